@@ -1,0 +1,83 @@
+#include "core/diagnostics.h"
+
+#include "output/compile_settings.h"
+#include "preprocessor/preprocessor_state.h"
+#include "preprocessor/token_stream.h"
+
+int32_t ErrorCount = 0;
+uint8_t ReportingStopped = 0;
+std::vector<int32_t> SpeculationErrorStack;
+uintptr_t NestingGuardBase = 0;
+
+namespace {
+
+// The path of a file index, or null for -1 and for an index the list does not hold.
+const char* FileNameOfIndex(int32_t index) {
+    const std::vector<std::string>& names = Preprocessor.fileNames;
+    if (index < 1 || static_cast<size_t>(index) > names.size()) return nullptr;
+    return names[static_cast<size_t>(index) - 1].c_str();
+}
+
+}  // namespace
+
+bool ReportDiagnostic(const ErrorRecord& error) {
+    if (error.code == 0) return true;
+    if (ReportingStopped) return false;
+    if (error.code != NestingTooDeepCode && !SpeculationErrorStack.empty()) {
+        ++SpeculationErrorStack.back();
+        return false;
+    }
+    ++ErrorCount;
+
+    std::vector<std::string> lines;
+    int32_t files[5] = {-1, -1, -1, -1, -1};
+    int32_t lineNumbers[5] = {-1, -1, -1, -1, -1};
+    int32_t columns[5] = {-1, -1, -1, -1, -1};
+    int n = ComposeDiagnostic(error, lines, files, lineNumbers, columns);
+    if (n < 1) n = 1;
+    if (n > 5) n = 5;
+    lines.resize(static_cast<size_t>(n));
+
+    // line 1, NUL, line 2, NUL, ..., NUL
+    std::string block;
+    for (const std::string& line : lines) {
+        block += line;
+        block += '\0';
+    }
+    block += '\0';
+
+    const char* fileNames[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < n; ++i) {
+        fileNames[i] = files[i] == -1 ? nullptr : FileNameOfIndex(files[i]);
+        if (!fileNames[i]) {
+            lineNumbers[i] = -1;
+            columns[i] = -1;
+        }
+    }
+
+    if (!DiagnosticCallback) return false;
+    int32_t answer = DiagnosticCallback(static_cast<int32_t>(error.code), block.data(), fileNames,
+                                        lineNumbers, columns);
+    return HostSaidTrue(answer);
+}
+
+bool NestingGuard() {
+    if (NestingGuardBase == 0) return false;
+    char here = 0;
+    intptr_t used = static_cast<intptr_t>(NestingGuardBase - reinterpret_cast<uintptr_t>(&here));
+    if (used <= NestingStackLimit) return false;
+
+    ErrorRecord error;
+    SetErrorAt(error, NestingTooDeepCode, CurrentTokenPosition.file,
+               static_cast<uint32_t>(CurrentTokenPosition.line),
+               static_cast<uint32_t>(CurrentTokenPosition.column));
+    ReportDiagnostic(error);
+    ReportingStopped = 1;
+    return true;
+}
+
+void ResetDiagnostics() {
+    ErrorCount = 0;
+    ReportingStopped = 0;
+    SpeculationErrorStack.clear();
+}

@@ -1,0 +1,38 @@
+// Diagnostic reporting: the error count, the reporting switches and the
+// stack-depth guard every recursive parser runs on entry.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error_record.h"
+
+// Diagnostics delivered to the host since the compile began.
+extern int32_t ErrorCount;
+// Once set, nothing more is delivered for the rest of the compile.
+extern uint8_t ReportingStopped;
+// One counter per speculative instantiation in progress; errors are counted on the top.
+extern std::vector<int32_t> SpeculationErrorStack;
+// Stack address recorded by the compile driver (0 leaves the depth guard unarmed).
+extern uintptr_t NestingGuardBase;
+
+// Stack used since NestingGuardBase beyond which parsing stops with diagnostic 268.
+constexpr intptr_t NestingStackLimit = 0xFC000;
+// Code of the nesting-depth diagnostic.
+constexpr uint32_t NestingTooDeepCode = 268;
+
+// Delivers (or counts, or drops) an error. True tells the caller to stop.
+bool ReportDiagnostic(const ErrorRecord& error);
+
+// Turns a record into its message lines; fills each line's file index (-1 none),
+// line and column into the first n entries of the arrays and returns n (1 or 2).
+int ComposeDiagnostic(const ErrorRecord& error, std::vector<std::string>& lines,
+                      int32_t files[5], int32_t lineNumbers[5], int32_t columns[5]);
+
+// The entry check of every recursive parser: true when the stack is too deep;
+// 268 has then been reported at CurrentTokenPosition, reporting is switched off
+// and the parser must return -3 without reading a token.
+bool NestingGuard();
+
+// Clears the counters and switches of the reporter.
+void ResetDiagnostics();

@@ -1,0 +1,39 @@
+#include "core/error_record.h"
+
+#include "core/param_desc.h"
+
+void ConstructErrorRecord(ErrorRecord& e) {
+    e.firstText.clear();
+    e.secondText.clear();
+    ConstructTypeDesc(e.type);
+}
+
+void DestroyErrorRecord(ErrorRecord& e) {
+    DestroyTypeDesc(e.type);
+    e.firstText.clear();
+    e.secondText.clear();
+}
+
+void AssignErrorRecord(ErrorRecord& dst, const ErrorRecord& src) {
+    if (&dst == &src) return;
+    dst.code = src.code;
+    dst.file = src.file;
+    dst.line = src.line;
+    dst.column = src.column;
+    dst.firstText = src.firstText;
+    dst.secondText = src.secondText;
+    dst.relatedSymbol = src.relatedSymbol;
+    dst.earlierFile = src.earlierFile;
+    dst.earlierLine = src.earlierLine;
+    dst.number = src.number;
+    AssignTypeDesc(dst.type, src.type);
+}
+
+void SetErrorAt(ErrorRecord& e, uint32_t code, int32_t file, uint32_t line, uint32_t column) {
+    e.code = code;
+    e.file = file;
+    e.line = line;
+    e.column = column;
+    e.firstText.clear();
+    e.secondText.clear();
+}

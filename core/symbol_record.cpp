@@ -1,0 +1,201 @@
+#include "core/symbol_record.h"
+
+#include <cstdio>
+
+#include "core/param_desc.h"
+#include "parser/statements/statement_services.h"
+
+const char* const GlobalSpaceName = "`全局空間";
+const char* const AnonymousSymbolPrefix = "`無名符號_";
+
+SymbolRecord GlobalSpace;
+uint32_t AnonymousNameCounter = 0;
+std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
+
+namespace {
+// Sets the global space's own fields once the library is loaded.
+struct GlobalSpaceInit {
+    GlobalSpaceInit() { ResetGlobalSpace(); }
+} globalSpaceInit;
+}  // namespace
+
+std::string MakeAnonymousName(const char* prefix) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%.8X", AnonymousNameCounter++);
+    return std::string(prefix) + digits;
+}
+
+void ConstructSymbolRecord(SymbolRecord& r) {
+    r.name.clear();
+    r.bases.clear();
+    r.children.clear();
+    r.nameMap.clear();
+    ConstructTypeDesc(r.type);
+    r.slotPositions.clear();
+    r.virtualBaseMap.clear();
+    r.enumerators.clear();
+    r.recordList.clear();
+    r.usingDirectives.clear();
+    r.friends.clear();
+    r.savedTokens.clear();
+    r.secondSavedTokens.clear();
+    ConstructExprNode(r.valueNode);
+    r.pendingBody.reset();
+}
+
+void DestroySymbolRecord(SymbolRecord& r) {
+    r.pendingBody.reset();
+    DestroyExprNode(r.valueNode);
+    r.savedTokens.clear();
+    r.secondSavedTokens.clear();
+    r.friends.clear();
+    r.usingDirectives.clear();
+    r.recordList.clear();
+    r.enumerators.clear();
+    r.virtualBaseMap.clear();
+    r.slotPositions.clear();
+    DestroyTypeDesc(r.type);
+    r.nameMap.clear();
+    r.children.clear();
+    r.bases.clear();
+    r.name.clear();
+}
+
+SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::string& name) {
+    scope.children.emplace_back();
+    SymbolRecord& child = scope.children.back();
+    child.kind = kind;
+    child.name = name;
+    child.parent = &scope;
+    child.access = scope.defaultAccess;
+    return child;
+}
+
+void EnterChildName(SymbolRecord& scope, SymbolRecord& child) {
+    scope.nameMap.emplace(child.name, &child);  // an existing entry stays
+}
+
+void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
+    r.nameMap.clear();
+    for (SymbolRecord& child : r.children) {
+        if (recursive) RebuildChildNameMap(child, true);
+        EnterChildName(r, child);
+    }
+}
+
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name) {
+    auto it = scope.nameMap.find(name);
+    return it == scope.nameMap.end() ? nullptr : it->second;
+}
+
+SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
+                             EnumeratorEntry* entry) {
+    for (const EnumeratorEntry& e : scope.enumerators) {
+        if (e.name == name) {
+            if (entry) *entry = e;
+            return e.owningEnum;
+        }
+    }
+    return nullptr;
+}
+
+SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name) {
+    for (SymbolRecord* s : r.recordList)
+        if (s && s->name == name) return s;
+    return nullptr;
+}
+
+SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
+    if (!r.parent) return nullptr;
+    std::list<SymbolRecord>& siblings = r.parent->children;
+    auto it = siblings.begin();
+    while (it != siblings.end() && &*it != &r) ++it;
+    if (it == siblings.end()) return nullptr;
+    for (++it; it != siblings.end(); ++it)
+        if (it->name == r.name) return &*it;
+    return nullptr;
+}
+
+SymbolRecord* FindChildRecordInList(const SymbolRecord& cls) {
+    for (const SymbolRecord& child : cls.children)
+        if (!child.name.empty() && child.name[0] == '~') return const_cast<SymbolRecord*>(&child);
+    return nullptr;
+}
+
+SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
+                                std::vector<ScopeEvent>& scopeEvents, SymbolRecord* scope,
+                                const char* name, uint32_t labelNumber, int32_t file,
+                                int32_t line) {
+    // Labels belong to the enclosing function, not to the block they stand in.
+    SymbolRecord* function = scope;
+    while (function && function->kind != SymVariable) function = function->parent;
+    if (!function) function = scope;
+    if (!function) return nullptr;
+
+    std::string labelName = name ? std::string(name) : MakeAnonymousName(AnonymousSymbolPrefix);
+    SymbolRecord& label = AppendChildRecord(*function, SymLabel, labelName);
+    EnterChildName(*function, label);
+    label.access = function->defaultAccess;
+    label.definitionFile = file;
+    label.definitionLine = line;
+    label.address = -1;  // known only once the code is assembled
+    label.sectionWord.word = labelNumber;
+
+    ExprNode node;
+    node.kind = StmtLabel;
+    node.value.u32 = static_cast<uint32_t>(scopeEvents.size());
+    node.count.record = &label;
+    statements.push_back(std::move(node));
+
+    ScopeEvent event;
+    event.kind = EventLabelDefined;
+    event.value.record = &label;
+    scopeEvents.push_back(std::move(event));
+    return &label;
+}
+
+void EnterClassRegistration(SymbolRecord* cls, ClassRegistration& handle) {
+    ClassesBeingDefined.emplace(cls, std::vector<SourcePosition>());
+    handle.entry = cls;
+    handle.set = true;
+}
+
+void LeaveClassRegistration(ClassRegistration& handle) {
+    if (handle.set) ClassesBeingDefined.erase(handle.entry);
+    handle.set = false;
+    handle.entry = nullptr;
+}
+
+void DestroyDeclRecord(FriendRecord& f) {
+    ClearTwoVectors(f.functionModifier);
+    f.name.clear();
+}
+
+int32_t FindIndexOfValue(const std::vector<uint32_t>& values, uint32_t value) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] == value) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t* value) {
+    return value ? FindIndexOfValue(values, *value) : -1;
+}
+
+void ResetGlobalSpace() {
+    GlobalSpace.children.clear();
+    GlobalSpace.nameMap.clear();
+    GlobalSpace.enumerators.clear();
+    GlobalSpace.recordList.clear();
+    GlobalSpace.usingDirectives.clear();
+    GlobalSpace.friends.clear();
+    GlobalSpace.kind = SymGlobalSpace;
+    GlobalSpace.name = GlobalSpaceName;
+    GlobalSpace.definitionFile = -1;
+    GlobalSpace.definitionLine = -1;
+    GlobalSpace.parent = nullptr;
+}
+
+void ResetCoreTables() {
+    ResetGlobalSpace();
+    ClassesBeingDefined.clear();
+}

@@ -1,0 +1,179 @@
+// SymbolRecord: every named entity and scope, in one tree rooted at GlobalSpace.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/deep_ptr.h"
+#include "core/expr_node.h"
+#include "core/function_body_record.h"
+#include "core/token.h"
+#include "core/type_desc.h"
+
+struct ScopeEvent;
+
+enum SymbolKind : uint32_t {
+    SymGlobalSpace = 0,
+    SymNamespace = 1,
+    SymVariable = 2,          // variable, data member, parameter or function
+    SymClass = 3,             // class, struct or union
+    SymTypedef = 4,
+    SymEnum = 5,
+    SymBlock = 6,
+    SymUsingDeclaration = 7,  // alias of a class member with its own access
+    SymLabel = 8,
+    SymClassTemplate = 9,
+    SymFunctionTemplate = 10,
+    SymTemplateTypeParam = 11,
+    SymTemplateValueParam = 12,
+    SymFailedInstance = 14,
+};
+
+enum AccessKind : uint32_t { AccessPublic = 0, AccessPrivate = 1, AccessProtected = 2 };
+
+// Flags word bits (the low ones are the declaration specifiers).
+constexpr uint32_t FlagExplicit = 0x1;
+constexpr uint32_t FlagVirtual = 0x2;
+constexpr uint32_t FlagExtern = 0x4;
+constexpr uint32_t FlagInline = 0x8;
+constexpr uint32_t FlagAuto = 0x10;
+constexpr uint32_t FlagRegister = 0x20;
+constexpr uint32_t FlagMutable = 0x40;
+constexpr uint32_t FlagStatic = 0x80;
+constexpr uint32_t FlagCLinkage = 0x100;
+constexpr uint32_t FlagPureVirtual = 0x800;
+constexpr uint32_t FlagAbstract = 0x1000;
+constexpr uint32_t FlagReached = 0x2000;
+
+// One direct base of a class.
+struct BaseEntry {
+    uint32_t access = AccessPublic;
+    SymbolRecord* baseClass = nullptr;
+    uint32_t offsetOrVirtualIndex = 0;  // sub-object offset, or index among direct virtual bases
+    uint32_t slotIndex = 0;             // first slot of the base's slot-block copy
+    int32_t primarySlotIndex = -1;      // first copy when the block is copied twice
+    uint32_t virtualBaseIndex = 0;      // start of the base's block of virtual-base entries
+    uint8_t isVirtual = 0;
+};
+
+// An enumerator, kept in the scope that encloses its enum.
+struct EnumeratorEntry {
+    std::string name;
+    int32_t value = 0;
+    SymbolRecord* owningEnum = nullptr;
+};
+
+// Placement of one virtual base of a completed class.
+struct VirtualBasePlacement {
+    uint32_t offset = 0;                // offset of the virtual base in the class
+    uint32_t slotPosition = 0;          // its slot-block copy, relative to the first slot
+    uint32_t virtualBasePosition = 0;   // its own block, relative to the first entry
+};
+
+// One friend declaration of a class.
+struct FriendRecord {
+    SymbolRecord* resolved = nullptr;  // null while unresolved
+    uint32_t kind = 0;                 // 1 function, 0 class
+    std::string name;                  // emptied once resolved
+    SymbolRecord* scope = nullptr;     // where the name is looked up
+    TypeModifier functionModifier;     // a function friend's parameters and argument word
+};
+
+struct SymbolRecord {
+    uint32_t kind = SymGlobalSpace;
+    uint32_t access = AccessPublic;
+    uint32_t defaultAccess = AccessPublic;
+    std::string name;
+    int32_t definitionFile = -1;
+    int32_t definitionLine = -1;
+    uint32_t state = 0;                // 0 declared, 1 defined
+    SymbolRecord* parent = nullptr;
+    std::vector<BaseEntry> bases;
+    // Children by value in declaration order; a std::list so they never move.
+    // A copied record's children keep their parent pointers and its name map
+    // still points at the source's children until RebuildChildNameMap.
+    std::list<SymbolRecord> children;
+    std::map<std::string, SymbolRecord*> nameMap;  // first child of each name
+    int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
+    uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
+    uint32_t unionFlag = 0;
+    TypeDesc type;
+    uint32_t flags = 0;
+    uint32_t firstSlot = 0;
+    uint32_t slotCount = 0;
+    std::vector<uint32_t> slotPositions;
+    uint32_t firstVirtualBaseEntry = 0;
+    uint32_t virtualBaseEntryCount = 0;
+    uint8_t hasVirtualBases = 0;
+    uint32_t sizeWithoutVirtualBases = 0;
+    std::map<SymbolRecord*, VirtualBasePlacement> virtualBaseMap;
+    std::vector<EnumeratorEntry> enumerators;
+    // SectionNumber, label number, using target, template word or marker, by kind
+    RecordOrWord sectionWord{0};
+    std::vector<SymbolRecord*> recordList;
+    std::vector<SymbolRecord*> usingDirectives;
+    std::vector<FriendRecord> friends;
+    std::vector<Token> savedTokens;
+    std::vector<Token> secondSavedTokens;
+    ExprNode valueNode;
+    DeepPtr<FunctionBodyRecord> pendingBody;
+};
+
+// The root of every symbol tree: kind 0, named "`全局空間", no parent.
+extern SymbolRecord GlobalSpace;
+extern const char* const GlobalSpaceName;
+
+// Numbers every "%.8X" anonymous internal name; never reset between compiles.
+extern uint32_t AnonymousNameCounter;
+// prefix + the counter as eight upper-case hex digits; advances the counter.
+std::string MakeAnonymousName(const char* prefix);
+extern const char* const AnonymousSymbolPrefix;  // "`無名符號_"
+
+// Classes whose bodies are being parsed, with the positions recorded against each.
+extern std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
+
+// A caller's handle on a ClassesBeingDefined entry.
+struct ClassRegistration {
+    SymbolRecord* entry = nullptr;
+    bool set = false;
+};
+
+// Empties every list and map; scalar fields are the creator's to set.
+void ConstructSymbolRecord(SymbolRecord& r);
+// Frees the pending body, the value node, the lists and the whole subtree.
+void DestroySymbolRecord(SymbolRecord& r);
+// Appends a child to `scope` with the scope's default access and parent set; the
+// name map is not touched.
+SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::string& name);
+// Enters child under its name unless the name is already mapped.
+void EnterChildName(SymbolRecord& scope, SymbolRecord& child);
+// Rebuilds the name map from the child list (children's maps first when recursive).
+void RebuildChildNameMap(SymbolRecord& r, bool recursive);
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name);
+// The first enumerator of that name in the scope: copies it to `entry` when given
+// and returns its enum; null when none.
+SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
+                             EnumeratorEntry* entry);
+SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name);
+// The next record after r in its parent's child list with the same name (walks overloads).
+SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
+// The class's destructor: its first child whose name begins with "~".
+SymbolRecord* FindChildRecordInList(const SymbolRecord& cls);
+// Creates a label record in the enclosing function and its kind-10 statement.
+SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
+                                std::vector<ScopeEvent>& scopeEvents,
+                                SymbolRecord* scope, const char* name, uint32_t labelNumber,
+                                int32_t file, int32_t line);
+void EnterClassRegistration(SymbolRecord* cls, ClassRegistration& handle);
+void LeaveClassRegistration(ClassRegistration& handle);
+// The FriendRecord destructor: frees its lists and name.
+void DestroyDeclRecord(FriendRecord& f);
+int32_t FindIndexOfValue(const std::vector<uint32_t>& values, uint32_t value);
+int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t* value);
+
+// Clears the global space's subtree and restores its name and position.
+void ResetGlobalSpace();
+// Resets the core's global tables (the symbol tree and the class registrations).
+void ResetCoreTables();

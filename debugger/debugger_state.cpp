@@ -1,0 +1,3 @@
+#include "debugger/debugger_services.h"
+
+uint8_t DebuggerExpressionMode = 0;

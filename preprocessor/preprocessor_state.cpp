@@ -1,0 +1,3 @@
+#include "preprocessor/preprocessor_state.h"
+
+PreprocessorState Preprocessor;

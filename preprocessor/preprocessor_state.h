@@ -1,0 +1,44 @@
+// PreprocessorState: everything the preprocessor knows between two tokens.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/error_record.h"
+#include "core/token.h"
+
+struct MacroDef;
+
+// One open source file.
+struct SourceFile {
+    std::FILE* handle = nullptr;  // opened "rb"
+    int32_t fileIndex = 0;        // 1-based into fileNames
+    int32_t line = 1;             // of the next character
+    int32_t column = 0;
+};
+
+// The states of one file's open conditional groups: 1 taken #if/#ifdef/#ifndef/#elif,
+// 2 taken #else.
+using ConditionalStack = std::vector<int32_t>;
+
+constexpr size_t MaxIncludeDepth = 128;
+
+struct PreprocessorState {
+    ErrorRecord error;                       // every preprocessing error is written here
+    std::vector<std::string> fileNames;      // the FileNameList: index k is entry k-1
+    std::deque<SourceFile> includeStack;     // the top is the file being read
+    std::deque<ConditionalStack> conditionalStacks;  // one per include-stack entry
+    std::vector<Token> pushBackStack;        // last element comes out first
+    const std::vector<Token>* replaySource = nullptr;  // saved tokens being replayed
+    int32_t replayIndex = 0;
+    std::vector<Token> replayPushBack;
+    uint8_t atLineStart = 0;
+    uint8_t continuedLine = 0;
+    uint8_t expandMacros = 0;
+    MacroDef* pendingMacro = nullptr;        // the macro the lexer just reported
+    MacroDef* macroBeingDefined = nullptr;
+};
+
+extern PreprocessorState Preprocessor;

@@ -1,0 +1,3 @@
+#include "preprocessor/token_stream.h"
+
+SourcePosition CurrentTokenPosition;
