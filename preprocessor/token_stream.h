@@ -1,7 +1,24 @@
-// The parsers' token stream.
+// The parsers' token stream: reading, giving back and skipping tokens.
 #pragma once
+#include <cstddef>
+#include <vector>
+
 #include "core/parse_outcome.h"
 #include "core/token.h"
 
 // Where the last token delivered to a parser stood.
 extern SourcePosition CurrentTokenPosition;
+
+// Reads a token and appends it to `consumed`; returns the appended element
+// (valid until the vector changes), or null at end of input or after a
+// preprocessing error (which is then reported and stops all reporting).
+Token* NextParserToken(std::vector<Token>& consumed);
+// Reads a token into `out` without recording it; false as NextParserToken's null.
+bool ReadTokenInto(Token& out);
+// Gives back n consecutive tokens; they are read again in the same order.
+void UnreadTokens(size_t n, const Token* first);
+// Skips past the next ';' at depth 0 or a '}' closing a block opened while
+// skipping; a '}' of the enclosing block is left unread. 0, or -3 at end of input.
+ParseOutcome SkipToRecoveryPoint();
+// Skips to the ')' closing a parameter list: 0 (consumed), -2, or -3.
+ParseOutcome SkipToParameterListEnd();
