@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/name_lookup.h"
 #include "core/param_desc.h"
 #include "parser/statements/statement_services.h"
 
@@ -105,15 +106,28 @@ SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name) {
     return nullptr;
 }
 
-SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
+namespace {
+// The first record after r in its parent's child list that `matches` accepts.
+template <typename Match>
+SymbolRecord* FindNextSibling(const SymbolRecord& r, Match matches) {
     if (!r.parent) return nullptr;
     std::list<SymbolRecord>& siblings = r.parent->children;
     auto it = siblings.begin();
     while (it != siblings.end() && &*it != &r) ++it;
     if (it == siblings.end()) return nullptr;
     for (++it; it != siblings.end(); ++it)
-        if (it->name == r.name) return &*it;
+        if (matches(*it)) return &*it;
     return nullptr;
+}
+}  // namespace
+
+SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
+    return FindNextSibling(r, [&](const SymbolRecord& s) { return s.name == r.name; });
+}
+
+SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r) {
+    return FindNextSibling(
+        r, [&](const SymbolRecord& s) { return NamesMatchIgnoringTilde(r.name, s.name); });
 }
 
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls) {
@@ -198,4 +212,5 @@ void ResetGlobalSpace() {
 void ResetCoreTables() {
     ResetGlobalSpace();
     ClassesBeingDefined.clear();
+    ResetNameLookup();
 }

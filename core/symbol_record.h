@@ -159,6 +159,9 @@ SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
 SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name);
 // The next record after r in its parent's child list with the same name (walks overloads).
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
+// The next record after r in its parent's child list whose name matches r's under
+// NamesMatchIgnoringTilde (walks the instances of one template name).
+SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);
 // The class's destructor: its first child whose name begins with "~".
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls);
 // Creates a label record in the enclosing function and its kind-10 statement.
@@ -175,5 +178,6 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
 
 // Clears the global space's subtree and restores its name and position.
 void ResetGlobalSpace();
-// Resets the core's global tables (the symbol tree and the class registrations).
+// Resets the core's global tables (the symbol tree, the class registrations and
+// the template parameter stack).
 void ResetCoreTables();

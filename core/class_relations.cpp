@@ -1,0 +1,289 @@
+#include "core/class_relations.h"
+
+#include <algorithm>
+
+#include "core/type_queries.h"
+#include "parser/declarations/vtable_slots.h"
+
+namespace {
+
+// The base entry of `derived` that names `base`, or null.
+const BaseEntry* FindBaseEntry(const SymbolRecord& derived, const SymbolRecord* base) {
+    for (const BaseEntry& e : derived.bases)
+        if (e.baseClass == base) return &e;
+    return nullptr;
+}
+
+bool IsDirectBase(const SymbolRecord& derived, const SymbolRecord* base) {
+    return FindBaseEntry(derived, base) != nullptr;
+}
+
+// Worsens the access by one step: private stays, protected wins over public.
+void WorsenAccess(uint32_t& worst, uint32_t step) {
+    if (step == AccessPrivate) worst = AccessPrivate;
+    else if (step == AccessProtected && worst != AccessPrivate) worst = AccessProtected;
+}
+
+// The final check of both access rules: the scope's class is the naming class or a
+// friend of it; protected access also from a class that has it as a direct base.
+bool ScopeMayUse(SymbolRecord* scopeClass, SymbolRecord* scope, SymbolRecord* named,
+                 uint32_t worst) {
+    if ((scopeClass && scopeClass == named) || IsFriendOfClass(scope, named)) return true;
+    if (worst == AccessPrivate) return false;
+    BasePath empty;
+    return scopeClass && FindBaseClassPath(named, scopeClass, &empty, nullptr, nullptr, nullptr) ==
+                             UniqueBase;
+}
+
+// A using-declaration in `cls` of `member` whose stored path is [first, last).
+SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* member,
+                                     BasePath::const_iterator first,
+                                     BasePath::const_iterator last) {
+    for (SymbolRecord& child : cls.children) {
+        if (child.kind != SymUsingDeclaration || child.sectionWord.record != member) continue;
+        const BasePath& stored = child.recordList;
+        if (stored.size() == static_cast<size_t>(last - first) &&
+            std::equal(stored.begin(), stored.end(), first))
+            return &child;
+    }
+    return nullptr;
+}
+
+// What a using-declaration found on the way grants: 1 accessible, 0 not, -1 go on
+// to the scope check.
+int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRecord* member,
+                           uint32_t worst) {
+    if (member->kind == SymFunctionTemplate || IsCallableSymbol(*member)) {
+        // The declaration itself must have had access; hidden so it does not find itself.
+        uint32_t kind = usingDecl.kind;
+        usingDecl.kind = SymGlobalSpace;
+        BasePath path = usingDecl.recordList;
+        bool granted = CheckMemberAccess(&cur, member, path, &cur);
+        usingDecl.kind = kind;
+        if (!granted) return 0;
+    }
+    if (usingDecl.access == AccessPrivate) return 0;
+    return worst == AccessPublic ? 1 : -1;
+}
+
+bool NeedsConstruction(SymbolRecord* cls, std::vector<const SymbolRecord*>& visiting) {
+    std::string constructorName = GetTemplateBaseName(cls->name);
+    if (LookupName(constructorName.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr))
+        return true;
+    if (cls->unionFlag == 1) return false;
+    visiting.push_back(cls);
+    bool needed = false;
+    for (const BaseEntry& e : cls->bases) {
+        if (e.baseClass && std::find(visiting.begin(), visiting.end(), e.baseClass) == visiting.end() &&
+            NeedsConstruction(e.baseClass, visiting)) {
+            needed = true;
+            break;
+        }
+    }
+    for (auto it = cls->children.begin(); !needed && it != cls->children.end(); ++it) {
+        const SymbolRecord& child = *it;
+        // Static members (0x80) are not part of the object, whatever other flags are set.
+        if (child.kind != SymVariable || (child.flags & FlagStatic) || IsFunctionType(child.type))
+            continue;
+        SymbolRecord* member = GetClassOfType(child.type);
+        if (member && std::find(visiting.begin(), visiting.end(), member) == visiting.end() &&
+            NeedsConstruction(member, visiting))
+            needed = true;
+    }
+    visiting.pop_back();
+    return needed;
+}
+
+}  // namespace
+
+uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* given,
+                           BasePath* path, SymbolRecord** virtualBase, uint32_t* virtualSteps) {
+    if (virtualBase) *virtualBase = nullptr;
+    if (virtualSteps) *virtualSteps = 0;
+    if (!a || !b || EnsureClassInstantiated(b)) return NotABase;
+    if (given) {
+        const SymbolRecord* last = given->empty() ? a : given->back();
+        return IsDirectBase(*b, last) ? UniqueBase : NotABase;
+    }
+    if (path) path->clear();
+    if (const BaseEntry* direct = FindBaseEntry(*b, a)) {
+        if (direct->isVirtual) {
+            if (virtualBase) *virtualBase = a;
+            if (virtualSteps) *virtualSteps = 1;
+        }
+        return UniqueBase;
+    }
+
+    SymbolRecord* via = nullptr;  // the direct base the winning path goes through
+    SymbolRecord* winnerVirtual = nullptr;
+    uint32_t winnerSteps = 0;
+    BasePath winnerPath;
+    for (const BaseEntry& e : b->bases) {
+        BasePath p;
+        SymbolRecord* v = nullptr;
+        uint32_t steps = 0;
+        uint32_t r = FindBaseClassPath(a, e.baseClass, nullptr, &p, &v, &steps);
+        if (r == AmbiguousBase) return AmbiguousBase;
+        if (r != UniqueBase) continue;
+        if (e.isVirtual) {
+            ++steps;
+            if (!v) v = e.baseClass;
+        }
+        if (via) {
+            if (!winnerVirtual || v != winnerVirtual) return AmbiguousBase;
+            if (steps >= winnerSteps) continue;  // the earlier path stays on a tie
+        }
+        via = e.baseClass;
+        winnerVirtual = v;
+        winnerSteps = steps;
+        winnerPath = std::move(p);
+    }
+    if (!via) return NotABase;
+    winnerPath.push_back(via);
+    if (path) *path = std::move(winnerPath);
+    if (virtualBase) *virtualBase = winnerVirtual;
+    if (virtualSteps) *virtualSteps = winnerSteps;
+    return UniqueBase;
+}
+
+bool IsFriendOfClass(SymbolRecord* scope, SymbolRecord* cls) {
+    if (!cls) return false;
+    SymbolRecord* function = nullptr;
+    SymbolRecord* enclosingClass = nullptr;
+    for (SymbolRecord* s = scope; s; s = s->parent) {
+        if (s->kind == SymClass) {
+            enclosingClass = s;
+            break;
+        }
+        if (s->kind == SymVariable) {
+            if (function) break;  // a second function ends the walk
+            function = s;
+        }
+    }
+    for (FriendRecord& f : cls->friends) {
+        if (!f.resolved) ResolveFriendRecord(f);
+        if (f.resolved && (f.resolved == enclosingClass || f.resolved == function)) return true;
+    }
+    return false;
+}
+
+bool IsAbstractClass(const SymbolRecord& cls) {
+    for (uint32_t i = 0; i < cls.slotCount; ++i) {
+        size_t slot = static_cast<size_t>(cls.firstSlot) + i;
+        if (slot >= VtableSlotTable.size()) break;
+        if (!VtableSlotTable[slot].function) return true;
+    }
+    return false;
+}
+
+bool CheckAccessFromContext(SymbolRecord* base, SymbolRecord* derived, const BasePath& path,
+                            SymbolRecord* scope) {
+    if (!base || !derived) return false;
+    // The derivation chain from the base up to the derived class.
+    BasePath chain;
+    chain.push_back(base);
+    chain.insert(chain.end(), path.begin(), path.end());
+    chain.push_back(derived);
+    uint32_t worst = AccessPublic;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        // A private step is acceptable only as the last one, into the derived class.
+        if (i > 0 && worst == AccessPrivate) return false;
+        const BaseEntry* e = FindBaseEntry(*chain[i + 1], chain[i]);
+        if (!e) return false;
+        WorsenAccess(worst, e->access);
+    }
+    if (worst == AccessPublic) return true;
+    return ScopeMayUse(GetEnclosingClass(scope, nullptr), scope, derived, worst);
+}
+
+bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& path,
+                       SymbolRecord* scope) {
+    if (!cls || !member) return false;
+    uint32_t worst = AccessPublic;
+    if (member->parent == cls) {
+        worst = member->access;
+        if (worst == AccessPublic) return true;
+    } else {
+        // The holder, then the intermediate classes up to a direct base of cls.
+        BasePath chain;
+        chain.push_back(member->parent);
+        chain.insert(chain.end(), path.begin(), path.end());
+        SymbolRecord* cur = cls;
+        bool ended = false;
+        for (size_t p = chain.size(); p > 0 && !ended; --p) {
+            SymbolRecord* next = chain[p - 1];
+            const BaseEntry* e = cur ? FindBaseEntry(*cur, next) : nullptr;
+            if (!e) return false;
+            if (e->access == AccessPrivate) {
+                if (cur != cls) return false;
+                worst = AccessPrivate;
+            } else {
+                WorsenAccess(worst, e->access);
+            }
+            if (SymbolRecord* u =
+                    FindUsingDeclarationOf(*cur, member, chain.begin() + 1, chain.begin() + p)) {
+                int granted = UsingDeclarationAccess(*cur, *u, member, worst);
+                if (granted >= 0) return granted == 1;
+                ended = true;
+                break;
+            }
+            cur = next;
+        }
+        if (!ended) {
+            if (member->access == AccessPrivate) return false;
+            WorsenAccess(worst, member->access);
+            if (worst == AccessPublic) return true;
+        }
+    }
+    SymbolRecord* scopeClass =
+        scope && scope->kind == SymClass ? scope : GetEnclosingClass(scope, nullptr);
+    return ScopeMayUse(scopeClass, scope, cls, worst);
+}
+
+bool ClassNeedsConstruction(SymbolRecord* cls) {
+    if (!cls) return false;
+    std::vector<const SymbolRecord*> visiting;
+    return NeedsConstruction(cls, visiting);
+}
+
+bool IsNameOfClassOrBase(const std::string& name, SymbolRecord* record, ErrorRecord& error) {
+    if (!record || record->kind != SymClass) return false;
+    if (NamesMatchIgnoringTilde(record->name, name)) {
+        error.code = 41;
+        return true;
+    }
+    for (const BaseEntry& e : record->bases) {
+        if (e.baseClass && NamesMatchIgnoringTilde(e.baseClass->name, name)) {
+            error.code = 45;
+            error.secondText = e.baseClass->name;
+            error.relatedSymbol = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResolveFriendRecord(FriendRecord& f) {
+    if (f.resolved || !f.scope) return;
+    SymbolRecord* found = LookupName(f.name.c_str(), f.scope, LookupMembers, nullptr, nullptr, nullptr);
+    if (!found) return;
+    if (f.kind == 1) {
+        if (found->kind != SymVariable || !IsFunctionType(found->type)) return;
+        uint32_t constBit = f.functionModifier.argument.word & ConstMemberFunctionBit;
+        for (SymbolRecord* r = found; r; r = FindMemberNodeByName(*r)) {
+            if (r->kind != SymVariable || !IsFunctionType(r->type)) continue;
+            const TypeModifier& fn = r->type.modifiers[0];
+            if ((fn.argument.word & ConstMemberFunctionBit) != constBit) continue;
+            if (!CompareParameterLists(fn.parameters, f.functionModifier.parameters)) continue;
+            f.functionModifier.parameters.clear();
+            f.name.clear();
+            f.resolved = r;
+            return;
+        }
+        return;
+    }
+    if (found->kind == SymClass) {
+        f.name.clear();
+        f.resolved = found;
+    }
+}

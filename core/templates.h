@@ -1,0 +1,22 @@
+// Template arguments and instantiation, as the name reader and the type queries use them.
+#pragma once
+#include <vector>
+
+#include "core/error_record.h"
+#include "core/expr_node.h"
+#include "core/parse_outcome.h"
+#include "core/token.h"
+
+struct SymbolRecord;
+
+// Reads "<" arguments ">" into `arguments` (kind-22 nodes for types); a positive
+// count when no "<" follows.
+ParseOutcome ParseTemplateArgumentList(SymbolRecord* scope, ErrorRecord& error,
+                                       std::vector<Token>& consumed,
+                                       std::vector<ExprNode>& arguments);
+// Makes (or finds) the instance of `templ` for the arguments, which receive the
+// defaults used; null with the error stored when it cannot.
+SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
+                                  std::vector<ExprNode>& arguments, SymbolRecord* context);
+// Parses a class template's saved tokens into the instance; false when it cannot.
+bool InstantiatePendingMembers(SymbolRecord* instance);

@@ -1,0 +1,5 @@
+#include "parser/declarations/vtable_slots.h"
+
+std::vector<VtableSlot> VtableSlotTable;
+
+void ResetVtableSlots() { VtableSlotTable.clear(); }
