@@ -8,8 +8,7 @@
 
 #include "core/error_record.h"
 #include "core/token.h"
-
-struct MacroDef;
+#include "preprocessor/macros.h"
 
 // One open source file.
 struct SourceFile {
@@ -37,7 +36,7 @@ struct PreprocessorState {
     uint8_t atLineStart = 0;
     uint8_t continuedLine = 0;
     uint8_t expandMacros = 0;
-    MacroDef* pendingMacro = nullptr;        // the macro the lexer just reported
+    MacroEntry* pendingMacro = nullptr;      // the macro the lexer just reported
     MacroDef* macroBeingDefined = nullptr;
 };
 

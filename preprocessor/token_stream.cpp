@@ -1,3 +1,117 @@
 #include "preprocessor/token_stream.h"
 
+#include "core/diagnostics.h"
+#include "preprocessor/preprocessor_state.h"
+#include "preprocessor/token_source.h"
+
 SourcePosition CurrentTokenPosition;
+
+namespace {
+
+// Reads the next token for a parser. False at end of input, once reporting is
+// stopped (the input has ended for good), and after a preprocessing error,
+// which is reported here and stops all further reporting.
+bool ReadStreamToken(Token& out) {
+    if (ReportingStopped) return false;
+    int32_t r = GetNextToken(Preprocessor, out);
+    if (r == TokenDelivered) {
+        CurrentTokenPosition.file = out.file;
+        CurrentTokenPosition.line = out.line;
+        CurrentTokenPosition.column = out.column;
+        return true;
+    }
+    if (r == TokenError) {
+        ReportDiagnostic(Preprocessor.error);
+        ReportingStopped = 1;
+    }
+    return false;
+}
+
+// The bracket depths a recovery skip keeps.
+struct BracketDepths {
+    int32_t brace = 0;
+    int32_t bracket = 0;
+    int32_t paren = 0;
+
+    bool AllZero() const { return brace == 0 && bracket == 0 && paren == 0; }
+    // Counts an opening '[' or '(' up, or a closing ']' or ')' down to no less than 0.
+    void Count(const std::string& text) {
+        if (text == "{") ++brace;
+        else if (text == "[") ++bracket;
+        else if (text == "(") ++paren;
+        else if (text == "]" && bracket > 0) --bracket;
+        else if (text == ")" && paren > 0) --paren;
+    }
+};
+
+}  // namespace
+
+Token* NextParserToken(std::vector<Token>& consumed) {
+    Token token;
+    if (!ReadStreamToken(token)) return nullptr;
+    consumed.push_back(std::move(token));
+    return &consumed.back();
+}
+
+bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
+
+void UnreadTokens(size_t n, const Token* first) {
+    if (n == 0) return;
+    PushBackTokens(Preprocessor, first, n);
+}
+
+ParseOutcome GiveBackTokensSince(std::vector<Token>& consumed, size_t mark) {
+    if (mark >= consumed.size()) return 0;
+    size_t n = consumed.size() - mark;
+    UnreadTokens(n, consumed.data() + mark);
+    consumed.resize(mark);
+    return static_cast<ParseOutcome>(n);
+}
+
+bool KeepFurthestError(ParseOutcome outcome, const ErrorRecord& error, ParseOutcome& furthest,
+                       ErrorRecord& kept) {
+    if (outcome <= furthest) return false;
+    furthest = outcome;
+    AssignErrorRecord(kept, error);
+    return true;
+}
+
+ParseOutcome SkipToRecoveryPoint() {
+    BracketDepths depth;
+    Token token;
+    for (;;) {
+        if (!ReadTokenInto(token)) return ParseEnd;
+        if (token.text == "}") {
+            if (depth.brace == 0) {
+                UnreadTokens(1, &token);
+                return ParseParsed;
+            }
+            if (--depth.brace == 0) return ParseParsed;
+        } else if (token.text == ";") {
+            if (depth.AllZero()) return ParseParsed;
+        } else {
+            depth.Count(token.text);
+        }
+    }
+}
+
+ParseOutcome SkipToParameterListEnd() {
+    BracketDepths depth;
+    Token token;
+    for (;;) {
+        if (!ReadTokenInto(token)) return ParseEnd;
+        if (token.text == ")" && depth.AllZero()) return ParseParsed;
+        if (token.text == "}") {
+            if (depth.brace == 0) {
+                UnreadTokens(1, &token);
+                return ParseWrong;
+            }
+            if (--depth.brace == 0) return ParseWrong;
+        } else if (token.text == ";" && depth.AllZero()) {
+            UnreadTokens(1, &token);
+            return ParseWrong;
+        } else {
+            depth.Count(token.text);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/error_record.h"
 #include "core/parse_outcome.h"
 #include "core/token.h"
 
@@ -17,6 +18,15 @@ Token* NextParserToken(std::vector<Token>& consumed);
 bool ReadTokenInto(Token& out);
 // Gives back n consecutive tokens; they are read again in the same order.
 void UnreadTokens(size_t n, const Token* first);
+// Gives back every token appended to `consumed` since `mark` and erases them;
+// returns their number (the positive outcome of a routine that failed), 0 when
+// there were none.
+ParseOutcome GiveBackTokensSince(std::vector<Token>& consumed, size_t mark);
+// The furthest-error rule of alternatives: a positive outcome strictly greater
+// than `furthest` replaces it and copies `error` into `kept` (true then); on
+// equal counts the earlier alternative's error stays. Start `furthest` at 0.
+bool KeepFurthestError(ParseOutcome outcome, const ErrorRecord& error, ParseOutcome& furthest,
+                       ErrorRecord& kept);
 // Skips past the next ';' at depth 0 or a '}' closing a block opened while
 // skipping; a '}' of the enclosing block is left unread. 0, or -3 at end of input.
 ParseOutcome SkipToRecoveryPoint();

@@ -1,0 +1,427 @@
+// The lexer: blanks, comments and tokens of the current source file, with
+// line and column counting and the predefined names.
+#include "preprocessor/lexer.h"
+
+#include <cstring>
+#include <string>
+
+#include "output/compile_settings.h"
+#include "preprocessor/preprocessor_state.h"
+
+namespace {
+
+constexpr uint32_t IllegalCharacterCode = 233;
+constexpr uint32_t UnterminatedLiteralCode = 234;
+constexpr uint32_t EscapedDoubleByteCode = 235;
+constexpr uint32_t UnreadableSourceCode = 236;
+constexpr uint32_t TextAfterBackslashCode = 237;
+
+SourceFile& CurrentFile(PreprocessorState& state) { return state.includeStack.back(); }
+
+bool IsDoubleByte(int32_t c) { return c > 255; }
+bool IsLetter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
+// A byte that is never allowed outside comments and literals: a control
+// character, DEL, or a high byte that does not start a GBK pair.
+bool IsIllegalByte(int32_t c) { return c >= 0 && (c < 32 || (c >= 127 && c <= 255)); }
+
+void AppendChar(std::string& text, int32_t c) {
+    text += static_cast<char>(c & 0xFF);
+    if (IsDoubleByte(c)) text += static_cast<char>(c >> 8);
+}
+
+void StartNewLine(PreprocessorState& state, SourceFile& file) {
+    ++file.line;
+    file.column = 0;
+    state.atLineStart = 1;
+}
+
+// Error 236: the current file cannot be read; the message has no location.
+int32_t ReadFailure(PreprocessorState& state) {
+    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
+    int32_t index = CurrentFile(state).fileIndex;
+    if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
+        state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
+    return LexedError;
+}
+
+// Stores an error at the current reading position of the current file.
+int32_t ErrorAtCurrent(PreprocessorState& state, uint32_t code) {
+    const SourceFile& file = CurrentFile(state);
+    SetErrorAt(state.error, code, file.fileIndex, static_cast<uint32_t>(file.line),
+               static_cast<uint32_t>(file.column));
+    return LexedError;
+}
+
+// Error 233 for the byte `c` at the current position.
+int32_t IllegalCharacter(PreprocessorState& state, int32_t c) {
+    ErrorAtCurrent(state, IllegalCharacterCode);
+    state.error.number = static_cast<uint32_t>(c);
+    return LexedError;
+}
+
+// A character a comment may not hold: a control character other than tab, or a
+// single high byte.
+bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalByte(c); }
+
+// Skips the rest of a line comment. 0 at its newline (consumed), 1 at end of
+// file, -2 on an error.
+int32_t SkipLineComment(PreprocessorState& state, SourceFile& file) {
+    for (;;) {
+        int32_t c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile) return 1;
+        if (c == SourceNewline) {
+            StartNewLine(state, file);
+            return 0;
+        }
+        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
+        file.column += SourceCharWidth(c);
+    }
+}
+
+// Skips the rest of a block comment after its "/*". 0 after its "*/", 1 at end
+// of file (an open comment simply ends with the file), -2 on an error.
+int32_t SkipBlockComment(PreprocessorState& state, SourceFile& file) {
+    bool afterStar = false;
+    for (;;) {
+        int32_t c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile) return 1;
+        if (c == SourceNewline) {
+            StartNewLine(state, file);
+            afterStar = false;
+            continue;
+        }
+        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
+        file.column += SourceCharWidth(c);
+        if (c == '/' && afterStar) return 0;
+        afterStar = c == '*';
+    }
+}
+
+// Reads the character after one the token has taken; -1 is stored as error 236
+// and returned as LexedError through `failed`.
+int32_t ReadNext(PreprocessorState& state, bool& failed) {
+    int32_t c = ReadSourceChar(CurrentFile(state).handle);
+    if (c == SourceReadError) {
+        ReadFailure(state);
+        failed = true;
+    }
+    return c;
+}
+
+// Takes the next character into the token when it is `want`.
+bool TakeIf(PreprocessorState& state, Token& out, int32_t want, bool& failed) {
+    SourceFile& file = CurrentFile(state);
+    int32_t c = ReadNext(state, failed);
+    if (failed) return false;
+    if (c != want) {
+        UnreadSourceChar(file.handle, c);
+        return false;
+    }
+    AppendChar(out.text, c);
+    ++file.column;
+    return true;
+}
+
+// An operator starting with `c` (already taken): the longest form the following
+// characters allow.
+int32_t LexOperator(PreprocessorState& state, Token& out, int32_t c) {
+    bool failed = false;
+    switch (c) {
+    case '&': case '+': case '|':
+        if (!TakeIf(state, out, c, failed) && !failed) TakeIf(state, out, '=', failed);
+        break;
+    case ':':
+        TakeIf(state, out, ':', failed);
+        break;
+    case '-':
+        if (TakeIf(state, out, '>', failed)) TakeIf(state, out, '*', failed);
+        else if (!failed && !TakeIf(state, out, '-', failed) && !failed) TakeIf(state, out, '=', failed);
+        break;
+    case '<': case '>':
+        if (TakeIf(state, out, c, failed)) TakeIf(state, out, '=', failed);
+        else if (!failed) TakeIf(state, out, '=', failed);
+        break;
+    default:  // ! % * / = ^
+        TakeIf(state, out, '=', failed);
+        break;
+    }
+    return failed ? LexedError : LexedToken;
+}
+
+bool IsOperatorStart(int32_t c) { return c > 0 && c < 128 && std::strchr("!%*/=^&+|:-<>", c); }
+
+// Error 234 at the opening quote of a literal.
+int32_t UnterminatedLiteral(PreprocessorState& state, const Token& out) {
+    SetErrorAt(state.error, UnterminatedLiteralCode, CurrentFile(state).fileIndex,
+               static_cast<uint32_t>(out.line), static_cast<uint32_t>(out.column));
+    return LexedError;
+}
+
+// A character or string literal opened by `quote`, kept undecoded.
+int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
+    SourceFile& file = CurrentFile(state);
+    AppendChar(out.text, quote);
+    ++file.column;
+    for (;;) {
+        int32_t c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile || c == SourceNewline) return UnterminatedLiteral(state, out);
+        if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+        AppendChar(out.text, c);
+        file.column += SourceCharWidth(c);
+        if (c == quote) {
+            state.atLineStart = 0;
+            return LexedToken;
+        }
+        if (c != '\\') continue;
+        int32_t e = ReadSourceChar(file.handle);
+        if (e == SourceReadError) return ReadFailure(state);
+        if (e == SourceEndOfFile || e == SourceNewline) return UnterminatedLiteral(state, out);
+        if (IsIllegalByte(e)) return IllegalCharacter(state, e);
+        if (IsDoubleByte(e)) return ErrorAtCurrent(state, EscapedDoubleByteCode);
+        AppendChar(out.text, e);
+        ++file.column;
+    }
+}
+
+// A number run whose next character is `c`. A token that began with '.' (its
+// text already holds the '.') allows no further '.' and has no "0x" form.
+int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedWithDot) {
+    SourceFile& file = CurrentFile(state);
+    bool dotAllowed = !startedWithDot;
+    bool signAllowed = true;
+    if (c == '0' && !startedWithDot) {
+        int32_t n = ReadSourceChar(file.handle);
+        if (n == SourceReadError) return ReadFailure(state);
+        if (n == SourceEndOfFile) {
+            out.text += '0';
+            ++file.column;
+            return LexedToken;
+        }
+        if (n == 'x' || n == 'X') {
+            out.text += '0';
+            ++file.column;
+            c = n;
+            dotAllowed = false;
+            signAllowed = false;
+        } else {
+            UnreadSourceChar(file.handle, n);
+        }
+    }
+    for (;;) {
+        AppendChar(out.text, c);
+        file.column += SourceCharWidth(c);
+        c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile) break;
+        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
+        if (c == '.' && dotAllowed) {
+            dotAllowed = false;
+            continue;
+        }
+        char last = out.text.back();
+        if ((c == '+' || c == '-') && signAllowed && (last == 'e' || last == 'E')) {
+            signAllowed = false;
+            continue;
+        }
+        UnreadSourceChar(file.handle, c);
+        break;
+    }
+    state.atLineStart = 0;
+    return LexedToken;
+}
+
+// A token starting with '.' (already read): ".", ".*", "..." or a number.
+int32_t LexDot(PreprocessorState& state, Token& out) {
+    SourceFile& file = CurrentFile(state);
+    long afterFirstDot = std::ftell(file.handle);
+    out.text = ".";
+    ++file.column;
+    int32_t d = ReadSourceChar(file.handle);
+    if (d == SourceReadError) return ReadFailure(state);
+    if (IsDigit(d)) return LexNumber(state, out, d, true);
+    if (d == '*') {
+        out.text += '*';
+        ++file.column;
+    } else if (d == '.') {
+        int32_t e = ReadSourceChar(file.handle);
+        if (e == SourceReadError) return ReadFailure(state);
+        if (e == '.') {
+            out.text += "..";
+            file.column += 2;
+        } else {
+            // Back to just after the first '.': correct whatever width e had.
+            std::fseek(file.handle, afterFirstDot, SEEK_SET);
+        }
+    } else {
+        UnreadSourceChar(file.handle, d);
+    }
+    state.atLineStart = 0;
+    return LexedToken;
+}
+
+// The text of a predefined name, or false when `name` is none of them.
+bool PredefinedNameText(const PreprocessorState& state, const Token& token, std::string& text) {
+    const std::string& name = token.text;
+    if (name.size() < 8 || name[0] != '_' || name[1] != '_') return false;
+    if (name == "__FILE__") {
+        text = "\"";
+        if (token.file >= 1 && static_cast<size_t>(token.file) <= state.fileNames.size()) {
+            for (unsigned char b : state.fileNames[static_cast<size_t>(token.file) - 1]) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%X", b);
+                text += buf;
+            }
+        }
+        text += '"';
+    } else if (name == "__LINE__") {
+        text = std::to_string(token.line);
+    } else if (name == "__DATE__") {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "\"%.4d-%.2d-%.2d\"", CompileStartTime.tm_year + 1900,
+                      CompileStartTime.tm_mon + 1, CompileStartTime.tm_mday);
+        text = buf;
+    } else if (name == "__TIME__") {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "\"%.2d:%.2d:%.2d\"", CompileStartTime.tm_hour,
+                      CompileStartTime.tm_min, CompileStartTime.tm_sec);
+        text = buf;
+    } else if (name == "__cplusplus") {
+        text = "199711L";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An identifier starting with `c`, then the predefined names and the macro table.
+int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
+    SourceFile& file = CurrentFile(state);
+    for (;;) {
+        AppendChar(out.text, c);
+        file.column += SourceCharWidth(c);
+        c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile) break;
+        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
+        UnreadSourceChar(file.handle, c);
+        break;
+    }
+    state.atLineStart = 0;
+    if (!state.expandMacros) return LexedToken;
+    std::string value;
+    if (PredefinedNameText(state, out, value)) {
+        out.text = value;
+        return LexedToken;
+    }
+    MacroMap::iterator entry = MacroTable.find(out.text);
+    if (entry == MacroTable.end() || &entry->second == state.macroBeingDefined) return LexedToken;
+    state.pendingMacro = &*entry;
+    return LexedMacroName;
+}
+
+// A '#': a directive at the start of a line, else "#" or "##".
+int32_t LexHash(PreprocessorState& state, Token& out) {
+    ++CurrentFile(state).column;
+    if (state.atLineStart) {
+        state.atLineStart = 0;
+        return LexedDirective;
+    }
+    out.text = "#";
+    bool failed = false;
+    TakeIf(state, out, '#', failed);
+    return failed ? LexedError : LexedToken;
+}
+
+// A backslash outside a literal: a line continuation, or error 237.
+int32_t LexBackslash(PreprocessorState& state) {
+    bool wasInLine = !state.atLineStart;
+    ++CurrentFile(state).column;
+    int32_t r = CheckLineEnd(state);
+    if (r == LexedError) return LexedError;
+    if (r == 1) return ErrorAtCurrent(state, TextAfterBackslashCode);
+    if (r == 0 && wasInLine) {
+        state.continuedLine = 1;
+        state.atLineStart = 0;
+    }
+    return LexedContinuation;
+}
+
+}  // namespace
+
+int32_t SkipBlanksAndComments(PreprocessorState& state) {
+    SourceFile& file = CurrentFile(state);
+    for (;;) {
+        int32_t c = ReadSourceChar(file.handle);
+        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceEndOfFile) return 1;
+        if (c == SourceNewline) {
+            StartNewLine(state, file);
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            ++file.column;
+            continue;
+        }
+        if (c != '/') {
+            UnreadSourceChar(file.handle, c);
+            return 0;
+        }
+        long afterSlash = std::ftell(file.handle);
+        int32_t d = ReadSourceChar(file.handle);
+        if (d == SourceReadError) return ReadFailure(state);
+        if (d == SourceEndOfFile) {
+            UnreadSourceChar(file.handle, '/');
+            return 0;
+        }
+        if (d != '/' && d != '*') {
+            std::fseek(file.handle, afterSlash - 1, SEEK_SET);
+            return 0;
+        }
+        file.column += 2;
+        int32_t r = d == '/' ? SkipLineComment(state, file) : SkipBlockComment(state, file);
+        if (r != 0) return r;
+    }
+}
+
+int32_t CheckLineEnd(PreprocessorState& state) {
+    int32_t line = CurrentFile(state).line;
+    int32_t r = SkipBlanksAndComments(state);
+    if (r == LexedError) return LexedError;
+    if (r == 1) return 0;
+    int32_t now = CurrentFile(state).line;
+    if (now == line) return 1;
+    return now == line + 1 ? 0 : 2;
+}
+
+int32_t LexToken(PreprocessorState& state, Token& out) {
+    out.text.clear();
+    out.continued = state.continuedLine;
+    state.continuedLine = 0;
+    if (SkipBlanksAndComments(state) == LexedError) return LexedError;
+
+    SourceFile& file = CurrentFile(state);
+    int32_t c = ReadSourceChar(file.handle);
+    if (c == SourceReadError) return ReadFailure(state);
+    if (c == SourceEndOfFile) return LexedEndOfFile;
+    if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+    out.file = file.fileIndex;
+    out.line = file.line;
+    out.column = file.column;
+
+    if (c == '\'' || c == '"') return LexLiteral(state, out, c);
+    if (IsDoubleByte(c) || IsLetter(c) || c == '_') return LexIdentifier(state, out, c);
+    if (IsDigit(c)) return LexNumber(state, out, c, false);
+    if (c == '.') return LexDot(state, out);
+    if (c == '#') return LexHash(state, out);
+    if (c == '\\') return LexBackslash(state);
+
+    AppendChar(out.text, c);
+    ++file.column;
+    int32_t r = IsOperatorStart(c) ? LexOperator(state, out, c) : LexedToken;
+    if (r == LexedToken) state.atLineStart = 0;
+    return r;
+}

@@ -1,0 +1,44 @@
+// Reading GBK source characters from the open file and cutting them into tokens.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "core/token.h"
+
+struct PreprocessorState;
+
+// Source character values besides single bytes (0..255) and GBK pairs (> 255:
+// lead byte + 256 * trail byte).
+constexpr int32_t SourceNewline = 10;    // CR, LF and CR LF alike
+constexpr int32_t SourceEndOfFile = -3;
+constexpr int32_t SourceReadError = -1;
+
+// Results of LexToken.
+constexpr int32_t LexedToken = 0;
+constexpr int32_t LexedDirective = 1;     // '#' at the start of a line; the token text is empty
+constexpr int32_t LexedContinuation = 2;  // a backslash line continuation was consumed
+constexpr int32_t LexedMacroName = 3;     // the state's pendingMacro holds the entry
+constexpr int32_t LexedError = -2;        // error stored in the state's error record
+constexpr int32_t LexedEndOfFile = -3;    // end of the current file
+
+// Reads one source character from the file.
+int32_t ReadSourceChar(std::FILE* file);
+// Gives back a character just read by moving the file position back by its
+// width (2 for a GBK pair, else 1; a CR LF newline re-reads as the LF). End of
+// file and read errors give back nothing.
+void UnreadSourceChar(std::FILE* file, int32_t c);
+// Byte width of a source character in the file and in columns.
+int32_t SourceCharWidth(int32_t c);
+// True for a byte that may start a macro or parameter name: 0x80 or more,
+// a letter, '_' or '$'.
+bool IsIdentStartByte(const char* p);
+
+// Skips blanks, newlines and comments of the current file. 0: the next
+// character is significant (not consumed); 1: end of file; -2: error stored.
+int32_t SkipBlanksAndComments(PreprocessorState& state);
+// Skips what SkipBlanksAndComments skips. 0: nothing more on the current line;
+// 1: more follows on it; 2: the next significant character is two or more
+// lines down; -2: error stored.
+int32_t CheckLineEnd(PreprocessorState& state);
+// Lexes the next token of the current file into `out`; returns a Lexed* value.
+int32_t LexToken(PreprocessorState& state, Token& out);

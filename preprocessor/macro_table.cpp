@@ -1,0 +1,3 @@
+#include "preprocessor/macros.h"
+
+MacroMap MacroTable;

@@ -1,0 +1,29 @@
+// The macro table: every #define'd macro as a list of body token texts.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/token.h"
+
+struct PreprocessorState;
+
+// One defined macro.
+struct MacroDef {
+    std::vector<std::string> parameters;  // empty for an object-like macro
+    std::vector<std::string> body;        // replacement token texts as #define stored them
+    int32_t file = 0;                     // file index and line of the name in its #define
+    int32_t line = 0;
+};
+
+// Macro names, ordered byte-wise, to their definitions.
+using MacroMap = std::map<std::string, MacroDef>;
+using MacroEntry = MacroMap::value_type;
+
+extern MacroMap MacroTable;
+
+// Expands the macro in the state's pendingMacro into `result` (possibly empty).
+// directiveLine 0 reads arguments from the source; a nonzero one reads them from
+// that directive line. False: an error is stored in the state's error record.
+bool ExpandMacro(PreprocessorState& state, std::vector<Token>& result, int32_t directiveLine);

@@ -1,0 +1,151 @@
+#include "preprocessor/token_source.h"
+
+#include "preprocessor/directives.h"
+#include "preprocessor/lexer.h"
+#include "preprocessor/macros.h"
+#include "preprocessor/preprocessor_state.h"
+
+namespace {
+
+// Moves the last token of a stack into `out`.
+void PopInto(std::vector<Token>& stack, Token& out) {
+    out = std::move(stack.back());
+    stack.pop_back();
+}
+
+int32_t NextReplayedToken(PreprocessorState& state, Token& out) {
+    if (!state.replayPushBack.empty()) {
+        PopInto(state.replayPushBack, out);
+        return TokenDelivered;
+    }
+    const std::vector<Token>& source = *state.replaySource;
+    if (state.replayIndex < 0 || static_cast<size_t>(state.replayIndex) >= source.size())
+        return TokenEndOfInput;
+    out = source[static_cast<size_t>(state.replayIndex)];
+    ++state.replayIndex;
+    return TokenDelivered;
+}
+
+// Result of the helpers below when reading has to go on.
+constexpr int32_t ReadOn = 1;
+
+// The current file has ended: error 255 while it has open groups, else it is
+// closed; ReadOn when the including file goes on.
+int32_t CloseFinishedFile(PreprocessorState& state) {
+    const SourceFile& file = state.includeStack.back();
+    if (!state.conditionalStacks.back().empty()) {
+        SetErrorAt(state.error, MissingEndifCode, file.fileIndex, static_cast<uint32_t>(file.line),
+                   static_cast<uint32_t>(file.column));
+        return TokenError;
+    }
+    std::fclose(file.handle);
+    state.includeStack.pop_back();
+    state.conditionalStacks.pop_back();
+    if (state.includeStack.empty()) return TokenEndOfInput;
+    state.atLineStart = 1;
+    return ReadOn;
+}
+
+// Expands the macro the lexer reported: its first token goes to `out` and the
+// rest is given back; ReadOn when the expansion is empty.
+int32_t DeliverExpansion(PreprocessorState& state, Token& out) {
+    std::vector<Token> expansion;
+    if (!ExpandMacro(state, expansion, 0)) return TokenError;
+    if (expansion.empty()) return ReadOn;
+    out = std::move(expansion.front());
+    PushBackTokens(state, expansion.data() + 1, expansion.size() - 1);
+    return TokenDelivered;
+}
+
+}  // namespace
+
+bool OpenMainSourceFile(const char* path) {
+    ResetPreprocessor();
+    std::FILE* handle = path ? std::fopen(path, "rb") : nullptr;
+    if (!handle) return false;
+    PreprocessorState& state = Preprocessor;
+    state.fileNames.emplace_back(path);
+    SourceFile file;
+    file.handle = handle;
+    file.fileIndex = 1;
+    state.includeStack.push_back(file);
+    state.conditionalStacks.emplace_back();
+    return true;
+}
+
+void ResetPreprocessor() {
+    PreprocessorState& state = Preprocessor;
+    while (!state.includeStack.empty()) {
+        if (state.includeStack.back().handle) std::fclose(state.includeStack.back().handle);
+        state.includeStack.pop_back();
+    }
+    state.conditionalStacks.clear();
+    state.pushBackStack.clear();
+    state.fileNames.clear();
+    state.replaySource = nullptr;
+    state.continuedLine = 0;
+    state.expandMacros = 1;
+    state.atLineStart = 1;
+    state.macroBeingDefined = nullptr;
+}
+
+int32_t GetNextToken(PreprocessorState& state, Token& out) {
+    if (state.replaySource) return NextReplayedToken(state, out);
+    if (!state.pushBackStack.empty()) {
+        PopInto(state.pushBackStack, out);
+        return TokenDelivered;
+    }
+    for (;;) {
+        if (state.includeStack.empty()) return TokenEndOfInput;
+        int32_t result = ReadOn;
+        switch (LexToken(state, out)) {
+        case LexedToken:
+            return TokenDelivered;
+        case LexedDirective:
+            if (!ProcessDirective(state)) return TokenError;
+            break;
+        case LexedContinuation:
+            break;
+        case LexedMacroName:
+            result = DeliverExpansion(state, out);
+            break;
+        case LexedEndOfFile:
+            result = CloseFinishedFile(state);
+            break;
+        default:
+            return TokenError;
+        }
+        if (result != ReadOn) return result;
+    }
+}
+
+void PushBackTokens(PreprocessorState& state, const Token* first, size_t n) {
+    std::vector<Token>& target = state.replaySource ? state.replayPushBack : state.pushBackStack;
+    for (size_t i = n; i > 0; --i) target.push_back(first[i - 1]);
+}
+
+void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
+                    const std::vector<Token>* pending) {
+    PreprocessorState& state = Preprocessor;
+    state.replaySource = tokens;
+    state.replayIndex = index;
+    if (tokens && pending) {
+        if (pending != &state.replayPushBack) state.replayPushBack = *pending;
+    } else {
+        state.replayPushBack.clear();
+    }
+}
+
+SavedTokenReplay BeginTokenReplay(const std::vector<Token>& tokens) {
+    const PreprocessorState& state = Preprocessor;
+    SavedTokenReplay saved;
+    saved.source = state.replaySource;
+    saved.index = state.replayIndex;
+    if (state.replaySource) saved.pushBack = state.replayPushBack;
+    SetTokenReplay(&tokens, 0, nullptr);
+    return saved;
+}
+
+void EndTokenReplay(const SavedTokenReplay& saved) {
+    SetTokenReplay(saved.source, saved.index, &saved.pushBack);
+}
