@@ -6,7 +6,7 @@
 #include "core/name_lookup.h"
 #include "core/templates.h"
 #include "parser/declarations/declaration_services.h"
-#include "preprocessor/preprocessor_state.h"
+#include "preprocessor/token_source.h"
 
 namespace {
 
@@ -324,10 +324,9 @@ bool EnsureClassInstantiated(SymbolRecord* cls) {
         // use of the class inside its own body cannot replay them again.
         std::vector<Token> body = std::move(cls->savedTokens);
         cls->savedTokens.clear();
-        TokenReplayState saved = SaveTokenReplay();
-        SetTokenReplay(&body, 0, nullptr);
+        SavedTokenReplay saved = BeginTokenReplay(body);
         ParseClassBody(cls, cls->parent, 0);
-        RestoreTokenReplay(saved);
+        EndTokenReplay(saved);
         return false;
     }
     if (cls->sectionWord.record && cls->sectionWord.record->state != 0) {
