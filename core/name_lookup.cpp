@@ -1,13 +1,10 @@
 #include "core/name_lookup.h"
 
-#include <cstring>
+#include "core/internal_names.h"
 
 std::deque<std::list<SymbolRecord>*> TemplateParameterStack;
 
 namespace {
-
-// Every template-instance name starts with these six bytes.
-const char* const TemplateInstancePrefix = "`模板_";
 
 // The enumerator entry of that name in the scope itself, or null.
 const EnumeratorEntry* FindEnumeratorEntry(const SymbolRecord& scope, const char* name) {
@@ -300,8 +297,8 @@ SymbolRecord* FindThroughUsingDirectives(const char* name, SymbolRecord* scope, 
 }
 
 std::string GetTemplateBaseName(const std::string& name) {
-    const size_t prefixLength = std::strlen(TemplateInstancePrefix);
-    if (name.compare(0, prefixLength, TemplateInstancePrefix) != 0) return name;
+    const size_t prefixLength = TemplateInstancePrefixLength;
+    if (!StartsWith(name.c_str(), TemplateInstancePrefix)) return name;
     size_t end = prefixLength;
     while (end < name.size() && name[end] != '`') {
         // A GBK lead byte takes its trail byte with it, even a trail byte 0x60.

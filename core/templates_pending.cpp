@@ -1,10 +1,25 @@
-// Temporary bodies until template arguments and instantiation are built: no
-// argument list is read and nothing can be instantiated.
+// Temporary bodies until template arguments and instantiation are built. An
+// argument list is recognised but cannot be read: "<" is refused with error 1
+// (nothing is consumed); no "<" is the ordinary positive answer. Nothing can be
+// instantiated.
 #include "core/templates.h"
 
-ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord&, std::vector<Token>&,
-                                       std::vector<ExprNode>&) {
-    return ParseEnd;
+#include "preprocessor/token_stream.h"
+
+ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord& error,
+                                       std::vector<Token>& consumed, std::vector<ExprNode>&) {
+    size_t mark = consumed.size();
+    Token* t = NextParserToken(consumed);
+    if (!t) return ParseEnd;
+    bool opensList = t->text == "<";
+    if (opensList) {
+        SetErrorAt(error, 1, t->file, static_cast<uint32_t>(t->line),
+                   static_cast<uint32_t>(t->column));
+        error.firstText = t->text;
+        error.relatedSymbol = nullptr;
+    }
+    ParseOutcome givenBack = GiveBackTokensSince(consumed, mark);
+    return opensList ? ParseWrong : givenBack;
 }
 
 SymbolRecord* InstantiateTemplate(SymbolRecord*, ErrorRecord&, std::vector<ExprNode>&,

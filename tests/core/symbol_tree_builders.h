@@ -1,0 +1,85 @@
+// Small builders for symbol trees and token vectors used by the lookup, type,
+// access and name-reader tests.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/param_desc.h"
+#include "core/symbol_record.h"
+#include "core/token.h"
+#include "core/type_desc.h"
+
+namespace trees {
+
+// A child entered in the scope's child list and name map.
+inline SymbolRecord& Add(SymbolRecord& scope, uint32_t kind, const std::string& name) {
+    SymbolRecord& r = AppendChildRecord(scope, kind, name);
+    EnterChildName(scope, r);
+    return r;
+}
+
+// A defined class (or union) of the given size and default access.
+inline SymbolRecord& AddClass(SymbolRecord& scope, const std::string& name, int32_t size = 4,
+                              uint32_t defaultAccess = AccessPublic) {
+    SymbolRecord& c = Add(scope, SymClass, name);
+    c.state = 1;
+    c.address = size;
+    c.sizeWithoutVirtualBases = static_cast<uint32_t>(size);
+    c.defaultAccess = defaultAccess;
+    return c;
+}
+
+inline void AddBase(SymbolRecord& derived, SymbolRecord& base, uint32_t access = AccessPublic,
+                    bool isVirtual = false, uint32_t offset = 0) {
+    BaseEntry e;
+    e.access = access;
+    e.baseClass = &base;
+    e.isVirtual = isVirtual ? 1 : 0;
+    e.offsetOrVirtualIndex = offset;
+    derived.bases.push_back(e);
+}
+
+inline TypeDesc FunctionType(uint32_t argumentWord = CallCdecl) {
+    TypeDesc t = MakeFundamentalType(KindVoid);
+    t.modifiers.emplace_back(ModFunction, argumentWord);
+    return t;
+}
+
+// A data member (or variable) of type int.
+inline SymbolRecord& AddVariable(SymbolRecord& scope, const std::string& name,
+                                 uint32_t access = AccessPublic) {
+    SymbolRecord& v = Add(scope, SymVariable, name);
+    v.type = MakeFundamentalType(KindInt);
+    v.access = access;
+    return v;
+}
+
+// A function "void name()" with the given argument word.
+inline SymbolRecord& AddFunction(SymbolRecord& scope, const std::string& name,
+                                 uint32_t access = AccessPublic, uint32_t argumentWord = CallCdecl) {
+    SymbolRecord& f = Add(scope, SymVariable, name);
+    f.type = FunctionType(argumentWord);
+    f.access = access;
+    return f;
+}
+
+inline SymbolRecord& AddBlock(SymbolRecord& scope) { return Add(scope, SymBlock, "`block"); }
+
+// Tokens on line 1 of file 1, one column apart per byte, separated by a space.
+inline std::vector<Token> Tokens(std::initializer_list<const char*> texts) {
+    std::vector<Token> out;
+    int32_t column = 0;
+    for (const char* text : texts) {
+        Token t;
+        t.text = text;
+        t.file = 1;
+        t.line = 1;
+        t.column = column;
+        column += static_cast<int32_t>(t.text.size()) + 1;
+        out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace trees
