@@ -210,22 +210,24 @@ bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& 
         chain.insert(chain.end(), path.begin(), path.end());
         SymbolRecord* cur = cls;
         bool ended = false;
-        for (size_t p = chain.size(); p > 0 && !ended; --p) {
-            SymbolRecord* next = chain[p - 1];
-            const BaseEntry* e = cur ? FindBaseEntry(*cur, next) : nullptr;
-            if (!e) return false;
-            if (e->access == AccessPrivate) {
-                if (cur != cls) return false;
-                worst = AccessPrivate;
-            } else {
-                WorsenAccess(worst, e->access);
-            }
+        for (size_t p = chain.size(); p > 0; --p) {
+            // A using-declaration in cur stands for the member with its own access,
+            // in place of the steps below it.
             if (SymbolRecord* u =
                     FindUsingDeclarationOf(*cur, member, chain.begin() + 1, chain.begin() + p)) {
                 int granted = UsingDeclarationAccess(*cur, *u, member, worst);
                 if (granted >= 0) return granted == 1;
                 ended = true;
                 break;
+            }
+            SymbolRecord* next = chain[p - 1];
+            const BaseEntry* e = FindBaseEntry(*cur, next);
+            if (!e) return false;
+            if (e->access == AccessPrivate) {
+                if (cur != cls) return false;
+                worst = AccessPrivate;
+            } else {
+                WorsenAccess(worst, e->access);
             }
             cur = next;
         }
