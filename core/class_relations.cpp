@@ -114,35 +114,21 @@ uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* giv
         return UniqueBase;
     }
 
-    SymbolRecord* via = nullptr;  // the direct base the winning path goes through
-    SymbolRecord* winnerVirtual = nullptr;
-    uint32_t winnerSteps = 0;
-    BasePath winnerPath;
+    BaseHitChooser chooser;
     for (const BaseEntry& e : b->bases) {
         BasePath p;
         SymbolRecord* v = nullptr;
         uint32_t steps = 0;
         uint32_t r = FindBaseClassPath(a, e.baseClass, nullptr, &p, &v, &steps);
         if (r == AmbiguousBase) return AmbiguousBase;
-        if (r != UniqueBase) continue;
-        if (e.isVirtual) {
-            ++steps;
-            if (!v) v = e.baseClass;
-        }
-        if (via) {
-            if (!winnerVirtual || v != winnerVirtual) return AmbiguousBase;
-            if (steps >= winnerSteps) continue;  // the earlier path stays on a tie
-        }
-        via = e.baseClass;
-        winnerVirtual = v;
-        winnerSteps = steps;
-        winnerPath = std::move(p);
+        if (r == UniqueBase && chooser.Offer(e, v, steps, p) == BaseHitChooser::Ambiguous)
+            return AmbiguousBase;
     }
-    if (!via) return NotABase;
-    winnerPath.push_back(via);
-    if (path) *path = std::move(winnerPath);
-    if (virtualBase) *virtualBase = winnerVirtual;
-    if (virtualSteps) *virtualSteps = winnerSteps;
+    if (!chooser.via) return NotABase;
+    chooser.Finish();
+    if (path) *path = std::move(chooser.path);
+    if (virtualBase) *virtualBase = chooser.virtualBase;
+    if (virtualSteps) *virtualSteps = chooser.virtualSteps;
     return UniqueBase;
 }
 

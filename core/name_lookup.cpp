@@ -237,11 +237,8 @@ SymbolRecord* FindInBaseClasses(const char* name, SymbolRecord* cls, BasePath* p
     if (hit) return hit;
 
     // Deeper: hits along two paths must share one virtual base.
-    SymbolRecord* winnerBase = nullptr;
-    SymbolRecord* winnerVirtual = nullptr;
-    uint32_t winnerSteps = 0;
+    BaseHitChooser chooser;
     const EnumeratorEntry* winnerEntry = nullptr;
-    BasePath winnerPath;
     for (const BaseEntry& e : cls->bases) {
         if (!e.baseClass) continue;
         BasePath p = incoming;
@@ -252,31 +249,40 @@ SymbolRecord* FindInBaseClasses(const char* name, SymbolRecord* cls, BasePath* p
                                             enumerator ? &entry : nullptr);
         if (*ambiguous) return nullptr;
         if (!r) continue;
-        if (e.isVirtual) {
-            ++steps;
-            if (!v) v = e.baseClass;
+        BaseHitChooser::Verdict verdict = chooser.Offer(e, v, steps, p);
+        if (verdict == BaseHitChooser::Ambiguous) {
+            *ambiguous = 1;
+            return nullptr;
         }
-        if (hit) {
-            if (!winnerVirtual || v != winnerVirtual) {
-                *ambiguous = 1;
-                return nullptr;
-            }
-            if (steps >= winnerSteps) continue;  // the earlier hit stays on a tie
+        if (verdict == BaseHitChooser::Taken) {
+            hit = r;
+            winnerEntry = entry;
         }
-        hit = r;
-        winnerBase = e.baseClass;
-        winnerVirtual = v;
-        winnerSteps = steps;
-        winnerEntry = entry;
-        winnerPath = std::move(p);
     }
     if (!hit) return nullptr;
-    winnerPath.push_back(winnerBase);
-    if (path) *path = std::move(winnerPath);
-    if (virtualBase) *virtualBase = winnerVirtual;
-    if (virtualSteps) *virtualSteps = winnerSteps;
+    chooser.Finish();
+    if (path) *path = std::move(chooser.path);
+    if (virtualBase) *virtualBase = chooser.virtualBase;
+    if (virtualSteps) *virtualSteps = chooser.virtualSteps;
     if (enumerator) *enumerator = winnerEntry;
     return hit;
+}
+
+BaseHitChooser::Verdict BaseHitChooser::Offer(const BaseEntry& entry, SymbolRecord* v,
+                                              uint32_t steps, BasePath& hitPath) {
+    if (entry.isVirtual) {
+        ++steps;
+        if (!v) v = entry.baseClass;
+    }
+    if (via) {
+        if (!virtualBase || v != virtualBase) return Ambiguous;
+        if (steps >= virtualSteps) return Kept;
+    }
+    via = entry.baseClass;
+    virtualBase = v;
+    virtualSteps = steps;
+    path = std::move(hitPath);
+    return Taken;
 }
 
 SymbolRecord* FindThroughUsingDirectives(const char* name, SymbolRecord* scope, bool searchBases) {

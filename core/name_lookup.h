@@ -13,6 +13,22 @@
 // class searched; empty for a member of the class itself or of a direct base.
 using BasePath = std::vector<SymbolRecord*>;
 
+// Chooses among hits found through several direct bases: they must all come
+// through one shared virtual base; the one with fewer virtual steps wins, the
+// earlier one on a tie.
+struct BaseHitChooser {
+    SymbolRecord* via = nullptr;          // the direct base the winner came through
+    SymbolRecord* virtualBase = nullptr;
+    uint32_t virtualSteps = 0;
+    BasePath path;
+
+    enum Verdict { Ambiguous, Kept, Taken };
+    // Offers a hit through `entry` with the recursion's virtual base, steps and path.
+    Verdict Offer(const BaseEntry& entry, SymbolRecord* v, uint32_t steps, BasePath& hitPath);
+    // Appends the winner's direct base to its path.
+    void Finish() { path.push_back(via); }
+};
+
 // The lookup modes.
 enum LookupMode : uint32_t {
     LookupMembers = 0,         // the scope's own names and enumerators
