@@ -30,6 +30,16 @@ void AppendChar(std::string& text, int32_t c) {
     if (IsDoubleByte(c)) text += static_cast<char>(c >> 8);
 }
 
+// A character that continues an identifier or a number run.
+bool IsWordChar(int32_t c) { return IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_'; }
+
+// Takes `c` into the token and reads the character after it.
+int32_t TakeAndRead(SourceFile& file, Token& out, int32_t c) {
+    AppendChar(out.text, c);
+    file.column += SourceCharWidth(c);
+    return ReadSourceChar(file.handle);
+}
+
 void StartNewLine(PreprocessorState& state, SourceFile& file) {
     ++file.line;
     file.column = 0;
@@ -196,11 +206,6 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     if (c == '0' && !startedWithDot) {
         int32_t n = ReadSourceChar(file.handle);
         if (n == SourceReadError) return ReadFailure(state);
-        if (n == SourceEndOfFile) {
-            out.text += '0';
-            ++file.column;
-            return LexedToken;
-        }
         if (n == 'x' || n == 'X') {
             out.text += '0';
             ++file.column;
@@ -212,12 +217,9 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
         }
     }
     for (;;) {
-        AppendChar(out.text, c);
-        file.column += SourceCharWidth(c);
-        c = ReadSourceChar(file.handle);
+        c = TakeAndRead(file, out, c);
         if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) break;
-        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
+        if (IsWordChar(c)) continue;
         if (c == '.' && dotAllowed) {
             dotAllowed = false;
             continue;
@@ -227,9 +229,9 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
             signAllowed = false;
             continue;
         }
-        UnreadSourceChar(file.handle, c);
         break;
     }
+    UnreadSourceChar(file.handle, c);
     state.atLineStart = 0;
     return LexedToken;
 }
@@ -301,15 +303,11 @@ bool PredefinedNameText(const PreprocessorState& state, const Token& token, std:
 int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
     SourceFile& file = CurrentFile(state);
     for (;;) {
-        AppendChar(out.text, c);
-        file.column += SourceCharWidth(c);
-        c = ReadSourceChar(file.handle);
+        c = TakeAndRead(file, out, c);
         if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) break;
-        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
-        UnreadSourceChar(file.handle, c);
-        break;
+        if (!IsWordChar(c)) break;
     }
+    UnreadSourceChar(file.handle, c);
     state.atLineStart = 0;
     if (!state.expandMacros) return LexedToken;
     std::string value;
