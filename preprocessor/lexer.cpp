@@ -74,38 +74,24 @@ int32_t IllegalCharacter(PreprocessorState& state, int32_t c) {
 // single high byte.
 bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalByte(c); }
 
-// Skips the rest of a line comment. 0 at its newline (consumed), 1 at end of
-// file, -2 on an error.
-int32_t SkipLineComment(PreprocessorState& state, SourceFile& file) {
+// Skips the rest of a comment after its "//" or "/*". 0 after its end (the
+// newline of a line comment, consumed, or "*/"), 1 at end of file (an open
+// comment simply ends with the file), -2 on an error.
+int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
+    bool afterStar = false;  // the '*' of the opening "/*" does not count
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
         if (c == SourceReadError) return ReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
-            return 0;
-        }
-        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
-        file.column += SourceCharWidth(c);
-    }
-}
-
-// Skips the rest of a block comment after its "/*". 0 after its "*/", 1 at end
-// of file (an open comment simply ends with the file), -2 on an error.
-int32_t SkipBlockComment(PreprocessorState& state, SourceFile& file) {
-    bool afterStar = false;
-    for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) return 1;
-        if (c == SourceNewline) {
-            StartNewLine(state, file);
+            if (!block) return 0;
             afterStar = false;
             continue;
         }
         if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
         file.column += SourceCharWidth(c);
-        if (c == '/' && afterStar) return 0;
+        if (block && c == '/' && afterStar) return 0;
         afterStar = c == '*';
     }
 }
@@ -380,7 +366,7 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
             return 0;
         }
         file.column += 2;
-        int32_t r = d == '/' ? SkipLineComment(state, file) : SkipBlockComment(state, file);
+        int32_t r = SkipComment(state, file, d == '*');
         if (r != 0) return r;
     }
 }

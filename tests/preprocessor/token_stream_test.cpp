@@ -174,3 +174,18 @@ TEST_F(PreprocessorTest, PreprocessingErrorEndsTheInputOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreprocessorTest, FileEndingInsideAnOpenGroupIsMissingEndif) {
+    Open("a\nbc");
+    Preprocessor.conditionalStacks.back().push_back(1);  // as an #if group left open
+    EXPECT_EQ(Texts(ReadAll()), (Texts_{"a", "bc"}));
+    ASSERT_EQ(Captured().size(), 1u);
+    EXPECT_EQ(Captured()[0].code, 255);
+    EXPECT_EQ(Captured()[0].line, 2);
+    EXPECT_EQ(Captured()[0].column, 2);
+    EXPECT_EQ(Preprocessor.includeStack.size(), 1u);  // the file stays open
+}
+
+}  // namespace
