@@ -1,0 +1,348 @@
+#include "core/readable_names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/internal_names.h"
+#include "core/param_desc.h"
+#include "core/symbol_record.h"
+
+namespace {
+
+// Names and types nested deeper than this (template arguments inside type
+// strings inside template arguments...) are not printed further.
+constexpr int MaxPrintNesting = 64;
+
+const char* const ClassDefinitionPrefix = "`類定義_";
+const char* const EnumDefinitionPrefix = "`枚舉定義_";
+const char* const AnonymousClassPrefix = "`無名類_";
+const char* const AnonymousClassText = "`無名類";
+const char* const DefaultNewName = "`默認new函數";
+const char* const DefaultDeleteName = "`默認delete函數";
+const char* const DefinedResultPrefix = "`宏定義判斷_";
+
+// The words of the base letters of a type string.
+struct BaseWord {
+    char letter;
+    const char* word;
+};
+const BaseWord BaseWords[] = {
+    {'o', "void "},  {'b', "bool "},           {'h', "char "},  {'a', "unsigned char "},
+    {'s', "short "}, {'r', "unsigned short "}, {'i', "int "},   {'n', "unsigned "},
+    {'l', "long "},  {'g', "unsigned long "},  {'f', "float "}, {'d', "double "},
+};
+
+// FundamentalKind 1..12 as TypeToString writes them.
+const char* const FundamentalWords[] = {"void", "bool", "float", "double", "char",
+                                        "unsigned char", "short", "unsigned short", "int",
+                                        "unsigned", "long", "unsigned long"};
+
+const char* BaseWordOf(char letter) {
+    for (const BaseWord& b : BaseWords)
+        if (b.letter == letter) return b.word;
+    return nullptr;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Copies [p, end) with GBK pairs whole; a lead byte without its trail is dropped.
+void AppendGbk(std::string& out, const char* p, const char* end) {
+    while (p < end && *p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            if (p + 1 >= end || p[1] == '\0') return;
+            out.append(p, 2);
+            p += 2;
+        } else {
+            out += *p++;
+        }
+    }
+}
+
+std::string& PrintSymbolAt(std::string& out, const char* name, int depth);
+std::string& PrintTypeAt(std::string& out, const char* typeString, const char* declarator,
+                         const char** end, int depth);
+
+// Prints a path ("+"-separated record names up to endMark) joined by "::";
+// advances past the end mark, or to the NUL when it is missing.
+std::string PrintPath(const char*& p, char endMark, int depth) {
+    const char stops[] = {'+', endMark, '\0'};
+    std::string text;
+    for (;;) {
+        const char* end = ScanNameEnd(p, stops);
+        std::string name;
+        AppendGbk(name, p, end);
+        std::string printed;
+        text += PrintSymbolAt(printed, name.c_str(), depth + 1);
+        p = end;
+        if (*p != '+') break;
+        text += "::";
+        ++p;
+    }
+    if (*p) ++p;
+    return text;
+}
+
+// The template-instance form: name<arguments>.
+void PrintTemplateInstance(std::string& out, const char* name, int depth) {
+    const char* p = name + TemplateInstancePrefixLength;
+    const char* nameEnd = ScanNameEnd(p, "`");
+    out.clear();
+    AppendGbk(out, p, nameEnd);
+    p = nameEnd;
+    if (*p == '`') ++p;
+    if (*p == '<') ++p;
+    out += '<';
+    if (*p == '>') {
+        out += '>';
+        return;
+    }
+    while (*p) {
+        char c = *p;
+        if (c == '`') {
+            std::string text;
+            PrintTypeAt(text, p, "", &p, depth + 1);
+            out += text;
+        } else if (std::strchr("CSLFDX", c)) {
+            // The digits are copied as they were written: a char or short
+            // constant is sign-extended and may have eight digits.
+            out += "0x";
+            for (++p; IsHexDigit(*p); ++p) out += *p;
+        } else if (static_cast<unsigned char>(c) >= 0x80 && p[1]) {
+            p += 2;
+        } else {
+            ++p;
+        }
+        if (*p == '\0') return;
+        if (*p == '>') {
+            out += '>';
+            return;
+        }
+        ++p;
+        out += ',';
+    }
+}
+
+std::string& PrintSymbolAt(std::string& out, const char* name, int depth) {
+    out.clear();
+    if (!name) return out;
+    if (depth > MaxPrintNesting) return out;
+    if (StartsWith(name, ClassDefinitionPrefix)) {
+        char key = name[std::strlen(ClassDefinitionPrefix)];
+        out = key == 'C' ? "class" : key == 'S' ? "struct" : "union";
+    } else if (StartsWith(name, EnumDefinitionPrefix)) {
+        out = "enum";
+    } else if (StartsWith(name, AnonymousClassPrefix)) {
+        out = AnonymousClassText;
+    } else if (std::strcmp(name, DefaultNewName) == 0) {
+        out = "new";
+    } else if (std::strcmp(name, DefaultDeleteName) == 0) {
+        out = "delete";
+    } else if (StartsWith(name, DefinedResultPrefix)) {
+        out = "defined";
+    } else if (StartsWith(name, GlobalSpaceName)) {
+        out = GlobalSpaceName;
+    } else if (StartsWith(name, TypeStringPrefix)) {
+        PrintTypeAt(out, name, "", nullptr, depth + 1);
+    } else if (StartsWith(name, TemplateInstancePrefix)) {
+        PrintTemplateInstance(out, name, depth);
+    } else {
+        AppendGbk(out, name, name + std::strlen(name));
+    }
+    return out;
+}
+
+void Parenthesize(std::string& text) { text = "(" + text + ")"; }
+
+// Reads a function item after its "(": convention, parameters, ")".
+const char* PrintFunctionItem(std::string& result, const char* p, bool wrap, int depth) {
+    char letter = *p;
+    if (letter == '\0') return p;
+    ++p;
+    if (wrap) Parenthesize(result);
+    result = std::string(letter == 'c' || letter == 'C' ? "_cdecl " : "_stdcall ") + result;
+    result += '(';
+    bool first = true;
+    while (*p && *p != ')') {
+        if (!first) result += ',';
+        first = false;
+        if (*p == '.') {
+            result += "...";
+            ++p;
+        } else if (*p == '`') {
+            std::string param;
+            PrintTypeAt(param, p, "", &p, depth + 1);
+            result += param;
+        } else {
+            break;  // not a parameter: the type string is malformed
+        }
+    }
+    if (first) result += "void";
+    result += ')';
+    if (letter >= 'A' && letter <= 'Z') result += " const";
+    if (*p == ')') ++p;
+    return p;
+}
+
+std::string& PrintTypeAt(std::string& out, const char* typeString, const char* declarator,
+                         const char** end, int depth) {
+    std::string result = declarator ? declarator : "";
+    const char* p = typeString;
+    for (size_t i = 0; i < TypeStringPrefixLength && *p; ++i) ++p;
+    bool wrap = false;
+    while (*p && depth <= MaxPrintNesting) {
+        char c = *p;
+        if (c == '*' || c == '&' || c == 'c') {
+            const char* word = c == '*' ? "*" : c == '&' ? "&" : "const";
+            result = result.empty() ? std::string(word) : std::string(word) + " " + result;
+            wrap = true;
+            ++p;
+        } else if (c == ':' || c == '[') {
+            if (wrap) Parenthesize(result);
+            wrap = false;
+            result += c;
+            ++p;
+            if (c == '[' && *p == '-') ++p;
+            for (; *p >= '0' && *p <= '9'; ++p) result += *p;
+            if (c == '[') result += ']';
+        } else if (c == '@') {
+            ++p;
+            result = PrintPath(p, '$', depth) + "::" + result;
+        } else if (c == '(') {
+            p = PrintFunctionItem(result, p + 1, wrap, depth);
+        } else {
+            const char* word = BaseWordOf(c);
+            ++p;
+            if (word) result = word + result;
+            else result = PrintPath(p, '#', depth) + " " + result;
+            break;
+        }
+    }
+    if (depth > MaxPrintNesting) p += std::strlen(p);
+    if (!result.empty() && result.back() == ' ') result.pop_back();
+    if (end) *end = p;
+    out = result;
+    return out;
+}
+
+std::string TypeTextAt(const TypeDesc& type, int depth);
+
+// The base text of a type: a record's printed name or a fundamental word.
+std::string BaseText(const TypeDesc& type, int depth) {
+    std::string text;
+    switch (type.category) {
+    case CategoryFundamental:
+        if (type.base.word >= KindVoid && type.base.word <= KindUnsignedLong)
+            text = FundamentalWords[type.base.word - 1];
+        break;
+    case CategoryRecord:
+    case CategoryTemplateParameter:
+    case CategoryTemplateName:
+        if (type.base.record) PrintSymbolAt(text, type.base.record->name.c_str(), depth + 1);
+        break;
+    case CategoryTemplateInstance: {
+        if (type.base.record) PrintSymbolAt(text, type.base.record->name.c_str(), depth + 1);
+        text += '<';
+        for (size_t i = 0; i < type.templateArgs.size(); ++i) {
+            const ExprNode& arg = type.templateArgs[i];
+            if (i) text += ',';
+            if (arg.kind == NodeTypeArgument) {
+                std::string argText = TypeTextAt(arg.type, depth + 1);
+                if (!argText.empty() && argText.back() == ' ') argText.pop_back();
+                text += argText;
+            } else {
+                char digits[16];
+                std::snprintf(digits, sizeof digits, "%d", arg.value.i32);
+                text += digits;
+            }
+        }
+        text += '>';
+        break;
+    }
+    default: break;
+    }
+    return text;
+}
+
+// The parameter types joined by ","; "..." for the ellipsis entry. A
+// parameter's trailing blank (after a const) is dropped inside the list.
+std::string ParameterListText(const std::vector<ParamDesc>& parameters, int depth) {
+    std::string text;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (i) text += ',';
+        if (parameters[i].name == EllipsisParamName) {
+            text += "...";
+            continue;
+        }
+        std::string param = TypeTextAt(parameters[i].type, depth);
+        if (!param.empty() && param.back() == ' ') param.pop_back();
+        text += param;
+    }
+    return text;
+}
+
+std::string TypeTextAt(const TypeDesc& type, int depth) {
+    if (depth > MaxPrintNesting) return std::string();
+    std::string result = BaseText(type, depth);
+    if (type.modifiers.empty()) return result;
+    result += ' ';
+    std::string d;
+    char number[16];
+    for (const TypeModifier& m : type.modifiers) {
+        switch (m.kind) {
+        case ModPointer: d = "*" + d; break;
+        case ModReference: d = "&" + d; break;
+        case ModConst: d = "const " + d; break;
+        case ModVolatile: d = "volatile " + d; break;
+        case ModClassMember: {
+            std::string cls;
+            if (m.argument.record) PrintSymbolAt(cls, m.argument.record->name.c_str(), depth + 1);
+            d = cls + "::" + d;
+            break;
+        }
+        case ModArray:
+            if (!d.empty()) Parenthesize(d);
+            d += '[';
+            if (m.argument.number != UnknownArrayBound) {
+                std::snprintf(number, sizeof number, "%d", m.argument.number);
+                d += number;
+            }
+            d += ']';
+            break;
+        case ModBitField:
+            if (!d.empty()) Parenthesize(d);
+            std::snprintf(number, sizeof number, ":%d", m.argument.number);
+            d += number;
+            break;
+        case ModFunction:
+            if (!d.empty()) Parenthesize(d);
+            d = std::string(m.argument.word & CallStdcall ? "_stdcall " : "_cdecl ") + d + "(";
+            d += ParameterListText(m.parameters, depth + 1);
+            d += ')';
+            if (m.argument.word & ConstMemberFunctionBit) d += "const";
+            break;
+        default: break;
+        }
+    }
+    return result + d;
+}
+
+}  // namespace
+
+std::string& PrintSymbolName(std::string& out, const char* name) {
+    return PrintSymbolAt(out, name, 0);
+}
+
+std::string& PrintTypeName(std::string& out, const char* typeString, const char* declarator,
+                           const char** end) {
+    return PrintTypeAt(out, typeString, declarator, end, 0);
+}
+
+std::string& TypeToString(std::string& out, const TypeDesc& type) {
+    out = TypeTextAt(type, 0);
+    return out;
+}
+
+std::string& ParameterListToString(std::string& out, const std::vector<ParamDesc>& parameters) {
+    out = ParameterListText(parameters, 0);
+    return out;
+}
