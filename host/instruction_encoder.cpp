@@ -180,6 +180,10 @@ struct EncodingPlan {
     uint32_t branchWidth = 0;        // 8 or 32
     bool noSizeMemory = false;       // an operand of kind 4 whose size is left open
     int noSizeOperand = -1;
+    // 8- and 16-bit immediates are tried sign-extended first, then zero-extended.
+    int narrowImmediates[3] = {-1, -1, -1};
+    uint32_t narrowUnsigned[3] = {0, 0, 0};
+    int narrowCount = 0;
     bool allowAddressPrefix = false; // JCXZ is an address-size form by definition
 };
 
@@ -246,8 +250,8 @@ bool ConvertMemory(const HostAsmOperand& op, ZydisEncoderOperand& out, DeferredF
         out.mem.scale = scale;
     }
     out.mem.displacement = static_cast<int32_t>(op.value);
-    if (op.extra) {
-        // A relocated displacement must be a full 32-bit field.
+    if (op.extra || (!op.base && !op.index)) {
+        // A relocated displacement, and any absolute address, is a full 32-bit field.
         out.mem.displacement = FullFieldPlaceholder;
         field.where = DeferredField::Displacement;
         field.value = op.value;
@@ -383,6 +387,11 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
             break;
         case KindImm32: case KindImm16: case KindImm8:
             ConvertImmediate(op, out, field, immediates++);
+            if (op.kind != KindImm32) {
+                plan.narrowImmediates[plan.narrowCount] = req.operand_count;
+                plan.narrowUnsigned[plan.narrowCount++] =
+                    op.value & (op.kind == KindImm8 ? 0xFFu : 0xFFFFu);
+            }
             break;
         case KindCodeShort: case KindCodeNear:
             out.type = ZYDIS_OPERAND_TYPE_IMMEDIATE;
@@ -415,22 +424,35 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
 }
 
 // Sizes tried, in order, for a memory operand written without one.
-const uint16_t OpenMemorySizes[] = {0, 4, 1, 2, 8, 6, 10, 16, 14, 28, 94, 108, 512};
+const uint16_t OpenMemorySizes[] = {0, 4, 1, 2, 8, 6, 10, 16, 14, 28, 64, 94, 108, 512};
 
-bool RunEncoder(EncodingPlan& plan, uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
-    ZydisEncoderRequest request = plan.request;
+bool RunEncoder(const ZydisEncoderRequest& prepared, bool branchTarget, uint32_t codePosition,
+                uint8_t* out, ZyanUSize& length) {
+    ZydisEncoderRequest request = prepared;
     length = MaxCodeBytes;
-    if (plan.branchTarget)
+    if (branchTarget)
         return ZYAN_SUCCESS(
             ZydisEncoderEncodeInstructionAbsolute(&request, out, &length, codePosition));
     return ZYAN_SUCCESS(ZydisEncoderEncodeInstruction(&request, out, &length));
 }
 
+// Tries the immediates sign-extended, then zero-extended.
+bool EncodeWithImmediates(const EncodingPlan& plan, const ZydisEncoderRequest& request,
+                          uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
+    if (RunEncoder(request, plan.branchTarget, codePosition, out, length)) return true;
+    if (plan.narrowCount == 0) return false;
+    ZydisEncoderRequest unsignedForm = request;
+    for (int i = 0; i < plan.narrowCount; ++i)
+        unsignedForm.operands[plan.narrowImmediates[i]].imm.u = plan.narrowUnsigned[i];
+    return RunEncoder(unsignedForm, plan.branchTarget, codePosition, out, length);
+}
+
 bool EncodePlan(EncodingPlan& plan, uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
-    if (!plan.noSizeMemory) return RunEncoder(plan, codePosition, out, length);
+    if (!plan.noSizeMemory)
+        return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
     for (uint16_t size : OpenMemorySizes) {
         plan.request.operands[plan.noSizeOperand].mem.size = size;
-        if (RunEncoder(plan, codePosition, out, length)) return true;
+        if (EncodeWithImmediates(plan, plan.request, codePosition, out, length)) return true;
     }
     return false;
 }
