@@ -20,6 +20,15 @@ void ResetCodegenTables() {
     LineRecords.shrink_to_fit();
 }
 
+void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
+    char text[1024];
+    std::memset(text, 0, sizeof text);
+    if (AsmErrorTextCallback) AsmErrorTextCallback(2, AsmErrorNotEncodable, 0, 0, text);
+    text[sizeof text - 1] = '\0';
+    SetErrorAt(error, AssemblerErrorCode, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
+    error.firstText = text;
+}
+
 namespace {
 
 constexpr uint32_t HostCodeTargetShort = 20;  // the host's kind for "try short"
@@ -56,15 +65,9 @@ void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Reports diagnostic 199 with the host's text of assembler error 135.
 void ReportNotEncodable(uint32_t file, uint32_t line) {
-    char text[1024];
-    std::memset(text, 0, sizeof text);
-    if (AsmErrorTextCallback) AsmErrorTextCallback(2, AsmErrorNotEncodable, 0, 0, text);
-    text[sizeof text - 1] = '\0';
     ErrorRecord error;
-    SetErrorAt(error, AssemblerErrorCode, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
-    error.firstText = text;
+    FillNotEncodableError(error, file, line);
     ReportDiagnostic(error);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+struct ErrorRecord;
 struct InstrList;
 
 enum RelocationKind : uint32_t {
@@ -54,6 +55,9 @@ extern std::vector<LineRecord> LineRecords;
 // Assembler error number whose host text diagnostic 199 reports.
 constexpr int32_t AsmErrorNotEncodable = 135;
 constexpr uint32_t AssemblerErrorCode = 199;
+
+// Diagnostic 199 at (file, line), column none, with the host's text of error 135.
+void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line);
 
 // Encodes, writes and patches one list at CodePosition. False on any failure
 // (diagnostic 199 only for an unencodable form or an 8-bit label out of range).
