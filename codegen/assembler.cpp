@@ -80,6 +80,24 @@ uint32_t HostPrefixWord(uint32_t code) {
     return word;
 }
 
+// A target whose position is known: short unless the near form was asked for.
+void SendKnownTarget(bool nearAsked, uint32_t position, HostAsmOperand& out) {
+    out.kind = nearAsked ? HostCodeTargetNear : HostCodeTargetShort;
+    out.value = position;
+}
+
+// A target placed later: near unless the short form was asked for, sent as the
+// current position and noted for its relocation.
+void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, HostAsmOperand& out,
+                       PendingReference& pending) {
+    out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
+    out.value = CodePosition;
+    pending.what = isLabel ? PendingReference::Label : PendingReference::Symbol;
+    pending.target = op.extra;
+    pending.addend = op.value;
+    pending.width = shortAsked ? 8 : 32;
+}
+
 // Fills one host operand; code targets and label references may note `pending`.
 // False for a code target that names neither a position nor a symbol.
 bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOperand& out,
@@ -97,43 +115,25 @@ bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOpe
     case OpCodeTargetNear: {
         bool nearAsked = op.kind == OpCodeTargetNear;
         if (op.extra == CodeTargetIsPosition) {
-            out.kind = nearAsked ? HostCodeTargetNear : HostCodeTargetShort;
+            SendKnownTarget(nearAsked, op.value, out);
             return true;
         }
         if (op.extra <= SymbolTargetBias) return false;
         const SymbolRecord* symbol = RecordOfWord(op.extra - SymbolTargetBias);
-        if (symbol->address != -1) {
-            out.kind = nearAsked ? HostCodeTargetNear : HostCodeTargetShort;
-            out.value = static_cast<uint32_t>(symbol->address);
-            return true;
-        }
-        bool shortAsked = op.kind == OpCodeTargetShort;
-        out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
-        out.value = CodePosition;
-        pending.what = PendingReference::Symbol;
-        pending.target = op.extra;
-        pending.addend = op.value;
-        pending.width = shortAsked ? 8 : 32;
+        if (symbol->address != -1)
+            SendKnownTarget(nearAsked, static_cast<uint32_t>(symbol->address), out);
+        else
+            SendPendingTarget(op.kind == OpCodeTargetShort, op, false, out, pending);
         return true;
     }
     case OpLabelRef:
     case OpLabelRefShort:
-    case OpLabelRefNear: {
-        bool nearAsked = op.kind == OpLabelRefNear;
-        bool shortAsked = op.kind == OpLabelRefShort;
-        if (const LabelEntry* label = FindLabel(labels, op.extra)) {
-            out.kind = nearAsked ? HostCodeTargetNear : HostCodeTargetShort;
-            out.value = label->position + op.value;
-            return true;
-        }
-        out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
-        out.value = CodePosition;
-        pending.what = PendingReference::Label;
-        pending.target = op.extra;
-        pending.addend = op.value;
-        pending.width = shortAsked ? 8 : 32;
+    case OpLabelRefNear:
+        if (const LabelEntry* label = FindLabel(labels, op.extra))
+            SendKnownTarget(op.kind == OpLabelRefNear, label->position + op.value, out);
+        else
+            SendPendingTarget(op.kind == OpLabelRefShort, op, true, out, pending);
         return true;
-    }
     default:
         return true;
     }

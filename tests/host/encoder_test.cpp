@@ -100,6 +100,11 @@ const std::vector<EncoderCase>& GeneratedForms() {
         {"OR", {Mem(8, EBP, -2), Imm(12, 0x0C00)}, "or word ptr [ebp-0x02], 0xC00"},
         {"OR", {Mem(9, 0, 0x50, 2), Imm(13, 4)}, "or byte ptr [0x00000050], 0x04"},
         {"XOR", {Reg32(EAX), Reg32(EAX)}, "xor eax, eax"},
+        {"AND", {Mem(9, EDI, -1), Imm(13, 0xFE)}, "and byte ptr [edi-0x01], 0xFE"},
+        {"TEST", {Mem(9, EBP, -4), Imm(13, 0x80)}, "test byte ptr [ebp-0x04], 0x80"},
+        {"OR", {Mem(8, EBP, -2), Imm(12, 0x8000)}, "or word ptr [ebp-0x02], 0x8000"},
+        {"AND", {Reg32(EDX), Imm(11, 0xFFFFFF00)}, "and edx, 0xFFFFFF00"},
+        {"MOV", {Reg8(EAX), Imm(13, 0xFF)}, "mov al, 0xFF"},
         {"CMP", {Reg32(EAX), Imm(11, 0xFFFFFFFF)}, "cmp eax, 0xFFFFFFFF"},
         {"CMP", {Reg8(EBX), Reg8(EDX)}, "cmp bl, dl"},
         {"TEST", {Mem(9, 0, 0x60, 2), Imm(13, 1)}, "test byte ptr [0x00000060], 0x01"},
@@ -280,13 +285,13 @@ const std::vector<EncoderCase>& AsmLineForms() {
     return cases;
 }
 
-void CheckCase(const EncoderCase& c) {
+void CheckCase(const EncoderCase& c, bool addressPrefixAllowed = false) {
     SCOPED_TRACE(c.mnemonic);
     Encoded e = Encode(Record(c.mnemonic, c.operands, c.prefixes), At);
     ASSERT_GT(e.result, 0) << c.text;
     EXPECT_EQ(Disassemble(e.bytes, At), c.text);
     CheckFields(c, e);
-    EXPECT_FALSE(HasAddressSizePrefix(e.bytes)) << c.text;
+    EXPECT_EQ(HasAddressSizePrefix(e.bytes), addressPrefixAllowed) << c.text;
 }
 
 TEST(HostEncoder, EncodesEveryGeneratedForm) {
@@ -294,10 +299,8 @@ TEST(HostEncoder, EncodesEveryGeneratedForm) {
 }
 
 TEST(HostEncoder, EncodesCommonAsmLineForms) {
-    for (const EncoderCase& c : AsmLineForms()) {
-        if (std::string(c.mnemonic) == "JCXZ") continue;  // the 0x67 is its own encoding
-        CheckCase(c);
-    }
+    // JCXZ is the 0x67 form of JECXZ.
+    for (const EncoderCase& c : AsmLineForms()) CheckCase(c, std::string(c.mnemonic) == "JCXZ");
 }
 
 TEST(HostEncoder, KeepsTheWidthItWasAsked) {
