@@ -11,14 +11,11 @@ struct AsmErrorText {
 };
 
 const AsmErrorText AsmErrorTexts[] = {
-    // "操作数形式无法编码，或跳转目标超出范围"
-    {HostAsmErrorNotEncodable,
-     "\xB2\xD9\xD7\xF7\xCA\xFD\xD0\xCE\xCA\xBD\xCE\xDE\xB7\xA8\xB1\xE0\xC2\xEB\xA3\xAC"
-     "\xBB\xF2\xCC\xF8\xD7\xAA\xC4\xBF\xB1\xEA\xB3\xAC\xB3\xF6\xB7\xB6\xCE\xA7"},
+    {HostAsmErrorNotEncodable, "操作数形式无法编码，或跳转目标超出范围"},
 };
 
-// "未知的汇编错误 " followed by the number.
-const char* const UnknownAsmErrorPrefix = "\xCE\xB4\xD6\xAA\xB5\xC4\xBB\xE3\xB1\xE0\xB4\xED\xCE\xF3 ";
+// Followed by the number.
+const char* const UnknownAsmErrorPrefix = "未知的汇编错误 ";
 
 }  // namespace
 
