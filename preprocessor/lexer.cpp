@@ -30,6 +30,16 @@ void AppendChar(std::string& text, int32_t c) {
     if (IsDoubleByte(c)) text += static_cast<char>(c >> 8);
 }
 
+// A character that continues an identifier or a number run.
+bool IsWordChar(int32_t c) { return IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_'; }
+
+// Takes `c` into the token and reads the character after it.
+int32_t TakeAndRead(SourceFile& file, Token& out, int32_t c) {
+    AppendChar(out.text, c);
+    file.column += SourceCharWidth(c);
+    return ReadSourceChar(file.handle);
+}
+
 void StartNewLine(PreprocessorState& state, SourceFile& file) {
     ++file.line;
     file.column = 0;
@@ -64,38 +74,24 @@ int32_t IllegalCharacter(PreprocessorState& state, int32_t c) {
 // single high byte.
 bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalByte(c); }
 
-// Skips the rest of a line comment. 0 at its newline (consumed), 1 at end of
-// file, -2 on an error.
-int32_t SkipLineComment(PreprocessorState& state, SourceFile& file) {
+// Skips the rest of a comment after its "//" or "/*". 0 after its end (the
+// newline of a line comment, consumed, or "*/"), 1 at end of file (an open
+// comment simply ends with the file), -2 on an error.
+int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
+    bool afterStar = false;  // the '*' of the opening "/*" does not count
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
         if (c == SourceReadError) return ReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
-            return 0;
-        }
-        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
-        file.column += SourceCharWidth(c);
-    }
-}
-
-// Skips the rest of a block comment after its "/*". 0 after its "*/", 1 at end
-// of file (an open comment simply ends with the file), -2 on an error.
-int32_t SkipBlockComment(PreprocessorState& state, SourceFile& file) {
-    bool afterStar = false;
-    for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) return 1;
-        if (c == SourceNewline) {
-            StartNewLine(state, file);
+            if (!block) return 0;
             afterStar = false;
             continue;
         }
         if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
         file.column += SourceCharWidth(c);
-        if (c == '/' && afterStar) return 0;
+        if (block && c == '/' && afterStar) return 0;
         afterStar = c == '*';
     }
 }
@@ -196,11 +192,6 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     if (c == '0' && !startedWithDot) {
         int32_t n = ReadSourceChar(file.handle);
         if (n == SourceReadError) return ReadFailure(state);
-        if (n == SourceEndOfFile) {
-            out.text += '0';
-            ++file.column;
-            return LexedToken;
-        }
         if (n == 'x' || n == 'X') {
             out.text += '0';
             ++file.column;
@@ -212,12 +203,9 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
         }
     }
     for (;;) {
-        AppendChar(out.text, c);
-        file.column += SourceCharWidth(c);
-        c = ReadSourceChar(file.handle);
+        c = TakeAndRead(file, out, c);
         if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) break;
-        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
+        if (IsWordChar(c)) continue;
         if (c == '.' && dotAllowed) {
             dotAllowed = false;
             continue;
@@ -227,9 +215,9 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
             signAllowed = false;
             continue;
         }
-        UnreadSourceChar(file.handle, c);
         break;
     }
+    UnreadSourceChar(file.handle, c);
     state.atLineStart = 0;
     return LexedToken;
 }
@@ -301,15 +289,11 @@ bool PredefinedNameText(const PreprocessorState& state, const Token& token, std:
 int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
     SourceFile& file = CurrentFile(state);
     for (;;) {
-        AppendChar(out.text, c);
-        file.column += SourceCharWidth(c);
-        c = ReadSourceChar(file.handle);
+        c = TakeAndRead(file, out, c);
         if (c == SourceReadError) return ReadFailure(state);
-        if (c == SourceEndOfFile) break;
-        if (IsDoubleByte(c) || IsLetter(c) || IsDigit(c) || c == '_') continue;
-        UnreadSourceChar(file.handle, c);
-        break;
+        if (!IsWordChar(c)) break;
     }
+    UnreadSourceChar(file.handle, c);
     state.atLineStart = 0;
     if (!state.expandMacros) return LexedToken;
     std::string value;
@@ -382,7 +366,7 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
             return 0;
         }
         file.column += 2;
-        int32_t r = d == '/' ? SkipLineComment(state, file) : SkipBlockComment(state, file);
+        int32_t r = SkipComment(state, file, d == '*');
         if (r != 0) return r;
     }
 }

@@ -1,5 +1,7 @@
 // Reading GBK source characters byte by byte; look-ahead is given back by
-// moving the file position.
+// moving the file position back. A plain byte just read goes back with ungetc,
+// which moves the position back by one without a seek; a newline (one byte of
+// CR LF, or a lone CR) and a GBK pair go back with fseek.
 #include "preprocessor/lexer.h"
 
 namespace {
@@ -30,7 +32,8 @@ int32_t ReadSourceChar(std::FILE* file) {
 
 void UnreadSourceChar(std::FILE* file, int32_t c) {
     if (c < 0) return;
-    StepBack(file, SourceCharWidth(c));
+    if (c == SourceNewline || c > 255) StepBack(file, SourceCharWidth(c));
+    else std::ungetc(c, file);
 }
 
 int32_t SourceCharWidth(int32_t c) { return c > 255 ? 2 : 1; }

@@ -1,0 +1,338 @@
+#include "codegen/assembler.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "api/vorel.h"
+#include "codegen/instr_list.h"
+#include "codegen/mnemonic_table.h"
+#include "core/diagnostics.h"
+#include "core/symbol_record.h"
+#include "output/compile_settings.h"
+
+std::vector<RelocationRecord> RelocationRecords;
+std::vector<LineRecord> LineRecords;
+
+void ResetCodegenTables() {
+    RelocationRecords.clear();
+    RelocationRecords.shrink_to_fit();
+    LineRecords.clear();
+    LineRecords.shrink_to_fit();
+}
+
+void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
+    char text[1024];
+    std::memset(text, 0, sizeof text);
+    if (AsmErrorTextCallback) AsmErrorTextCallback(2, AsmErrorNotEncodable, 0, 0, text);
+    text[sizeof text - 1] = '\0';
+    SetErrorAt(error, AssemblerErrorCode, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
+    error.firstText = text;
+}
+
+namespace {
+
+constexpr uint32_t HostCodeTargetShort = 20;  // the host's kind for "try short"
+constexpr uint32_t HostCodeTargetNear = 21;
+constexpr size_t HostBufferSize = 32;
+
+// A code-target or label reference whose field is filled in later.
+struct PendingReference {
+    enum { None, Symbol, Label } what = None;
+    uint32_t target = 0;  // operand extra (symbol + 10) or label number
+    uint32_t addend = 0;
+    uint32_t width = 32;
+};
+
+// Everything one call of AssembleInstructionList keeps between records.
+struct AssemblyState {
+    LabelTable labels;
+    bool haveLine = false;
+    uint32_t lastFile = 0;
+    uint32_t lastLine = 0;
+};
+
+SymbolRecord* RecordOfWord(uint32_t word) {
+    return reinterpret_cast<SymbolRecord*>(static_cast<uintptr_t>(word));
+}
+
+const LabelEntry* FindLabel(const LabelTable& labels, uint32_t number) {
+    for (const LabelEntry& entry : labels)
+        if (entry.number == number) return &entry;
+    return nullptr;
+}
+
+void StoreWord(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void ReportNotEncodable(uint32_t file, uint32_t line) {
+    ErrorRecord error;
+    FillNotEncodableError(error, file, line);
+    ReportDiagnostic(error);
+}
+
+uint32_t HostPrefixWord(uint32_t code) {
+    uint32_t first = (code >> AsmFirstPrefixShift) & 3;
+    uint32_t second = (code >> AsmSecondPrefixShift) & 3;
+    uint32_t word = first;
+    if (second == 1) word += 4;
+    if (second == 2) word += 8;
+    return word;
+}
+
+// A target whose position is known: short unless the near form was asked for.
+void SendKnownTarget(bool nearAsked, uint32_t position, HostAsmOperand& out) {
+    out.kind = nearAsked ? HostCodeTargetNear : HostCodeTargetShort;
+    out.value = position;
+}
+
+// A target placed later: near unless the short form was asked for, sent as the
+// current position and noted for its relocation.
+void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, HostAsmOperand& out,
+                       PendingReference& pending) {
+    out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
+    out.value = CodePosition;
+    pending.what = isLabel ? PendingReference::Label : PendingReference::Symbol;
+    pending.target = op.extra;
+    pending.addend = op.value;
+    pending.width = shortAsked ? 8 : 32;
+}
+
+// Fills one host operand; code targets and label references may note `pending`.
+// False for a code target that names neither a position nor a symbol.
+bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOperand& out,
+                      PendingReference& pending) {
+    out.kind = op.kind;
+    out.value = op.value;
+    out.extra = op.extra;
+    out.base = op.base;
+    out.index = op.index;
+    out.scale = op.scale;
+    out.zero = op.zero;
+    switch (op.kind) {
+    case OpCodeTarget:
+    case OpCodeTargetShort:
+    case OpCodeTargetNear: {
+        bool nearAsked = op.kind == OpCodeTargetNear;
+        if (op.extra == CodeTargetIsPosition) {
+            SendKnownTarget(nearAsked, op.value, out);
+            return true;
+        }
+        if (op.extra <= SymbolTargetBias) return false;
+        const SymbolRecord* symbol = RecordOfWord(op.extra - SymbolTargetBias);
+        if (symbol->address != -1)
+            SendKnownTarget(nearAsked, static_cast<uint32_t>(symbol->address), out);
+        else
+            SendPendingTarget(op.kind == OpCodeTargetShort, op, false, out, pending);
+        return true;
+    }
+    case OpLabelRef:
+    case OpLabelRefShort:
+    case OpLabelRefNear:
+        if (const LabelEntry* label = FindLabel(labels, op.extra))
+            SendKnownTarget(op.kind == OpLabelRefNear, label->position + op.value, out);
+        else
+            SendPendingTarget(op.kind == OpLabelRefShort, op, true, out, pending);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Jumps whose short form has no near form to retry with.
+bool HasNoNearForm(uint32_t opcode) {
+    return opcode == MnJCXZ || opcode == MnJECXZ || (opcode >= MnLOOP && opcode <= MnLOOPNZ);
+}
+
+// What the host said about one encoded instruction.
+struct HostEncoding {
+    uint8_t bytes[HostBufferSize];
+    uint32_t count = 0;
+    uint32_t targetA = 0, offsetA = 0, targetB = 0, offsetB = 0;
+    uint32_t codeFieldOffset = 0;
+    uint8_t codeFieldIsRelative = 1;
+};
+
+// True when a 4-byte field at `offset` lies inside the encoded bytes.
+bool FieldFits(uint32_t offset, uint32_t width, uint32_t count) {
+    return offset <= count && width <= count - offset;
+}
+
+void AddRelocation(uint32_t position, uint32_t target, uint32_t kind, uint32_t addend,
+                   uint32_t file, uint32_t line) {
+    RelocationRecords.push_back({position, RelocInCodeArea, target, kind, addend, file, line});
+}
+
+// Step 5: the relocations of one encoded instruction, the field rewrites with them.
+bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
+                       const PendingReference& pending) {
+    if (enc.targetA) {
+        if (!FieldFits(enc.offsetA, 4, enc.count)) return false;
+        AddRelocation(CodePosition + enc.offsetA, enc.targetA, RelocAbsolute, 0, 0, 0);
+    }
+    if (enc.targetB) {
+        if (!FieldFits(enc.offsetB, 4, enc.count)) return false;
+        AddRelocation(CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0, 0);
+    }
+    bool relative = enc.codeFieldIsRelative != 0;
+    uint32_t at = CodePosition + enc.codeFieldOffset;
+    uint32_t width = relative ? pending.width : 32;
+    if (pending.what != PendingReference::None && !FieldFits(enc.codeFieldOffset, width / 8, enc.count))
+        return false;
+    if (pending.what == PendingReference::Label) {
+        if (!relative)
+            AddRelocation(at, pending.target, RelocLabelAbsolute, pending.addend, 0, 0);
+        else if (pending.width == 32)
+            AddRelocation(at, pending.target, RelocLabelRelative32, pending.addend, 0, 0);
+        else
+            AddRelocation(at, pending.target, RelocLabelRelative8, pending.addend, r.file, r.line);
+    } else if (pending.what == PendingReference::Symbol) {
+        if (relative && pending.width == 8) {
+            AddRelocation(at, pending.target, RelocRelative8, pending.addend, r.file, r.line);
+        } else {
+            StoreWord(enc.bytes + enc.codeFieldOffset, pending.addend);
+            AddRelocation(at, pending.target, relative ? RelocRelative32 : RelocAbsolute, 0, 0, 0);
+        }
+    } else if (!relative) {
+        if (!FieldFits(enc.codeFieldOffset, 4, enc.count)) return false;
+        AddRelocation(at, CodeAreaTarget, RelocAbsolute, 0, 0, 0);
+    }
+    return true;
+}
+
+// Steps 3 and 4: builds the host record and calls the encoder, retrying near.
+bool EncodeInstruction(const AsmInstruction& r, const LabelTable& labels, HostEncoding& enc,
+                       PendingReference& pending) {
+    uint32_t opcode = InstrOpcode(r);
+    HostAsmRecord host;
+    std::memset(&host, 0, sizeof host);
+    std::strncpy(host.mnemonic, MnemonicText(opcode), sizeof host.mnemonic - 1);
+    host.prefixes = HostPrefixWord(r.code);
+    for (int i = 0; i < 3; ++i)
+        if (!BuildHostOperand(r.operands[i], labels, host.operands[i], pending)) return false;
+
+    if (!HostInstructionEncoder) return false;
+    for (;;) {
+        int32_t result = HostInstructionEncoder(&host, CodePosition, &enc.targetA, &enc.offsetA,
+                                                &enc.targetB, &enc.offsetB, &enc.codeFieldOffset,
+                                                &enc.codeFieldIsRelative, enc.bytes);
+        if (result != -1) {
+            if (result <= 0 || static_cast<size_t>(result) > HostBufferSize) return false;
+            enc.count = static_cast<uint32_t>(result);
+            return true;
+        }
+        uint32_t asked = r.operands[0].kind;
+        bool mayRetry = (asked == OpCodeTarget || asked == OpLabelRef) && !HasNoNearForm(opcode) &&
+                        host.operands[0].kind != HostCodeTargetNear;
+        if (!mayRetry) {
+            ReportNotEncodable(r.file, r.line);
+            return false;
+        }
+        host.operands[0].kind = HostCodeTargetNear;
+    }
+}
+
+// Step 6: appends bytes to the code file, with a line record when the line changed.
+bool WriteCode(const uint8_t* bytes, uint32_t count, const AsmInstruction& r,
+               AssemblyState& state) {
+    if (count == 0 || std::fwrite(bytes, count, 1, CodeTempFile) != 1) return false;
+    if (DebugInfoSwitch && (!state.haveLine || state.lastFile != r.file || state.lastLine != r.line)) {
+        LineRecords.push_back({CodePosition, r.file, r.line});
+        state.haveLine = true;
+        state.lastFile = r.file;
+        state.lastLine = r.line;
+    }
+    CodePosition += count;
+    return true;
+}
+
+bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
+    if (std::fseek(CodeTempFile, static_cast<long>(position), SEEK_SET) != 0) return false;
+    return std::fwrite(bytes, count, 1, CodeTempFile) == 1;
+}
+
+// Step 7: patches the label references this call added, newest first.
+bool PatchLabelReferences(size_t firstIndex, const LabelTable& labels) {
+    for (size_t i = RelocationRecords.size(); i-- > firstIndex;) {
+        RelocationRecord& rec = RelocationRecords[i];
+        if (rec.kind != RelocLabelAbsolute && rec.kind != RelocLabelRelative32 &&
+            rec.kind != RelocLabelRelative8)
+            continue;
+        const LabelEntry* label = FindLabel(labels, rec.target);
+        if (!label) return false;  // the producers always place their labels
+        uint8_t field[4];
+        if (rec.kind == RelocLabelRelative8) {
+            int64_t value = static_cast<int64_t>(label->position) - rec.position +
+                            static_cast<int32_t>(rec.addend) - 1;
+            if (value < -128 || value > 127) {
+                ReportNotEncodable(rec.file, rec.line);
+                return false;
+            }
+            field[0] = static_cast<uint8_t>(value);
+            if (!WriteAt(rec.position, field, 1)) return false;
+            RelocationRecords.erase(RelocationRecords.begin() + static_cast<long>(i));
+        } else if (rec.kind == RelocLabelRelative32) {
+            StoreWord(field, label->position - rec.position + rec.addend - 4);
+            if (!WriteAt(rec.position, field, 4)) return false;
+            RelocationRecords.erase(RelocationRecords.begin() + static_cast<long>(i));
+        } else {
+            StoreWord(field, label->position + rec.addend);
+            if (!WriteAt(rec.position, field, 4)) return false;
+            rec.kind = RelocAbsolute;
+            rec.target = CodeAreaTarget;
+            rec.addend = 0;
+        }
+    }
+    return true;
+}
+
+// Steps 2 to 6 for one record.
+bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
+    uint32_t opcode = InstrOpcode(r);
+    switch (opcode) {
+    case AsmOpDeleted:
+        return true;
+    case AsmOpData:
+        if (r.data.count > sizeof r.data.bytes) return false;
+        return WriteCode(r.data.bytes, r.data.count, r, state);
+    case AsmOpBlockStart:
+        RecordOfWord(r.operands[0].value)->address = static_cast<int32_t>(CodePosition);
+        return true;
+    case AsmOpBlockEnd: {
+        SymbolRecord* block = RecordOfWord(r.operands[0].value);
+        block->secondWord = CodePosition - static_cast<uint32_t>(block->address);
+        return true;
+    }
+    case AsmOpUserLabel: {
+        SymbolRecord* label = RecordOfWord(r.operands[0].value);
+        state.labels.push_back({label->sectionWord.word, CodePosition});
+        label->address = static_cast<int32_t>(CodePosition);
+        return true;
+    }
+    case AsmOpCompilerLabel:
+        state.labels.push_back({r.operands[0].value, CodePosition});
+        return true;
+    default:
+        break;
+    }
+    if (opcode > MnemonicCount) return false;
+
+    HostEncoding enc;
+    PendingReference pending;
+    if (!EncodeInstruction(r, state.labels, enc, pending)) return false;
+    if (!RecordRelocations(r, enc, pending)) return false;
+    return WriteCode(enc.bytes, enc.count, r, state);
+}
+
+}  // namespace
+
+bool AssembleInstructionList(const InstrList& list) {
+    if (!CodeTempFile) return false;
+    if (std::fseek(CodeTempFile, 0, SEEK_END) != 0) return false;
+    size_t firstIndex = RelocationRecords.size();
+    AssemblyState state;
+    for (const AsmInstruction* r = list.head; r; r = r->next)
+        if (!AssembleRecord(*r, state)) return false;
+    if (!PatchLabelReferences(firstIndex, state.labels)) return false;
+    return std::fseek(CodeTempFile, 0, SEEK_END) == 0;
+}

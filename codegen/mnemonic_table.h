@@ -1,0 +1,40 @@
+// The mnemonic table: the n-th upper-case name is operation number n.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t MnemonicCount = 533;
+// Entry 0 is null; entries 1..533 are the mnemonic texts sent to the host encoder.
+extern const char* const MnemonicTable[MnemonicCount + 1];
+
+// Operation numbers the assembler and the code generators name directly.
+enum MnemonicOpcode : uint32_t {
+    MnCALL = 19,
+    MnCMP = 58,
+    MnENTER = 73,
+    MnFLD = 117,
+    MnFSTP = 144,
+    MnJCXZ = 188,
+    MnJECXZ = 189,
+    MnJE = 190,
+    MnJNZ = 208,
+    MnJZ = 214,
+    MnJMP = 215,
+    MnLEA = 224,
+    MnLEAVE = 225,
+    MnLOOP = 235,
+    MnLOOPNZ = 239,
+    MnMOV = 244,
+    MnPOP = 264,
+    MnPUSH = 273,
+    MnRET = 285,
+    MnSTOSD = 343,
+    MnSUB = 345,
+    MnTEST = 350,
+    MnUC2 = 351,
+    MnXOR = 360,
+};
+
+// The text of an operation number 1..533, null otherwise.
+const char* MnemonicText(uint32_t opcode);
+// The operation number of an exact upper-case text, 0 when the table lacks it.
+uint32_t FindMnemonicOpcode(const char* text);

@@ -1,0 +1,31 @@
+// The stand-in host's diagnostic sink: prints each message line of a
+// diagnostic in the usual compiler form and answers stop or go on.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "api/vorel.h"
+
+struct DiagnosticSinkSettings {
+    std::FILE* out = nullptr;  // where the lines go; null prints to stderr
+    int32_t stopAfter = 0;     // answer stop from this many diagnostics on; 0 never stops
+};
+
+extern DiagnosticSinkSettings DiagnosticSink;
+// Diagnostics received since the last reset.
+extern int32_t DiagnosticSinkCount;
+
+// Restores the default settings (stderr, go on) and clears the count.
+void ResetDiagnosticSink();
+
+// UTF-8 text of GBK bytes; a byte sequence GBK does not hold becomes "?".
+std::string GbkToUtf8(const char* gbk);
+
+// DiagnosticCallbackFn: one output line per message line,
+//   file(line,column): error NNN: text
+// with the column counted from 1; "file(line): " when the line has no column
+// and nothing before "error" when it has no location.
+extern "C" int32_t VOREL_CDECL HostPrintDiagnostic(int32_t code, const char* texts,
+                                                   const char* const* files,
+                                                   const int32_t* lines, const int32_t* columns);
