@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr uint32_t IllegalCharacterCode = 233;
-constexpr uint32_t UnterminatedLiteralCode = 234;
 constexpr uint32_t EscapedDoubleByteCode = 235;
-constexpr uint32_t UnreadableSourceCode = 236;
 constexpr uint32_t TextAfterBackslashCode = 237;
 
 SourceFile& CurrentFile(PreprocessorState& state) { return state.includeStack.back(); }
@@ -46,29 +43,6 @@ void StartNewLine(PreprocessorState& state, SourceFile& file) {
     state.atLineStart = 1;
 }
 
-// Error 236: the current file cannot be read; the message has no location.
-int32_t ReadFailure(PreprocessorState& state) {
-    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
-    int32_t index = CurrentFile(state).fileIndex;
-    if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
-        state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
-    return LexedError;
-}
-
-// Stores an error at the current reading position of the current file.
-int32_t ErrorAtCurrent(PreprocessorState& state, uint32_t code) {
-    const SourceFile& file = CurrentFile(state);
-    SetErrorAt(state.error, code, file.fileIndex, static_cast<uint32_t>(file.line),
-               static_cast<uint32_t>(file.column));
-    return LexedError;
-}
-
-// Error 233 for the byte `c` at the current position.
-int32_t IllegalCharacter(PreprocessorState& state, int32_t c) {
-    ErrorAtCurrent(state, IllegalCharacterCode);
-    state.error.number = static_cast<uint32_t>(c);
-    return LexedError;
-}
 
 // A character a comment may not hold: a control character other than tab, or a
 // single high byte.
@@ -81,7 +55,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
     bool afterStar = false;  // the '*' of the opening "/*" does not count
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
@@ -89,7 +63,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
             afterStar = false;
             continue;
         }
-        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
+        if (IsIllegalInComment(c)) return StoreIllegalCharacter(state, c);
         file.column += SourceCharWidth(c);
         if (block && c == '/' && afterStar) return 0;
         afterStar = c == '*';
@@ -101,7 +75,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
 int32_t ReadNext(PreprocessorState& state, bool& failed) {
     int32_t c = ReadSourceChar(CurrentFile(state).handle);
     if (c == SourceReadError) {
-        ReadFailure(state);
+        StoreReadFailure(state);
         failed = true;
     }
     return c;
@@ -163,9 +137,9 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
     ++file.column;
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile || c == SourceNewline) return UnterminatedLiteral(state, out);
-        if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+        if (IsIllegalByte(c)) return StoreIllegalCharacter(state, c);
         AppendChar(out.text, c);
         file.column += SourceCharWidth(c);
         if (c == quote) {
@@ -174,10 +148,10 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
         }
         if (c != '\\') continue;
         int32_t e = ReadSourceChar(file.handle);
-        if (e == SourceReadError) return ReadFailure(state);
+        if (e == SourceReadError) return StoreReadFailure(state);
         if (e == SourceEndOfFile || e == SourceNewline) return UnterminatedLiteral(state, out);
-        if (IsIllegalByte(e)) return IllegalCharacter(state, e);
-        if (IsDoubleByte(e)) return ErrorAtCurrent(state, EscapedDoubleByteCode);
+        if (IsIllegalByte(e)) return StoreIllegalCharacter(state, e);
+        if (IsDoubleByte(e)) return StoreErrorAtCurrent(state, EscapedDoubleByteCode);
         AppendChar(out.text, e);
         ++file.column;
     }
@@ -191,7 +165,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     bool signAllowed = true;
     if (c == '0' && !startedWithDot) {
         int32_t n = ReadSourceChar(file.handle);
-        if (n == SourceReadError) return ReadFailure(state);
+        if (n == SourceReadError) return StoreReadFailure(state);
         if (n == 'x' || n == 'X') {
             out.text += '0';
             ++file.column;
@@ -204,7 +178,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     }
     for (;;) {
         c = TakeAndRead(file, out, c);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (IsWordChar(c)) continue;
         if (c == '.' && dotAllowed) {
             dotAllowed = false;
@@ -229,14 +203,14 @@ int32_t LexDot(PreprocessorState& state, Token& out) {
     out.text = ".";
     ++file.column;
     int32_t d = ReadSourceChar(file.handle);
-    if (d == SourceReadError) return ReadFailure(state);
+    if (d == SourceReadError) return StoreReadFailure(state);
     if (IsDigit(d)) return LexNumber(state, out, d, true);
     if (d == '*') {
         out.text += '*';
         ++file.column;
     } else if (d == '.') {
         int32_t e = ReadSourceChar(file.handle);
-        if (e == SourceReadError) return ReadFailure(state);
+        if (e == SourceReadError) return StoreReadFailure(state);
         if (e == '.') {
             out.text += "..";
             file.column += 2;
@@ -254,7 +228,7 @@ int32_t LexDot(PreprocessorState& state, Token& out) {
 // The text of a predefined name, or false when `name` is none of them.
 bool PredefinedNameText(const PreprocessorState& state, const Token& token, std::string& text) {
     const std::string& name = token.text;
-    if (name.size() < 8 || name[0] != '_' || name[1] != '_') return false;
+    if (!IsPredefinedMacroName(name)) return false;
     if (name == "__FILE__") {
         text = "\"";
         if (token.file >= 1 && static_cast<size_t>(token.file) <= state.fileNames.size()) {
@@ -277,10 +251,8 @@ bool PredefinedNameText(const PreprocessorState& state, const Token& token, std:
         std::snprintf(buf, sizeof buf, "\"%.2d:%.2d:%.2d\"", CompileStartTime.tm_hour,
                       CompileStartTime.tm_min, CompileStartTime.tm_sec);
         text = buf;
-    } else if (name == "__cplusplus") {
-        text = "199711L";
     } else {
-        return false;
+        text = "199711L";  // __cplusplus
     }
     return true;
 }
@@ -290,7 +262,7 @@ int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
     SourceFile& file = CurrentFile(state);
     for (;;) {
         c = TakeAndRead(file, out, c);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (!IsWordChar(c)) break;
     }
     UnreadSourceChar(file.handle, c);
@@ -326,7 +298,7 @@ int32_t LexBackslash(PreprocessorState& state) {
     ++CurrentFile(state).column;
     int32_t r = CheckLineEnd(state);
     if (r == LexedError) return LexedError;
-    if (r == 1) return ErrorAtCurrent(state, TextAfterBackslashCode);
+    if (r == 1) return StoreErrorAtCurrent(state, TextAfterBackslashCode);
     if (r == 0 && wasInLine) {
         state.continuedLine = 1;
         state.atLineStart = 0;
@@ -336,11 +308,40 @@ int32_t LexBackslash(PreprocessorState& state) {
 
 }  // namespace
 
+int32_t StoreReadFailure(PreprocessorState& state) {
+    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
+    int32_t index = CurrentFile(state).fileIndex;
+    if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
+        state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
+    return LexedError;
+}
+
+int32_t StoreErrorAtCurrent(PreprocessorState& state, uint32_t code) {
+    const SourceFile& file = CurrentFile(state);
+    SetErrorAt(state.error, code, file.fileIndex, static_cast<uint32_t>(file.line),
+               static_cast<uint32_t>(file.column));
+    return LexedError;
+}
+
+int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c) {
+    StoreErrorAtCurrent(state, IllegalCharacterCode);
+    state.error.number = static_cast<uint32_t>(c);
+    return LexedError;
+}
+
+bool IsPredefinedMacroName(const std::string& name) {
+    static const char* const names[] = {"__FILE__", "__LINE__", "__DATE__", "__TIME__",
+                                        "__cplusplus"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
 int32_t SkipBlanksAndComments(PreprocessorState& state) {
     SourceFile& file = CurrentFile(state);
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
@@ -356,7 +357,7 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
         }
         long afterSlash = std::ftell(file.handle);
         int32_t d = ReadSourceChar(file.handle);
-        if (d == SourceReadError) return ReadFailure(state);
+        if (d == SourceReadError) return StoreReadFailure(state);
         if (d == SourceEndOfFile) {
             UnreadSourceChar(file.handle, '/');
             return 0;
@@ -389,9 +390,9 @@ int32_t LexToken(PreprocessorState& state, Token& out) {
 
     SourceFile& file = CurrentFile(state);
     int32_t c = ReadSourceChar(file.handle);
-    if (c == SourceReadError) return ReadFailure(state);
+    if (c == SourceReadError) return StoreReadFailure(state);
     if (c == SourceEndOfFile) return LexedEndOfFile;
-    if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+    if (IsIllegalByte(c)) return StoreIllegalCharacter(state, c);
     out.file = file.fileIndex;
     out.line = file.line;
     out.column = file.column;
