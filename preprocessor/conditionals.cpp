@@ -62,8 +62,8 @@ int32_t EnterIfTrue(PreprocessorState& state, int32_t line, const char* word) {
 // After a false condition: skips groups until one is taken or #endif closes them.
 bool SkipFalseGroups(PreprocessorState& state) {
     for (;;) {
-        int32_t line = 0;
-        int32_t r = SkipConditionalGroup(state, line);
+        Token name;
+        int32_t r = SkipConditionalGroup(state, name);
         if (r == LexedEndOfFile) return FailAtCurrent(state, MissingEndifCode);
         if (r == LexedError) return false;
         if (r == SkippedToEndif) return CheckDirectiveEnd(state, "endif");
@@ -72,7 +72,7 @@ bool SkipFalseGroups(PreprocessorState& state) {
             CurrentGroups(state).push_back(ElseTaken);
             return true;
         }
-        r = EnterIfTrue(state, line, "elif");
+        r = EnterIfTrue(state, name.line, "elif");
         if (r != ConditionFalse) return r == ConditionTrue;
     }
 }
@@ -120,7 +120,7 @@ bool IsIdentifierStart(char c) {
 
 }  // namespace
 
-int32_t SkipConditionalGroup(PreprocessorState& state, int32_t& line) {
+int32_t SkipConditionalGroup(PreprocessorState& state, Token& name) {
     state.expandMacros = 0;
     int32_t depth = 0;
     int32_t result = 0;
@@ -132,7 +132,7 @@ int32_t SkipConditionalGroup(PreprocessorState& state, int32_t& line) {
             break;
         }
         if (r != LexedDirective) continue;
-        Token name;
+        name = Token();
         r = ReadDirectiveToken(state, name, token.line);
         if (r == LexedError) {
             result = r;
@@ -147,7 +147,6 @@ int32_t SkipConditionalGroup(PreprocessorState& state, int32_t& line) {
             else --depth;
         } else if (depth == 0 && (word == "elif" || word == "else")) {
             result = word == "elif" ? SkippedToElif : SkippedToElse;
-            line = r;
         }
     }
     state.expandMacros = 1;
@@ -202,12 +201,17 @@ bool ProcessElifOrElse(PreprocessorState& state, const Token& directive) {
     if (groups.empty() || groups.back() == ElseTaken)
         return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, directive, true);
     groups.pop_back();
+    // The later groups are skipped unread, but an #elif or #else after an
+    // #else is still an unmatched directive.
+    bool afterElse = directive.text == "else";
     for (;;) {
-        int32_t line = 0;
-        int32_t r = SkipConditionalGroup(state, line);
+        Token name;
+        int32_t r = SkipConditionalGroup(state, name);
         if (r == LexedEndOfFile) return FailAtCurrent(state, MissingEndifCode);
         if (r == LexedError) return false;
         if (r == SkippedToEndif) return CheckDirectiveEnd(state, "endif");
+        if (afterElse) return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, name, true);
+        afterElse = r == SkippedToElse;
     }
 }
 

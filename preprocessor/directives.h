@@ -24,9 +24,9 @@ int32_t ReadDirectiveToken(PreprocessorState& state, Token& out, int32_t line);
 constexpr int32_t SkippedToElif = 1;  // its name consumed, its expression not
 constexpr int32_t SkippedToElse = 2;
 constexpr int32_t SkippedToEndif = 3;
-// Skips the text of a false group up to its #elif, #else or #endif; `line`
-// receives the line of that directive's name.
-int32_t SkipConditionalGroup(PreprocessorState& state, int32_t& line);
+// Skips the text of a false group up to its #elif, #else or #endif; `name`
+// receives that directive's name token.
+int32_t SkipConditionalGroup(PreprocessorState& state, Token& name);
 
 // Evaluates the rest of an #if or #elif line whose name stood on `line`:
 // 1 true, 2 false, -3 no expression on the line, -2 error stored.
