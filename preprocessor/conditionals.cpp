@@ -59,14 +59,25 @@ int32_t EnterIfTrue(PreprocessorState& state, int32_t line, const char* word) {
     return r;
 }
 
+// Skips a false group. Returns SkippedToElif or SkippedToElse with the
+// directive's name in `name`, or 0 when #endif has closed the groups (`ok`
+// set) or an error is stored (`ok` clear).
+int32_t SkipToNextGroup(PreprocessorState& state, Token& name, bool& ok) {
+    int32_t r = SkipConditionalGroup(state, name);
+    ok = false;
+    if (r == LexedEndOfFile) FailAtCurrent(state, MissingEndifCode);
+    else if (r == SkippedToEndif) ok = CheckDirectiveEnd(state, "endif");
+    else if (r != LexedError) return r;
+    return 0;
+}
+
 // After a false condition: skips groups until one is taken or #endif closes them.
 bool SkipFalseGroups(PreprocessorState& state) {
     for (;;) {
         Token name;
-        int32_t r = SkipConditionalGroup(state, name);
-        if (r == LexedEndOfFile) return FailAtCurrent(state, MissingEndifCode);
-        if (r == LexedError) return false;
-        if (r == SkippedToEndif) return CheckDirectiveEnd(state, "endif");
+        bool ok = false;
+        int32_t r = SkipToNextGroup(state, name, ok);
+        if (r == 0) return ok;
         if (r == SkippedToElse) {
             if (!CheckDirectiveEnd(state, "else")) return false;
             CurrentGroups(state).push_back(ElseTaken);
@@ -206,10 +217,9 @@ bool ProcessElifOrElse(PreprocessorState& state, const Token& directive) {
     bool afterElse = directive.text == "else";
     for (;;) {
         Token name;
-        int32_t r = SkipConditionalGroup(state, name);
-        if (r == LexedEndOfFile) return FailAtCurrent(state, MissingEndifCode);
-        if (r == LexedError) return false;
-        if (r == SkippedToEndif) return CheckDirectiveEnd(state, "endif");
+        bool ok = false;
+        int32_t r = SkipToNextGroup(state, name, ok);
+        if (r == 0) return ok;
         if (afterElse) return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, name, true);
         afterElse = r == SkippedToElse;
     }

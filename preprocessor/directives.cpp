@@ -20,8 +20,6 @@ constexpr uint32_t MissingArgumentListCode = 252;
 constexpr uint32_t ReservedNameCode = 253;
 constexpr uint32_t TextAfterNameCode = 254;
 
-SourceFile& CurrentFile(PreprocessorState& state) { return state.includeStack.back(); }
-
 // The parameter list after "F(": names separated by commas up to ")".
 bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t line) {
     for (;;) {
@@ -78,7 +76,7 @@ bool ReadMacroBody(PreprocessorState& state, MacroDef& def, int32_t line) {
 // What follows the macro name: the character right after it decides between
 // an empty macro, a parameter list and a body.
 bool ReadMacroDefinition(PreprocessorState& state, MacroDef& def, int32_t line) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     int32_t c = ReadSourceChar(file.handle);
     if (c == SourceReadError) {
         StoreReadFailure(state);
@@ -119,7 +117,6 @@ bool ProcessDefine(PreprocessorState& state, const Token& directive) {
     state.macroBeingDefined = &def;
     bool ok = ReadMacroDefinition(state, def, name.line);
     state.macroBeingDefined = nullptr;
-    state.expandMacros = 1;
     return ok;
 }
 
@@ -151,7 +148,7 @@ bool ProcessPragma(PreprocessorState& state, const Token& directive) {
 bool ProcessError(PreprocessorState& state, const Token& directive) {
     state.expandMacros = 1;
     std::string text;
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
         if (c == SourceReadError) {
@@ -159,7 +156,7 @@ bool ProcessError(PreprocessorState& state, const Token& directive) {
             return false;
         }
         if (c == SourceEndOfFile || c == SourceNewline) break;
-        if (c != '\t' && c >= 0 && (c < 32 || (c >= 127 && c <= 255))) {
+        if (c != '\t' && IsIllegalSourceByte(c)) {
             StoreIllegalCharacter(state, c);
             return false;
         }
@@ -197,13 +194,17 @@ const DirectiveEntry Directives[] = {
 bool ProcessDirective(PreprocessorState& state) {
     state.expandMacros = 0;
     Token name;
-    int32_t r = ReadDirectiveToken(state, name, CurrentFile(state).line);
-    if (r != LexedError && r != LexedEndOfFile) {
+    int32_t r = ReadDirectiveToken(state, name, CurrentSourceFile(state).line);
+    bool ok = false;
+    if (r == LexedEndOfFile) {
+        ok = true;  // a line holding only '#'
+    } else if (r != LexedError) {
+        const DirectiveEntry* found = nullptr;
         for (const DirectiveEntry& entry : Directives)
-            if (name.text == entry.name) return entry.process(state, name);
+            if (name.text == entry.name) found = &entry;
+        if (found) ok = found->process(state, name);
+        else StoreErrorAtToken(state.error, UnknownDirectiveCode, name, true);
     }
     state.expandMacros = 1;
-    if (r == LexedEndOfFile) return true;  // a line holding only '#'
-    if (r == LexedError) return false;
-    return StoreErrorAtToken(state.error, UnknownDirectiveCode, name, true);
+    return ok;
 }

@@ -28,15 +28,13 @@ constexpr size_t ResolvedPathSize = 512;
 constexpr int32_t QuotedInclude = 1;
 constexpr int32_t AngleInclude = 2;
 
-SourceFile& CurrentFile(PreprocessorState& state) { return state.includeStack.back(); }
-
 // Reads the file name in "..." or <...> after #include. The kind is 1 for a
 // quoted and 2 for an angle-bracket name.
 bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::string& name,
                      int32_t& kind) {
     int32_t r = SkipBlanksAndComments(state);
     if (r == LexedError) return false;
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     if (r == 1 || file.line != directive.line)
         return StoreErrorAtToken(state.error, MissingFileNameCode, directive, false);
     int32_t c = ReadSourceChar(file.handle);
@@ -58,7 +56,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
         }
         if (c == SourceEndOfFile || c == SourceNewline)
             return FailAtCurrent(state, UnterminatedLiteralCode);
-        if (c >= 0 && (c < 32 || (c >= 127 && c <= 255))) {
+        if (IsIllegalSourceByte(c)) {
             StoreIllegalCharacter(state, c);
             return false;
         }
@@ -76,7 +74,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
 bool ResolveInclude(PreprocessorState& state, const std::string& name, int32_t kind,
                     std::string& path) {
     char buffer[ResolvedPathSize] = {};
-    int32_t index = CurrentFile(state).fileIndex;
+    int32_t index = CurrentSourceFile(state).fileIndex;
     const char* current = index >= 1 && static_cast<size_t>(index) <= state.fileNames.size()
                               ? state.fileNames[static_cast<size_t>(index) - 1].c_str()
                               : "";

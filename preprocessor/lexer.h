@@ -54,5 +54,8 @@ int32_t StoreReadFailure(PreprocessorState& state);
 int32_t StoreErrorAtCurrent(PreprocessorState& state, uint32_t code);
 // Error 233 for the byte `c` at the current position; returns LexedError.
 int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c);
+// A byte that is never allowed outside comments and literals: a control
+// character (tab included), DEL, or a high byte that does not start a GBK pair.
+bool IsIllegalSourceByte(int32_t c);
 // True for the five names the lexer replaces by their values.
 bool IsPredefinedMacroName(const std::string& name);

@@ -45,3 +45,6 @@ struct PreprocessorState {
 };
 
 extern PreprocessorState Preprocessor;
+
+// The file being read: the top of the include stack (which must not be empty).
+inline SourceFile& CurrentSourceFile(PreprocessorState& state) { return state.includeStack.back(); }
