@@ -417,3 +417,7 @@ int CompareNoCase(const char* a, const char* b) {
         if (x != y) return x < y ? -1 : 1;
     }
 }
+
+bool EqualNoCase(const char* a, const char* b) {
+    return CompareNoCase(a, b) == 0 && std::strlen(a) == std::strlen(b);
+}

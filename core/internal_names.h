@@ -52,3 +52,5 @@ const char* ConvertExternalNameToReadable(const char* name);
 int32_t Log2OfPowerOfTwo(uint32_t value);
 // Compares as signed bytes with ASCII capitals folded, until a ends.
 int CompareNoCase(const char* a, const char* b);
+// True when the two strings are equal, whole, with ASCII capitals folded.
+bool EqualNoCase(const char* a, const char* b);

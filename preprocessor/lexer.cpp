@@ -10,20 +10,12 @@
 
 namespace {
 
-constexpr uint32_t IllegalCharacterCode = 233;
-constexpr uint32_t UnterminatedLiteralCode = 234;
 constexpr uint32_t EscapedDoubleByteCode = 235;
-constexpr uint32_t UnreadableSourceCode = 236;
 constexpr uint32_t TextAfterBackslashCode = 237;
-
-SourceFile& CurrentFile(PreprocessorState& state) { return state.includeStack.back(); }
 
 bool IsDoubleByte(int32_t c) { return c > 255; }
 bool IsLetter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
-// A byte that is never allowed outside comments and literals: a control
-// character, DEL, or a high byte that does not start a GBK pair.
-bool IsIllegalByte(int32_t c) { return c >= 0 && (c < 32 || (c >= 127 && c <= 255)); }
 
 void AppendChar(std::string& text, int32_t c) {
     text += static_cast<char>(c & 0xFF);
@@ -46,33 +38,10 @@ void StartNewLine(PreprocessorState& state, SourceFile& file) {
     state.atLineStart = 1;
 }
 
-// Error 236: the current file cannot be read; the message has no location.
-int32_t ReadFailure(PreprocessorState& state) {
-    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
-    int32_t index = CurrentFile(state).fileIndex;
-    if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
-        state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
-    return LexedError;
-}
-
-// Stores an error at the current reading position of the current file.
-int32_t ErrorAtCurrent(PreprocessorState& state, uint32_t code) {
-    const SourceFile& file = CurrentFile(state);
-    SetErrorAt(state.error, code, file.fileIndex, static_cast<uint32_t>(file.line),
-               static_cast<uint32_t>(file.column));
-    return LexedError;
-}
-
-// Error 233 for the byte `c` at the current position.
-int32_t IllegalCharacter(PreprocessorState& state, int32_t c) {
-    ErrorAtCurrent(state, IllegalCharacterCode);
-    state.error.number = static_cast<uint32_t>(c);
-    return LexedError;
-}
 
 // A character a comment may not hold: a control character other than tab, or a
 // single high byte.
-bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalByte(c); }
+bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalSourceByte(c); }
 
 // Skips the rest of a comment after its "//" or "/*". 0 after its end (the
 // newline of a line comment, consumed, or "*/"), 1 at end of file (an open
@@ -81,7 +50,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
     bool afterStar = false;  // the '*' of the opening "/*" does not count
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
@@ -89,7 +58,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
             afterStar = false;
             continue;
         }
-        if (IsIllegalInComment(c)) return IllegalCharacter(state, c);
+        if (IsIllegalInComment(c)) return StoreIllegalCharacter(state, c);
         file.column += SourceCharWidth(c);
         if (block && c == '/' && afterStar) return 0;
         afterStar = c == '*';
@@ -99,9 +68,9 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
 // Reads the character after one the token has taken; -1 is stored as error 236
 // and returned as LexedError through `failed`.
 int32_t ReadNext(PreprocessorState& state, bool& failed) {
-    int32_t c = ReadSourceChar(CurrentFile(state).handle);
+    int32_t c = ReadSourceChar(CurrentSourceFile(state).handle);
     if (c == SourceReadError) {
-        ReadFailure(state);
+        StoreReadFailure(state);
         failed = true;
     }
     return c;
@@ -109,7 +78,7 @@ int32_t ReadNext(PreprocessorState& state, bool& failed) {
 
 // Takes the next character into the token when it is `want`.
 bool TakeIf(PreprocessorState& state, Token& out, int32_t want, bool& failed) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     int32_t c = ReadNext(state, failed);
     if (failed) return false;
     if (c != want) {
@@ -151,21 +120,21 @@ bool IsOperatorStart(int32_t c) { return c > 0 && c < 128 && std::strchr("!%*/=^
 
 // Error 234 at the opening quote of a literal.
 int32_t UnterminatedLiteral(PreprocessorState& state, const Token& out) {
-    SetErrorAt(state.error, UnterminatedLiteralCode, CurrentFile(state).fileIndex,
+    SetErrorAt(state.error, UnterminatedLiteralCode, CurrentSourceFile(state).fileIndex,
                static_cast<uint32_t>(out.line), static_cast<uint32_t>(out.column));
     return LexedError;
 }
 
 // A character or string literal opened by `quote`, kept undecoded.
 int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     AppendChar(out.text, quote);
     ++file.column;
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile || c == SourceNewline) return UnterminatedLiteral(state, out);
-        if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+        if (IsIllegalSourceByte(c)) return StoreIllegalCharacter(state, c);
         AppendChar(out.text, c);
         file.column += SourceCharWidth(c);
         if (c == quote) {
@@ -174,10 +143,10 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
         }
         if (c != '\\') continue;
         int32_t e = ReadSourceChar(file.handle);
-        if (e == SourceReadError) return ReadFailure(state);
+        if (e == SourceReadError) return StoreReadFailure(state);
         if (e == SourceEndOfFile || e == SourceNewline) return UnterminatedLiteral(state, out);
-        if (IsIllegalByte(e)) return IllegalCharacter(state, e);
-        if (IsDoubleByte(e)) return ErrorAtCurrent(state, EscapedDoubleByteCode);
+        if (IsIllegalSourceByte(e)) return StoreIllegalCharacter(state, e);
+        if (IsDoubleByte(e)) return StoreErrorAtCurrent(state, EscapedDoubleByteCode);
         AppendChar(out.text, e);
         ++file.column;
     }
@@ -186,12 +155,12 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
 // A number run whose next character is `c`. A token that began with '.' (its
 // text already holds the '.') allows no further '.' and has no "0x" form.
 int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedWithDot) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     bool dotAllowed = !startedWithDot;
     bool signAllowed = true;
     if (c == '0' && !startedWithDot) {
         int32_t n = ReadSourceChar(file.handle);
-        if (n == SourceReadError) return ReadFailure(state);
+        if (n == SourceReadError) return StoreReadFailure(state);
         if (n == 'x' || n == 'X') {
             out.text += '0';
             ++file.column;
@@ -204,7 +173,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     }
     for (;;) {
         c = TakeAndRead(file, out, c);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (IsWordChar(c)) continue;
         if (c == '.' && dotAllowed) {
             dotAllowed = false;
@@ -224,19 +193,19 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
 
 // A token starting with '.' (already read): ".", ".*", "..." or a number.
 int32_t LexDot(PreprocessorState& state, Token& out) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     long afterFirstDot = std::ftell(file.handle);
     out.text = ".";
     ++file.column;
     int32_t d = ReadSourceChar(file.handle);
-    if (d == SourceReadError) return ReadFailure(state);
+    if (d == SourceReadError) return StoreReadFailure(state);
     if (IsDigit(d)) return LexNumber(state, out, d, true);
     if (d == '*') {
         out.text += '*';
         ++file.column;
     } else if (d == '.') {
         int32_t e = ReadSourceChar(file.handle);
-        if (e == SourceReadError) return ReadFailure(state);
+        if (e == SourceReadError) return StoreReadFailure(state);
         if (e == '.') {
             out.text += "..";
             file.column += 2;
@@ -254,7 +223,7 @@ int32_t LexDot(PreprocessorState& state, Token& out) {
 // The text of a predefined name, or false when `name` is none of them.
 bool PredefinedNameText(const PreprocessorState& state, const Token& token, std::string& text) {
     const std::string& name = token.text;
-    if (name.size() < 8 || name[0] != '_' || name[1] != '_') return false;
+    if (!IsPredefinedMacroName(name)) return false;
     if (name == "__FILE__") {
         text = "\"";
         if (token.file >= 1 && static_cast<size_t>(token.file) <= state.fileNames.size()) {
@@ -277,20 +246,18 @@ bool PredefinedNameText(const PreprocessorState& state, const Token& token, std:
         std::snprintf(buf, sizeof buf, "\"%.2d:%.2d:%.2d\"", CompileStartTime.tm_hour,
                       CompileStartTime.tm_min, CompileStartTime.tm_sec);
         text = buf;
-    } else if (name == "__cplusplus") {
-        text = "199711L";
     } else {
-        return false;
+        text = "199711L";  // __cplusplus
     }
     return true;
 }
 
 // An identifier starting with `c`, then the predefined names and the macro table.
 int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     for (;;) {
         c = TakeAndRead(file, out, c);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (!IsWordChar(c)) break;
     }
     UnreadSourceChar(file.handle, c);
@@ -309,7 +276,7 @@ int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
 
 // A '#': a directive at the start of a line, else "#" or "##".
 int32_t LexHash(PreprocessorState& state, Token& out) {
-    ++CurrentFile(state).column;
+    ++CurrentSourceFile(state).column;
     if (state.atLineStart) {
         state.atLineStart = 0;
         return LexedDirective;
@@ -323,10 +290,10 @@ int32_t LexHash(PreprocessorState& state, Token& out) {
 // A backslash outside a literal: a line continuation, or error 237.
 int32_t LexBackslash(PreprocessorState& state) {
     bool wasInLine = !state.atLineStart;
-    ++CurrentFile(state).column;
+    ++CurrentSourceFile(state).column;
     int32_t r = CheckLineEnd(state);
     if (r == LexedError) return LexedError;
-    if (r == 1) return ErrorAtCurrent(state, TextAfterBackslashCode);
+    if (r == 1) return StoreErrorAtCurrent(state, TextAfterBackslashCode);
     if (r == 0 && wasInLine) {
         state.continuedLine = 1;
         state.atLineStart = 0;
@@ -336,11 +303,42 @@ int32_t LexBackslash(PreprocessorState& state) {
 
 }  // namespace
 
+int32_t StoreReadFailure(PreprocessorState& state) {
+    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
+    int32_t index = CurrentSourceFile(state).fileIndex;
+    if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
+        state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
+    return LexedError;
+}
+
+int32_t StoreErrorAtCurrent(PreprocessorState& state, uint32_t code) {
+    const SourceFile& file = CurrentSourceFile(state);
+    SetErrorAt(state.error, code, file.fileIndex, static_cast<uint32_t>(file.line),
+               static_cast<uint32_t>(file.column));
+    return LexedError;
+}
+
+int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c) {
+    StoreErrorAtCurrent(state, IllegalCharacterCode);
+    state.error.number = static_cast<uint32_t>(c);
+    return LexedError;
+}
+
+bool IsIllegalSourceByte(int32_t c) { return c >= 0 && (c < 32 || (c >= 127 && c <= 255)); }
+
+bool IsPredefinedMacroName(const std::string& name) {
+    static const char* const names[] = {"__FILE__", "__LINE__", "__DATE__", "__TIME__",
+                                        "__cplusplus"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
 int32_t SkipBlanksAndComments(PreprocessorState& state) {
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     for (;;) {
         int32_t c = ReadSourceChar(file.handle);
-        if (c == SourceReadError) return ReadFailure(state);
+        if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
             StartNewLine(state, file);
@@ -356,7 +354,7 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
         }
         long afterSlash = std::ftell(file.handle);
         int32_t d = ReadSourceChar(file.handle);
-        if (d == SourceReadError) return ReadFailure(state);
+        if (d == SourceReadError) return StoreReadFailure(state);
         if (d == SourceEndOfFile) {
             UnreadSourceChar(file.handle, '/');
             return 0;
@@ -372,11 +370,11 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
 }
 
 int32_t CheckLineEnd(PreprocessorState& state) {
-    int32_t line = CurrentFile(state).line;
+    int32_t line = CurrentSourceFile(state).line;
     int32_t r = SkipBlanksAndComments(state);
     if (r == LexedError) return LexedError;
     if (r == 1) return 0;
-    int32_t now = CurrentFile(state).line;
+    int32_t now = CurrentSourceFile(state).line;
     if (now == line) return 1;
     return now == line + 1 ? 0 : 2;
 }
@@ -387,11 +385,11 @@ int32_t LexToken(PreprocessorState& state, Token& out) {
     state.continuedLine = 0;
     if (SkipBlanksAndComments(state) == LexedError) return LexedError;
 
-    SourceFile& file = CurrentFile(state);
+    SourceFile& file = CurrentSourceFile(state);
     int32_t c = ReadSourceChar(file.handle);
-    if (c == SourceReadError) return ReadFailure(state);
+    if (c == SourceReadError) return StoreReadFailure(state);
     if (c == SourceEndOfFile) return LexedEndOfFile;
-    if (IsIllegalByte(c)) return IllegalCharacter(state, c);
+    if (IsIllegalSourceByte(c)) return StoreIllegalCharacter(state, c);
     out.file = file.fileIndex;
     out.line = file.line;
     out.column = file.column;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/token.h"
 
@@ -12,6 +13,10 @@ struct PreprocessorState;
 constexpr int32_t SourceNewline = 10;    // CR, LF and CR LF alike
 constexpr int32_t SourceEndOfFile = -3;
 constexpr int32_t SourceReadError = -1;
+
+constexpr uint32_t IllegalCharacterCode = 233;
+constexpr uint32_t UnterminatedLiteralCode = 234;
+constexpr uint32_t UnreadableSourceCode = 236;
 
 // Results of LexToken.
 constexpr int32_t LexedToken = 0;
@@ -42,3 +47,15 @@ int32_t SkipBlanksAndComments(PreprocessorState& state);
 int32_t CheckLineEnd(PreprocessorState& state);
 // Lexes the next token of the current file into `out`; returns a Lexed* value.
 int32_t LexToken(PreprocessorState& state, Token& out);
+
+// Error 236 for the current file (no location); returns LexedError.
+int32_t StoreReadFailure(PreprocessorState& state);
+// Stores `code` at the current reading position of the current file; returns LexedError.
+int32_t StoreErrorAtCurrent(PreprocessorState& state, uint32_t code);
+// Error 233 for the byte `c` at the current position; returns LexedError.
+int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c);
+// A byte that is never allowed outside comments and literals: a control
+// character (tab included), DEL, or a high byte that does not start a GBK pair.
+bool IsIllegalSourceByte(int32_t c);
+// True for the five names the lexer replaces by their values.
+bool IsPredefinedMacroName(const std::string& name);

@@ -23,6 +23,19 @@ using MacroEntry = MacroMap::value_type;
 
 extern MacroMap MacroTable;
 
+// Body token texts with a meaning of their own; both begin with a backquote,
+// which no source identifier holds.
+extern const char MacroParameterPrefix[];  // followed by the parameter index from 0
+extern const char MacroAliasPrefix[];      // followed by the name of a function-like macro
+
+// Index of the first element equal to `name`, or -1.
+int32_t FindNameIndex(const std::vector<std::string>& names, const std::string& name);
+// Release the strings of a definition and of a table entry.
+void DestroyMacroDef(MacroDef& def);
+void DestroyMacroEntry(MacroEntry& entry);
+// Empties the macro table; called by the preprocessor's reset.
+void ResetMacroTable();
+
 // Expands the macro in the state's pendingMacro into `result` (possibly empty).
 // directiveLine 0 reads arguments from the source; a nonzero one reads them from
 // that directive line. False: an error is stored in the state's error record.

@@ -38,6 +38,13 @@ struct PreprocessorState {
     uint8_t expandMacros = 0;
     MacroEntry* pendingMacro = nullptr;      // the macro the lexer just reported
     MacroDef* macroBeingDefined = nullptr;
+    // Set by a failed expansion on a directive line whose function-like macro
+    // had nothing after its name on the line: the name, which #define makes
+    // its body an alias of. Empty after any other expansion.
+    std::string aliasTarget;
 };
 
 extern PreprocessorState Preprocessor;
+
+// The file being read: the top of the include stack (which must not be empty).
+inline SourceFile& CurrentSourceFile(PreprocessorState& state) { return state.includeStack.back(); }

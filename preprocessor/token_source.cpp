@@ -86,7 +86,10 @@ void ResetPreprocessor() {
     state.continuedLine = 0;
     state.expandMacros = 1;
     state.atLineStart = 1;
+    state.pendingMacro = nullptr;
     state.macroBeingDefined = nullptr;
+    state.aliasTarget.clear();
+    ResetMacroTable();
 }
 
 int32_t GetNextToken(PreprocessorState& state, Token& out) {

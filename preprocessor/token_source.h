@@ -19,7 +19,8 @@ constexpr uint32_t MissingEndifCode = 255;
 // Resets the preprocessor and opens the main source file as file index 1.
 bool OpenMainSourceFile(const char* path);
 // The preprocessor's one reset entry: closes every open file and clears the
-// stacks, the file names and the replay source, and sets the reading flags.
+// stacks, the file names, the replay source and the macro table, and sets the
+// reading flags.
 void ResetPreprocessor();
 // Delivers the next token into `out`; returns a Token* result above.
 int32_t GetNextToken(PreprocessorState& state, Token& out);

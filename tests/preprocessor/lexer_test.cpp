@@ -108,8 +108,8 @@ TEST_F(PreprocessorTest, FileAndTimeNames) {
 }
 
 TEST_F(PreprocessorTest, MacroNamesAreReportedOnlyWhileExpanding) {
-    MacroTable["M"];
     Open("M M __LINE__");
+    MacroTable["M"];  // after Open: opening the main file resets the table
     Token t;
     ASSERT_EQ(LexToken(Preprocessor, t), LexedMacroName);
     ASSERT_NE(Preprocessor.pendingMacro, nullptr);

@@ -1,0 +1,58 @@
+#include "parser/expressions/preprocessor_condition.h"
+
+#include "parser/expressions/expression_parser.h"
+#include "preprocessor/preprocessor_state.h"
+#include "preprocessor/token_source.h"
+
+namespace {
+
+constexpr uint32_t UnexpectedTokenCode = 1;
+constexpr uint32_t UnfinishedExpressionCode = 259;
+
+// The constant's truth, tested in the width of its type.
+bool IsNonzero(const ExprNode& node) {
+    uint32_t kind = node.type.category == CategoryFundamental ? node.type.base.word : 0;
+    switch (kind) {
+    case KindBool: case KindChar: case KindUnsignedChar:
+        return node.value.u8 != 0;
+    case KindShort: case KindUnsignedShort:
+        return node.value.u16 != 0;
+    case KindInt: case KindUnsignedInt: case KindLong: case KindUnsignedLong:
+        return node.value.u32 != 0;
+    case KindFloat:
+        return node.value.f32 != 0.0f;
+    default:
+        return node.value.f64 != 0.0;
+    }
+}
+
+}  // namespace
+
+int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRecord& error) {
+    SavedTokenReplay saved = BeginTokenReplay(tokens);
+    ExprNode result;
+    std::vector<Token> consumed;
+    ParseOutcome outcome = ParseExpression(nullptr, error, result, 1, 1, 0, consumed, 0, nullptr);
+    Token extra;
+    bool leftOver = GetNextToken(Preprocessor, extra) == TokenDelivered;
+    EndTokenReplay(saved);
+
+    if (outcome == ParseEnd) {
+        const Token& last = tokens.back();
+        SetErrorAt(error, UnfinishedExpressionCode, last.file, static_cast<uint32_t>(last.line),
+                   static_cast<uint32_t>(last.column));
+        return -2;
+    }
+    if (outcome == ParseStop) {
+        error.code = 0;
+        return -2;
+    }
+    if (outcome != ParseParsed) return -2;
+    if (leftOver) {
+        SetErrorAt(error, UnexpectedTokenCode, extra.file, static_cast<uint32_t>(extra.line),
+                   static_cast<uint32_t>(extra.column));
+        error.firstText = extra.text;
+        return -2;
+    }
+    return IsNonzero(result) ? 1 : 2;
+}
