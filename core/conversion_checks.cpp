@@ -43,23 +43,23 @@ int32_t CommonClassSide(SymbolRecord* p, SymbolRecord* q, SymbolRecord* scope) {
 
 bool IsBitField(const TypeDesc& t) { return GetBitFieldWidth(t) != 0; }
 
-// The side for an operand of width `limit` against b: 1 when b is one of the
-// `below` smaller kinds or a bit field within -7..limit, else -1.
+// The side of an operand against b: 1 when b is one of the `below` smaller
+// kinds or a bit field of width within low..high, else -1.
 int32_t SideAgainst(uint32_t kB, const TypeDesc& b, std::initializer_list<uint32_t> below,
-                    int32_t limit) {
+                    int32_t low, int32_t high) {
     for (uint32_t k : below)
         if (kB == k) return 1;
     if (!IsBitField(b)) return -1;
     int32_t wB = GetBitFieldWidth(b);
-    return wB >= -7 && wB <= limit ? 1 : -1;
+    return wB >= low && wB <= high ? 1 : -1;
 }
 
-int32_t CharSide(uint32_t kB, const TypeDesc& b) { return SideAgainst(kB, b, {KindBool}, 8); }
+int32_t CharSide(uint32_t kB, const TypeDesc& b) { return SideAgainst(kB, b, {KindBool}, -7, 8); }
 int32_t ShortSide(uint32_t kB, const TypeDesc& b) {
-    return SideAgainst(kB, b, {KindBool, KindChar, KindUnsignedChar}, 16);
+    return SideAgainst(kB, b, {KindBool, KindChar, KindUnsignedChar}, -7, 16);
 }
 int32_t IntSide(uint32_t kB, const TypeDesc& b) {
-    return SideAgainst(kB, b, {KindBool, KindChar, KindUnsignedChar, KindShort, KindUnsignedShort}, 32);
+    return SideAgainst(kB, b, {KindBool, KindChar, KindUnsignedChar, KindShort, KindUnsignedShort}, -31, 32);
 }
 
 // A is a bit field, an enumeration or another operand without a basic kind.
