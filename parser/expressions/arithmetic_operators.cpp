@@ -84,6 +84,15 @@ RuleResult Negation(ExprNode& operand, ExprNode& result) {
     return FinishAsOperatorNode(result, OpSub);
 }
 
+// Children [left, right] of an operator node with the type.
+RuleResult BinaryNode(uint32_t code, const TypeDesc& type, ExprNode& left, ExprNode& right,
+                      ExprNode& result) {
+    result.type = type;
+    result.children.push_back(std::move(left));
+    result.children.push_back(std::move(right));
+    return FinishAsOperatorNode(result, code);
+}
+
 // The class temporary that holds the chosen value of a class-typed "?:".
 bool AppendConditionalTemporary(ExprNode& result, SymbolRecord* scope) {
     SymbolRecord* cls = GetClassOfType(result.type);
@@ -176,19 +185,15 @@ RuleResult Logical(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& res
     }
     if (!ConvertToBool(left, scope) || !ConvertToBool(right, scope))
         return StoreOperatorError(error, 103);
-    result.type = MakeFundamentalType(KindBool);
-    result.children.push_back(std::move(left));
-    result.children.push_back(std::move(right));
-    return FinishAsOperatorNode(result, code);
+    return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
 // Children [left, right] brought to one type; the result takes that type.
 RuleResult BalancedNode(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
                         ErrorRecord* error, SymbolRecord* scope) {
-    if (!Balance(left, right, result.type, scope)) return StoreOperatorError(error, 99);
-    result.children.push_back(std::move(left));
-    result.children.push_back(std::move(right));
-    return FinishAsOperatorNode(result, code);
+    TypeDesc common;
+    if (!Balance(left, right, common, scope)) return StoreOperatorError(error, 99);
+    return BinaryNode(code, common, left, right, result);
 }
 
 RuleResult Bitwise(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
@@ -219,10 +224,7 @@ RuleResult Comparison(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& 
         return StoreOperatorError(error, 99);
     TypeDesc common;
     if (!Balance(left, right, common, scope, ConvertImplicitNoConst)) return StoreOperatorError(error, 99);
-    result.type = MakeFundamentalType(KindBool);
-    result.children.push_back(std::move(left));
-    result.children.push_back(std::move(right));
-    return FinishAsOperatorNode(result, code);
+    return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
 RuleResult Shift(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
@@ -233,10 +235,8 @@ RuleResult Shift(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& resul
     if (!ConvertOperand(right, MakeFundamentalType(KindUnsignedChar), nullptr, ConvertImplicit, scope))
         return StoreOperatorError(error, 99);
     if (IsConstant(right) && right.value.u8 == 0) return CopyOf(left, result);
-    result.type = left.type;
-    result.children.push_back(std::move(left));
-    result.children.push_back(std::move(right));
-    return FinishAsOperatorNode(result, code);
+    TypeDesc type = left.type;
+    return BinaryNode(code, type, left, right, result);
 }
 
 // x + 0, 0 + x, x - 0 give x; 0 - x is a negation of x.
