@@ -1,0 +1,31 @@
+// Temporary bodies until operator-function lookup, virtual-call binding,
+// constructor resolution, the assignment operators and the pointer and member
+// operators are built: no operator function or constructor is ever found, calls
+// stay direct, and every assignment or pointer/member operator is refused as an
+// unsupported operand.
+#include "parser/expressions/expression_services.h"
+#include "parser/expressions/operator_rules.h"
+
+int32_t FindOperatorFunction(uint32_t, const TypeDesc*, ExprNode*, ExprNode*,
+                             SymbolRecord** function, SymbolRecord*) {
+    if (function) *function = nullptr;
+    return NoOperatorFunction;
+}
+
+void BindVirtualCallStatically(ExprNode&) {}
+
+int32_t LookupAndResolveCall(SymbolRecord*, std::vector<ExprNode>&, SymbolRecord** constructor,
+                             SymbolRecord*) {
+    if (constructor) *constructor = nullptr;
+    return -1;
+}
+
+RuleResult ApplyAssignmentRule(uint32_t, ExprNode&, ExprNode&, ExprNode&, ErrorRecord* error,
+                               SymbolRecord*) {
+    return StoreOperatorError(error, 99);
+}
+
+RuleResult ApplyPointerRule(uint32_t, ExprNode*, ExprNode*, ExprNode&, ErrorRecord* error,
+                            SymbolRecord*) {
+    return StoreOperatorError(error, 99);
+}

@@ -1,0 +1,33 @@
+// Services of the expression subsystem that operator application and operand
+// conversion call: operator-function lookup, dereference wrapping, virtual-call
+// binding; and the constructor resolution they need from the core.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/expr_node.h"
+#include "core/symbol_record.h"
+#include "core/type_desc.h"
+
+// What FindOperatorFunction answers.
+enum OperatorFunctionResult : int32_t {
+    OperatorFunctionChosen = 0,
+    NoOperatorFunction = -1,     // the built-in operator applies
+    OperatorFunctionAmbiguous = -2,
+    OperatorNameInTwoBases = -3,
+    OperatorFunctionInaccessible = -4,
+};
+
+// The operator (or conversion) function an application with class operands
+// stands for; on 0 the operands are rewritten into its arguments.
+int32_t FindOperatorFunction(uint32_t code, const TypeDesc* castTarget, ExprNode* left,
+                             ExprNode* right, SymbolRecord** function, SymbolRecord* scope);
+// Turns a reference-typed expression into an explicit "*" of its address.
+void WrapInDereference(ExprNode& node);
+// Dispatches a member-function call node through the virtual-function table
+// when it is made through an indirection.
+void BindVirtualCallStatically(ExprNode& call);
+// The class's constructor for the arguments: -1 when it declares none,
+// otherwise the overload resolution's result (0 chosen).
+int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,
+                             SymbolRecord** constructor, SymbolRecord* scope);

@@ -1,0 +1,29 @@
+// ApplyOperator: the semantic step behind every operator. Checks the operands,
+// dispatches to operator functions, converts, folds and builds the typed result.
+#pragma once
+#include <cstdint>
+
+#include "core/error_record.h"
+#include "core/expr_node.h"
+#include "core/symbol_record.h"
+#include "core/type_desc.h"
+
+// The values of a placeholder node.
+enum PlaceholderValue : uint32_t {
+    PlaceholderObject = 1,  // the object assigned, constructed or destroyed
+    PlaceholderSource = 2,  // the value it comes from, or the element count
+};
+
+// Applies the operator `code`. `left` is null for a prefix operator; `right` is
+// the only operand of a prefix operator and ignored for postfix "++"/"--";
+// `castTarget` is read for the cast codes and `third` for "?". On failure the
+// error record (when given) holds the code; the caller sets position and text.
+bool ApplyOperator(const ExprNode* left, uint32_t code, const TypeDesc* castTarget,
+                   const ExprNode* right, const ExprNode* third, ExprNode& result,
+                   ErrorRecord* error, SymbolRecord* scope);
+
+// An operator node (kind 9, value class 11) of the code and type, no children.
+ExprNode MakeOperatorNode(uint32_t code, const TypeDesc& type, bool lvalue);
+// The named-entity node of a function, as the first child of a call.
+ExprNode MakeFunctionNode(SymbolRecord* function);
+ExprNode MakePlaceholder(uint32_t which, const TypeDesc& type, bool lvalue);
