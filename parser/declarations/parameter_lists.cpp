@@ -147,10 +147,16 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
 }
 
 // A refused parameter list: skipped to its ")" once a parameter was read,
-// else given back with the count of the alternative that failed.
+// else given back with the count of the alternative that failed. A token that
+// stood where "," or ")" belonged is read again by the skip, so that a ";" or
+// "}" there still ends it.
 ParseOutcome FailParameterList(const std::vector<ParamDesc>& parameters,
-                               std::vector<Token>& consumed, size_t mark, ParseOutcome count) {
-    if (!parameters.empty()) return SkipToParameterListEnd() == ParseEnd ? ParseEnd : ParseWrong;
+                               std::vector<Token>& consumed, size_t mark, ParseOutcome count,
+                               bool rereadLast = false) {
+    if (!parameters.empty()) {
+        if (rereadLast) GiveBackTokensSince(consumed, consumed.size() - 1);
+        return SkipToParameterListEnd() == ParseEnd ? ParseEnd : ParseWrong;
+    }
     return GiveBackTokensSince(consumed, mark) + count;
 }
 
@@ -188,12 +194,12 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
             if (next->text == ")") break;
             if (step.ellipsis) {
                 SetErrorAtToken(error, 72, *next);
-                return FailParameterList(parameters, consumed, mark, 0);
+                return FailParameterList(parameters, consumed, mark, 0, true);
             }
             if (next->text != ",") {
                 SetErrorAtToken(error, 5, *next);
                 error.secondText = ")";
-                return FailParameterList(parameters, consumed, mark, 0);
+                return FailParameterList(parameters, consumed, mark, 0, true);
             }
             Token peek;
             if (!ReadTokenInto(peek)) return ParseEnd;
