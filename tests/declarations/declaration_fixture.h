@@ -15,9 +15,13 @@
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
 
-// The tokens of `text`, lexed through a temporary source file.
+// The tokens of `text`, lexed through a temporary source file named after the
+// running test (tests run in parallel processes).
 inline std::vector<Token> LexText(const std::string& text) {
-    std::string path = ::testing::TempDir() + "vorel_decl_tokens.cpp";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + "vorel_decl_" +
+                       (test ? std::string(test->test_suite_name()) + "_" + test->name() : "") +
+                       ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
