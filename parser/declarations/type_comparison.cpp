@@ -35,8 +35,6 @@ bool SameHeads(const TypeDesc& a, const TypeDesc& b) {
     case CategoryTemplateParameter:
     case CategoryDependentMember:
     case CategoryTemplateName:
-        if (a.base.record != b.base.record) return false;
-        break;
     case CategoryTemplateInstance:
         if (a.base.record != b.base.record) return false;
         break;
