@@ -37,3 +37,14 @@ void SetErrorAt(ErrorRecord& e, uint32_t code, int32_t file, uint32_t line, uint
     e.firstText.clear();
     e.secondText.clear();
 }
+
+void SetErrorAtToken(ErrorRecord& e, uint32_t code, const Token& at) {
+    SetErrorAt(e, code, at.file, static_cast<uint32_t>(at.line), static_cast<uint32_t>(at.column));
+    e.firstText = at.text;
+    e.relatedSymbol = nullptr;
+}
+
+void SetErrorAtPosition(ErrorRecord& e, uint32_t code, const SourcePosition& at) {
+    SetErrorAt(e, code, at.file, static_cast<uint32_t>(at.line), static_cast<uint32_t>(at.column));
+    e.relatedSymbol = nullptr;
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/token.h"
 #include "core/type_desc.h"
 
 struct ErrorRecord {
@@ -26,3 +27,8 @@ void DestroyErrorRecord(ErrorRecord& e);
 void AssignErrorRecord(ErrorRecord& dst, const ErrorRecord& src);
 // Sets code and position and clears the texts: the common start of a new error.
 void SetErrorAt(ErrorRecord& e, uint32_t code, int32_t file, uint32_t line, uint32_t column);
+// SetErrorAt at the token's position with its text as the first text and no
+// related symbol: the usual error of a parser meeting a token it cannot use.
+void SetErrorAtToken(ErrorRecord& e, uint32_t code, const Token& at);
+// SetErrorAt at a position (CurrentTokenPosition, typically), no related symbol.
+void SetErrorAtPosition(ErrorRecord& e, uint32_t code, const SourcePosition& at);

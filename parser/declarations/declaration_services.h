@@ -1,9 +1,15 @@
-// What the declaration and class parser offers the core: type comparison and
-// the parse of a class body set aside earlier.
+// What the declaration and class parser offers the core and its own readers:
+// type comparison, the parse of a class body set aside earlier, and the
+// readers of class and enum specifiers, operator-function names, array bounds
+// and bit-field widths that the declarators call.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "core/error_record.h"
+#include "core/expr_node.h"
 #include "core/parse_outcome.h"
+#include "core/token.h"
 #include "core/type_desc.h"
 
 struct SymbolRecord;
@@ -15,3 +21,35 @@ uint32_t CompareTypes(const TypeDesc& a, const TypeDesc& b);
 // Parses a class body (base clause, members, "}") into `cls`, declared in `scope`;
 // `instanceFlag` is set when a template instance's parameter list was pushed.
 ParseOutcome ParseClassBody(SymbolRecord* cls, SymbolRecord* scope, uint8_t instanceFlag);
+
+// A class definition (or its definition marker); the class goes to *record.
+// `instance` is the template instance being defined, or null.
+ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, SymbolRecord** record,
+                                  std::vector<Token>& consumed, SymbolRecord* instance);
+// "class" | "struct" | "union" and a possibly qualified name; the class goes to
+// *record. With `nameToken`, a name not found creates nothing and is copied out.
+ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord* scope, ErrorRecord& error,
+                                           SymbolRecord** record, Token* nameToken,
+                                           std::vector<Token>& consumed);
+// "enum" [name] "{" enumerators "}" (or its definition marker); the enum goes to *record.
+ParseOutcome ParseEnumDefinition(SymbolRecord* scope, ErrorRecord& error, SymbolRecord** record,
+                                 std::vector<Token>& consumed);
+// "enum" name: finds or forward-declares the enum.
+ParseOutcome ParseElaboratedEnumSpecifier(std::vector<Token>& consumed, SymbolRecord* scope,
+                                          ErrorRecord& error, SymbolRecord** record);
+
+// The name after "operator" into `nameToken`; 1 when no "operator" stands here.
+ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
+                                      SymbolRecord* scope, Token& nameToken);
+
+// "[" constant "]" or "[]" (open set); 1 when no "[" stands here.
+ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord* scope, int32_t& count,
+                                 uint8_t& open, std::vector<Token>& consumed);
+// ":" constant width 1..32; 1 when no ":" stands here.
+ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord* scope,
+                               ErrorRecord& error, int32_t& width);
+// The first bound of a new-expression's array type, after its "[": an
+// expression converted to unsigned int into `bound` (81 at its first token
+// when it cannot be); the "]" is the caller's.
+ParseOutcome ReadFirstArrayBound(SymbolRecord* scope, ErrorRecord& error, ExprNode& bound,
+                                 std::vector<Token>& consumed);

@@ -1,0 +1,239 @@
+// Decl-specifier sequences and runs of fundamental type keywords.
+#include "parser/declarations/decl_specifiers.h"
+
+#include "core/param_desc.h"
+#include "parser/declarations/parameter_lists.h"
+#include "parser/declarations/type_names.h"
+#include "preprocessor/literals.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+struct SpecifierWord {
+    uint32_t bits;
+    const char* keyword;
+};
+
+// The storage/function group in the order its keyword is looked for.
+const SpecifierWord GroupOrder[] = {
+    {SpecExplicit, "explicit"}, {SpecVirtual, "virtual"},   {SpecExtern | SpecCLinkage, "extern"},
+    {SpecAuto, "auto"},         {SpecRegister, "register"}, {SpecMutable, "mutable"},
+    {SpecStatic, "static"},
+};
+
+// Every specifier that a parameter or type-id may refuse, in the order the
+// last one present is named.
+const SpecifierWord ListedOrder[] = {
+    {SpecExplicit, "explicit"}, {SpecVirtual, "virtual"},   {SpecInline, "inline"},
+    {SpecAuto, "auto"},         {SpecRegister, "register"}, {SpecMutable, "mutable"},
+    {SpecExtern | SpecCLinkage, "extern"}, {SpecStatic, "static"},
+};
+
+const char* GroupKeyword(uint32_t flags) {
+    for (const SpecifierWord& w : GroupOrder)
+        if (flags & w.bits) return w.keyword;
+    return nullptr;
+}
+
+// 0 when the group specifier `bit` may be added, else 34 (the same keyword
+// again) or 35 (another member, named in `second`).
+uint32_t GroupClash(uint32_t flags, const std::string& keyword, std::string& second) {
+    const char* given = GroupKeyword(flags);
+    if (!given) return 0;
+    if (keyword == given) return 34;
+    second = given;
+    return 35;
+}
+
+// Where each group specifier may stand, by the kind of the scope.
+bool IsFunctionOrBlock(uint32_t scopeKind) { return scopeKind == SymVariable || scopeKind == SymBlock; }
+
+const char* const SignWords[] = {"", "signed", "unsigned"};
+const char* const SizeWords[] = {"", "long", "short"};
+
+// FundamentalKind by [size][unsigned]: size 0 none, 1 long, 2 short.
+const uint32_t IntegerKinds[3][2] = {
+    {KindInt, KindUnsignedInt}, {KindLong, KindUnsignedLong}, {KindShort, KindUnsignedShort}};
+
+}  // namespace
+
+const char* LastSpecifierKeyword(uint32_t flags, uint32_t mask) {
+    const char* last = nullptr;
+    for (const SpecifierWord& w : ListedOrder)
+        if (flags & mask & w.bits) last = w.keyword;
+    return last;
+}
+
+ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
+                                           std::vector<Token>& consumed) {
+    size_t mark = consumed.size();
+    int sign = 0, size = 0;
+    auto fail = [&](uint32_t code, const Token& at, const char* second) {
+        SetErrorAtToken(error, code, at);
+        if (second) error.secondText = second;
+        return GiveBackTokensSince(consumed, mark);
+    };
+    for (;;) {
+        Token* t = NextParserToken(consumed);
+        if (!t) return ParseEnd;
+        Token at = *t;
+        const std::string& w = at.text;
+        int newSign = w == "signed" ? 1 : w == "unsigned" ? 2 : 0;
+        int newSize = w == "long" ? 1 : w == "short" ? 2 : 0;
+        if (newSign || newSize) {
+            int& state = newSign ? sign : size;
+            int value = newSign ? newSign : newSize;
+            const char* const* words = newSign ? SignWords : SizeWords;
+            if (state == value) return fail(34, at, nullptr);
+            if (state) return fail(35, at, words[state]);
+            state = value;
+            continue;
+        }
+        uint32_t k = 0;
+        if (w == "void") k = KindVoid;
+        else if (w == "bool") k = KindBool;
+        else if (w == "float") k = KindFloat;
+        else if (w == "double") k = KindDouble;
+        if (k) {
+            if (sign || size) return fail(39, at, sign ? SignWords[sign] : SizeWords[size]);
+            *kind = k;
+            return ParseParsed;
+        }
+        if (w == "char") {
+            if (size) return fail(39, at, SizeWords[size]);
+            *kind = sign == 2 ? KindUnsignedChar : KindChar;
+            return ParseParsed;
+        }
+        if (w != "int") {
+            if (!sign && !size) return fail(1, at, nullptr);
+            GiveBackTokensSince(consumed, consumed.size() - 1);
+        }
+        *kind = IntegerKinds[size][sign == 2 ? 1 : 0];
+        return ParseParsed;
+    }
+}
+
+ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
+                                       uint32_t& flags, std::vector<Token>& consumed,
+                                       uint8_t emptyListFlag, const char* className,
+                                       uint8_t parameterFlag) {
+    size_t mark = consumed.size();
+    type.modifiers.clear();
+    type.templateArgs.clear();
+    type.category = CategoryNone;
+    type.base.word = 0;  // no stale base word survives into the new type
+    flags = 0;
+    uint32_t scopeKind = scope ? scope->kind : static_cast<uint32_t>(SymGlobalSpace);
+    ParseOutcome extra = 0;
+    uint32_t code = 0;
+    std::string second;
+    Token at;
+    for (;;) {
+        Token* t = NextParserToken(consumed);
+        if (!t) break;
+        at = *t;
+        const std::string& w = at.text;
+        if (w == "explicit") {
+            if (!(code = GroupClash(flags, w, second))) flags |= SpecExplicit;
+        } else if (w == "virtual" || w == "mutable") {
+            if (scopeKind != SymClass) code = 36;
+            else if (!(code = GroupClash(flags, w, second)))
+                flags |= w == "virtual" ? SpecVirtual : SpecMutable;
+        } else if (w == "extern") {
+            if (scopeKind != SymGlobalSpace && scopeKind != SymNamespace) code = 38;
+            else if (!(code = GroupClash(flags, w, second))) {
+                Token* literal = NextParserToken(consumed);
+                if (!literal) {
+                    flags |= SpecExtern;
+                    break;
+                }
+                ErrorRecord literalError;
+                int32_t linkage = IsCLinkageString(literal->text, literalError);
+                if (linkage == 1) {
+                    if (scopeKind == SymGlobalSpace) flags |= SpecCLinkage;
+                    else {
+                        at = *literal;
+                        code = 262;
+                    }
+                } else if (linkage == 0) {
+                    flags |= SpecExtern;
+                    GiveBackTokensSince(consumed, consumed.size() - 1);
+                } else {
+                    at = *literal;
+                    AssignErrorRecord(error, literalError);
+                    error.file = at.file;
+                    error.line = static_cast<uint32_t>(at.line);
+                    error.column = static_cast<uint32_t>(at.column);
+                    return GiveBackTokensSince(consumed, mark);
+                }
+            }
+        } else if (w == "auto" || w == "register") {
+            if (!IsFunctionOrBlock(scopeKind) && !parameterFlag) code = 37;
+            else if (!(code = GroupClash(flags, w, second)))
+                flags |= w == "auto" ? SpecAuto : SpecRegister;
+        } else if (w == "static") {
+            if (!(code = GroupClash(flags, w, second))) flags |= SpecStatic;
+        } else if (w == "inline") {
+            if (flags & SpecInline) code = 34;
+            else flags |= SpecInline;
+        } else if (w == "const" || w == "volatile") {
+            bool isConst = w == "const";
+            uint32_t same = isConst ? SpecConst : SpecVolatile;
+            uint32_t other = isConst ? SpecVolatile : SpecConst;
+            if (flags & same) code = 34;
+            else if (flags & other) {
+                code = 35;
+                second = isConst ? "volatile" : "const";
+            } else flags |= same;
+        } else {
+            size_t typeMark = consumed.size() - 1;
+            GiveBackTokensSince(consumed, typeMark);
+            if (type.category != CategoryNone) break;
+            ParseOutcome r = ReadTypeName(scope, error, type, consumed, className);
+            if (r < 0) return r;
+            if (r > 0) {
+                if (IsFunctionOrBlock(scopeKind) && flags == 0) {
+                    extra = r;
+                    return GiveBackTokensSince(consumed, mark) + extra;
+                }
+                break;
+            }
+            if (type.category == CategoryRecord && type.modifiers.empty()) {
+                ErrorRecord listError;
+                std::vector<ParamDesc> parameters;
+                uint8_t constFlag = 0;
+                ParseOutcome p = ReadParameterList(scope, listError, parameters, consumed,
+                                                   constFlag, emptyListFlag);
+                if (p < 0) {
+                    AssignErrorRecord(error, listError);
+                    return p;
+                }
+                if (p == 0) {
+                    // The class name was a constructor's: leave it to the declarator.
+                    GiveBackTokensSince(consumed, typeMark);
+                    type.category = CategoryNone;
+                    type.base.word = 0;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (code) {
+            SetErrorAtToken(error, code, at);
+            if (!second.empty()) error.secondText = second;
+            return GiveBackTokensSince(consumed, mark);
+        }
+    }
+    static const uint32_t CvBits[2] = {SpecConst, SpecVolatile};
+    for (uint32_t bit : CvBits) {
+        if (!(flags & bit)) continue;
+        type.modifiers.insert(type.modifiers.begin(),
+                              TypeModifier(bit == SpecConst ? ModConst : ModVolatile));
+        if (type.category == CategoryNone) {
+            type.category = CategoryFundamental;
+            type.base.word = KindInt;
+        }
+        flags &= ~bit;
+    }
+    return ParseParsed;
+}

@@ -1,0 +1,572 @@
+// Declarators and checked declarators.
+#include "parser/declarations/declarators.h"
+
+#include "core/diagnostics.h"
+#include "core/internal_names.h"
+#include "core/name_lookup.h"
+#include "core/param_desc.h"
+#include "core/qualified_names.h"
+#include "core/templates.h"
+#include "core/type_queries.h"
+#include "parser/declarations/declaration_services.h"
+#include "parser/declarations/parameter_lists.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+bool IsCv(uint32_t kind) { return kind == ModConst || kind == ModVolatile; }
+const char* CvKeyword(uint32_t kind) { return kind == ModConst ? "const" : "volatile"; }
+
+// Places a stored error at the last token delivered.
+void PlaceAtCurrentToken(ErrorRecord& error) {
+    error.file = CurrentTokenPosition.file;
+    error.line = static_cast<uint32_t>(CurrentTokenPosition.line);
+    error.column = static_cast<uint32_t>(CurrentTokenPosition.column);
+}
+
+// A stored error with its code at the last token delivered; no texts.
+ParseOutcome WrongAtCurrentToken(ErrorRecord& error, uint32_t code) {
+    SetErrorAtPosition(error, code, CurrentTokenPosition);
+    return ParseWrong;
+}
+
+// Reads the next token without consuming it; false at end of input.
+bool PeekToken(Token& out) {
+    if (!ReadTokenInto(out)) return false;
+    UnreadTokens(1, &out);
+    return true;
+}
+
+// The chain rule for modifier i followed by modifier n: 0 valid, else the code
+// with its texts in `error`.
+uint32_t PairRule(const TypeModifier& m, const TypeModifier& n, ErrorRecord& error) {
+    uint32_t a = m.kind, b = n.kind;
+    switch (a) {
+    case ModPointer:
+        return b == ModReference ? 50 : b == ModBitField ? 166 : 0;
+    case ModReference:
+        return b == ModReference ? 52 : b == ModFunction ? 54 : b == ModBitField ? 188
+               : b == ModClassMember ? 53 : 0;
+    case ModConst:
+    case ModVolatile: {
+        uint32_t code = 0;
+        if (b == ModReference) code = 46;
+        else if (b == a) code = 34;
+        else if (IsCv(b)) {
+            error.firstText = CvKeyword(b);
+            error.secondText = CvKeyword(a);
+            return 35;
+        } else if (b == ModFunction) code = 48;
+        else if (b == ModArray) code = 51;
+        else if (b == ModBitField) code = 49;
+        else if (b == ModClassMember) code = 47;
+        if (code) error.firstText = CvKeyword(a);
+        return code;
+    }
+    case ModFunction:
+        return b == ModFunction ? 57 : b == ModArray ? 58 : b == ModClassMember ? 56 : 0;
+    case ModArray:
+        if (b == ModArray) return n.argument.number == UnknownArrayBound ? 62 : 0;
+        return b == ModReference ? 59 : b == ModFunction ? 61 : b == ModClassMember ? 60 : 0;
+    case ModBitField:
+        return IsCv(b) ? 0 : 63;
+    default:
+        return 0;
+    }
+}
+
+// The class a trailing const or a constructor name refers to: the class of
+// the local type's last entry when that is a class-member entry.
+SymbolRecord* LastMemberClass(const TypeDesc& local) {
+    if (local.modifiers.empty() || local.modifiers.back().kind != ModClassMember) return nullptr;
+    return local.modifiers.back().argument.record;
+}
+
+// State of one ReadDeclarator call.
+struct DeclaratorRead {
+    uint8_t nameFlag;
+    uint8_t suffixFlag;
+    SymbolRecord* scope;
+    ErrorRecord& error;
+    TypeDesc& type;
+    Token* nameToken;
+    std::vector<Token>& consumed;
+    uint8_t emptyListFlag;
+    uint8_t& operatorName;
+    ExprNode* firstBound;
+    SymbolRecord* classScope;
+    uint8_t templateArgs;
+
+    size_t mark = 0;
+    size_t startLength = 0;
+    TypeDesc local;               // the inner declarators' and the suffix's entries
+    uint32_t pendingConvention = 0;
+    Token conventionToken;
+    ParseOutcome subCount = 0;    // the failing sub-reader's count
+};
+
+// The result of one step: go on, or leave with an outcome (failed: give back).
+struct Step {
+    bool leave = false;
+    bool failed = false;
+    ParseOutcome outcome = 0;
+};
+Step GoOn() { return Step{}; }
+Step Leave(ParseOutcome r) { return Step{true, false, r}; }
+Step Fail(DeclaratorRead& d, ParseOutcome count) {
+    d.subCount = count;
+    return Step{true, true, 0};
+}
+
+ParseOutcome ReadDeclaratorRest(DeclaratorRead& d, uint8_t suffixFlag, SymbolRecord* classScope) {
+    return ReadDeclarator(d.nameFlag, suffixFlag, d.scope, d.error, d.local, d.nameToken,
+                          d.consumed, d.emptyListFlag, d.operatorName, d.firstBound, classScope,
+                          d.templateArgs);
+}
+
+// A calling convention keyword (already consumed): the rest of the declarator
+// is read into the local type and a parameter list must follow.
+Step ReadAfterConvention(DeclaratorRead& d, const Token& keyword) {
+    d.pendingConvention = keyword.text == "_stdcall" ? CallStdcall : CallCdecl;
+    d.conventionToken = keyword;
+    ParseOutcome r = ReadDeclaratorRest(d, 0, nullptr);
+    if (r < 0) return Leave(r);
+    if (r > 0) return Fail(d, r);
+    return GoOn();
+}
+
+// A declared name (no qualifier before it): an operator-function name or an
+// identifier, with template arguments when asked for.
+Step ReadDeclaredName(DeclaratorRead& d) {
+    ParseOutcome r = ReadOperatorFunctionName(d.consumed, d.error, d.scope, *d.nameToken);
+    if (r == 0) {
+        d.operatorName = 1;
+    } else if (r == 1) {
+        SymbolRecord* found = nullptr;
+        const EnumeratorEntry* enumerator = nullptr;
+        r = ReadNameAndLookup(nullptr, LookupMembers, nullptr, d.error, *d.nameToken, d.consumed,
+                              &found, &enumerator, nullptr, nullptr);
+        if (r < 0) return Leave(r);
+        if (r > 0) return Fail(d, r);
+    } else {
+        if (r < 0) return Leave(r);
+        return Fail(d, r);
+    }
+    if (d.templateArgs) {
+        ErrorRecord listError;
+        std::vector<ExprNode> arguments;
+        ParseOutcome a = ParseTemplateArgumentList(d.scope, listError, d.consumed, arguments);
+        if (a < 0) {
+            AssignErrorRecord(d.error, listError);
+            return Leave(a);
+        }
+        if (a == 0) {
+            std::string instanceName;
+            MakeTemplateInstanceName(instanceName, d.nameToken->text, arguments);
+            d.nameToken->text = instanceName;
+        }
+    }
+    return GoOn();
+}
+
+// "(" already consumed: an inner declarator in parentheses, a calling convention
+// moved before the "(", or (abstract) the start of a parameter list.
+Step ReadParenthesised(DeclaratorRead& d) {
+    size_t parenIndex = d.consumed.size() - 1;
+    Token paren = d.consumed[parenIndex];
+    Token next;
+    if (!ReadTokenInto(next)) return Leave(ParseEnd);
+    if (next.text == "_stdcall" || next.text == "_cdecl") {
+        Token after;
+        bool haveAfter = ReadTokenInto(after);
+        if (haveAfter && after.text == "*") {
+            // "( _stdcall *" reads as "_stdcall ( *": the convention takes the
+            // "(" place and the "(" and "*" are read again.
+            Token again[2] = {paren, after};
+            UnreadTokens(2, again);
+            d.consumed[parenIndex] = next;
+            return ReadAfterConvention(d, next);
+        }
+        if (haveAfter) {
+            Token both[2] = {next, after};
+            UnreadTokens(2, both);
+        } else {
+            UnreadTokens(1, &next);
+        }
+    } else {
+        UnreadTokens(1, &next);
+    }
+    size_t before = d.consumed.size();
+    uint8_t saveEmpty = d.emptyListFlag;
+    d.emptyListFlag = 1;
+    ParseOutcome r = ReadDeclaratorRest(d, 1, d.classScope);
+    d.emptyListFlag = saveEmpty;
+    if (r < 0) return Leave(r);
+    bool readNothing = r == 0 && d.consumed.size() == before;
+    if (readNothing) {
+        SetErrorAtToken(d.error, 1, paren);
+        r = 0;
+    } else if (r == 0) {
+        Token* close = NextParserToken(d.consumed);
+        if (!close) return Leave(ParseEnd);
+        if (close->text != ")") {
+            SetErrorAtToken(d.error, 5, *close);
+            d.error.secondText = ")";
+            return Fail(d, 0);
+        }
+        return GoOn();
+    }
+    if (d.nameFlag) return Fail(d, r);
+    // An abstract declarator: the "(" begins a parameter list.
+    GiveBackTokensSince(d.consumed, parenIndex);
+    return GoOn();
+}
+
+// The prefix: cv, "*", "&", conventions, "~name", "(", qualifiers and the name.
+Step ReadPrefix(DeclaratorRead& d) {
+    for (;;) {
+        Token* t = NextParserToken(d.consumed);
+        if (!t) return Leave(ParseEnd);
+        const std::string& w = t->text;
+        static const char* const PrefixWords[] = {"*", "&", "const", "volatile"};
+        uint32_t kind = 0;  // the ModifierKind values 0..3, in PrefixWords order
+        while (kind < 4 && w != PrefixWords[kind]) ++kind;
+        if (kind < 4) {
+            d.type.modifiers.insert(d.type.modifiers.begin(), TypeModifier(kind));
+            continue;
+        }
+        if (w == "_stdcall" || w == "_cdecl") {
+            Token keyword = *t;
+            return ReadAfterConvention(d, keyword);
+        }
+        if (w == "~") {
+            if (!d.nameFlag) {
+                SetErrorAtToken(d.error, 1, *t);
+                return Fail(d, 0);
+            }
+            SymbolRecord* found = nullptr;
+            const EnumeratorEntry* enumerator = nullptr;
+            ParseOutcome r = ReadNameAndLookup(nullptr, LookupMembers, nullptr, d.error,
+                                               *d.nameToken, d.consumed, &found, &enumerator,
+                                               nullptr, nullptr);
+            if (r < 0) return Leave(r);
+            if (r > 0) return Fail(d, r);
+            d.nameToken->text = "~" + d.nameToken->text;
+            return GoOn();
+        }
+        if (w == "(") return ReadParenthesised(d);
+
+        size_t nameIndex = d.consumed.size() - 1;
+        GiveBackTokensSince(d.consumed, nameIndex);
+        SymbolRecord* qualifier = ParseQualifiedName(d.consumed, d.scope);
+        if (qualifier && qualifier->kind != SymClass) {
+            const Token& first = d.consumed[nameIndex];
+            SetErrorAtToken(d.error, 10, first);
+            d.error.firstText = qualifier->name;
+            d.error.relatedSymbol = qualifier;
+            return Fail(d, 0);
+        }
+        if (qualifier) {
+            Token next;
+            if (!PeekToken(next)) return Leave(ParseEnd);
+            TypeModifier member(ModClassMember);
+            member.argument.record = qualifier;
+            d.local.modifiers.insert(d.local.modifiers.begin(), member);
+            ParseOutcome r = ReadDeclaratorRest(d, next.text == "*" ? 1 : 0, d.classScope);
+            if (r < 0) return Leave(r);
+            if (r > 0) return Fail(d, r);
+            return GoOn();
+        }
+        if (!d.nameFlag) return GoOn();
+        return ReadDeclaredName(d);
+    }
+}
+
+// A new-expression's first bound, after an abstract prefix.
+Step ReadFirstBound(DeclaratorRead& d) {
+    Token open;
+    if (!PeekToken(open)) return Leave(ParseEnd);
+    if (open.text != "[") return GoOn();
+    NextParserToken(d.consumed);
+    Token* t = NextParserToken(d.consumed);
+    if (!t) return Leave(ParseEnd);
+    if (t->text == "]") {
+        d.local.modifiers.emplace_back(ModArray, static_cast<uint32_t>(UnknownArrayBound));
+        return GoOn();
+    }
+    GiveBackTokensSince(d.consumed, d.consumed.size() - 1);
+    ParseOutcome r = ReadFirstArrayBound(d.scope, d.error, *d.firstBound, d.consumed);
+    if (r < 0) return Leave(r);
+    if (r > 0) return Fail(d, r);
+    if (!(t = NextParserToken(d.consumed))) return Leave(ParseEnd);
+    if (t->text != "]") {
+        SetErrorAtToken(d.error, 5, *t);
+        d.error.secondText = "]";
+        return Fail(d, 0);
+    }
+    return GoOn();
+}
+
+// Arrays, a bit field and parameter lists after the name.
+Step ReadSuffix(DeclaratorRead& d) {
+    if (d.suffixFlag && !d.pendingConvention && d.firstBound && d.local.modifiers.empty()) {
+        Step s = ReadFirstBound(d);
+        if (s.leave) return s;
+    }
+    bool constructorName = false;
+    if (d.suffixFlag || d.pendingConvention) {
+        SymbolRecord* cls = LastMemberClass(d.local);
+        if (!cls) cls = d.classScope;
+        constructorName = d.nameFlag && cls && cls->kind == SymClass &&
+                          NamesMatchIgnoringTilde(d.nameToken->text, cls->name);
+    }
+    for (;;) {
+        int32_t count = 0;
+        uint8_t open = 0;
+        ParseOutcome r = ReadArrayDeclarator(d.error, d.scope, count, open, d.consumed);
+        if (r < 0) return Leave(r);
+        if (r > 1) return Fail(d, r);
+        if (r == 0) {
+            d.local.modifiers.emplace_back(
+                ModArray, static_cast<uint32_t>(open ? UnknownArrayBound : count));
+            continue;
+        }
+        int32_t width = 0;
+        r = ReadBitFieldWidth(d.consumed, d.scope, d.error, width);
+        if (r < 0) return Leave(r);
+        if (r > 1) return Fail(d, r);
+        if (r == 0) {
+            d.local.modifiers.emplace_back(ModBitField, static_cast<uint32_t>(width));
+            continue;
+        }
+        std::vector<ParamDesc> parameters;
+        uint8_t constFlag = 0;
+        r = ReadParameterList(d.scope, d.error, parameters, d.consumed, constFlag,
+                              d.pendingConvention ? 1 : d.emptyListFlag);
+        if (r < 0) return Leave(r);
+        if (r == 1 && d.pendingConvention) {
+            SetErrorAtToken(d.error, 2, d.conventionToken);
+            return Leave(ParseWrong);
+        }
+        if (r > 0) return GoOn();
+        uint32_t argument = d.pendingConvention ? d.pendingConvention : CallCdecl;
+        if (argument == CallStdcall && !parameters.empty() &&
+            parameters.back().name == EllipsisParamName)
+            return Leave(WrongAtCurrentToken(d.error, 201));
+        if (constFlag) {
+            SymbolRecord* cls = LastMemberClass(d.local);
+            if (!cls) cls = d.local.modifiers.empty() ? d.scope : nullptr;
+            if (!cls || cls->kind != SymClass) return Leave(WrongAtCurrentToken(d.error, 67));
+            argument |= ConstMemberFunctionBit;
+        }
+        TypeModifier function(ModFunction, argument);
+        function.parameters = std::move(parameters);
+        d.local.modifiers.push_back(std::move(function));
+        d.pendingConvention = 0;
+        if (constructorName) return GoOn();
+    }
+}
+
+// The checks on the whole list once this declarator's entries are in place.
+ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
+    std::vector<TypeModifier>& m = type.modifiers;
+    size_t n = m.size();
+    if (n == 0) return ParseParsed;
+    if (n >= 2 && IsCv(m[n - 1].kind) && m[n - 2].kind == ModBitField) std::swap(m[n - 1], m[n - 2]);
+    const TypeModifier& e = (IsCv(m[n - 1].kind) && n >= 2) ? m[n - 2] : m[n - 1];
+    if (e.kind == ModBitField && type.category != CategoryNone &&
+        !(type.category == CategoryFundamental &&
+          (type.base.word == KindInt || type.base.word == KindUnsignedInt)))
+        return WrongAtCurrentToken(error, 63);
+    if (e.kind == ModFunction && type.category == CategoryRecord && type.base.record &&
+        type.base.record->kind == SymClass && type.base.record->state == 1) {
+        SymbolRecord* cls = type.base.record;
+        auto pending = ClassesBeingDefined.find(cls);
+        if (pending != ClassesBeingDefined.end()) {
+            pending->second.push_back(CurrentTokenPosition);
+        } else if (cls->flags & FlagAbstract) {
+            WrongAtCurrentToken(error, 207);
+            error.firstText = cls->name;
+            return ParseWrong;
+        }
+    }
+    if (type.category == CategoryFundamental && type.base.word == KindVoid) {
+        if (e.kind == ModReference) return WrongAtCurrentToken(error, 64);
+        if (e.kind == ModArray) return WrongAtCurrentToken(error, 89);
+    }
+    return ParseParsed;
+}
+
+}  // namespace
+
+bool ValidateModifierChain(const std::vector<TypeModifier>& modifiers, ErrorRecord& error) {
+    for (size_t i = 0; i + 1 < modifiers.size(); ++i) {
+        size_t next = i + 1;
+        if (modifiers[i].kind == ModPointer && modifiers[next].kind == ModClassMember) {
+            // A pointer to member: what follows the member entry meets the pointer rules.
+            if (++next >= modifiers.size()) return true;
+        }
+        error.firstText.clear();
+        error.secondText.clear();
+        error.relatedSymbol = nullptr;
+        uint32_t code = PairRule(modifiers[i], modifiers[next], error);
+        if (code) {
+            error.code = code;
+            return false;
+        }
+    }
+    return true;
+}
+
+ParseOutcome ReadDeclarator(uint8_t nameFlag, uint8_t suffixFlag, SymbolRecord* scope,
+                            ErrorRecord& error, TypeDesc& type, Token* nameToken,
+                            std::vector<Token>& consumed, uint8_t emptyListFlag,
+                            uint8_t& operatorName, ExprNode* firstBound, SymbolRecord* classScope,
+                            uint8_t templateArgs) {
+    if (NestingGuard()) return ParseEnd;
+    Token scratchName;
+    DeclaratorRead d{nameFlag, suffixFlag, scope, error, type, nameToken ? nameToken : &scratchName,
+                     consumed, emptyListFlag, operatorName, firstBound, classScope, templateArgs,
+                     0, 0, TypeDesc(), 0, Token(), 0};
+    d.mark = consumed.size();
+    d.startLength = type.modifiers.size();
+    operatorName = 0;
+
+    Step s = ReadPrefix(d);
+    if (!s.leave && (suffixFlag || d.pendingConvention)) s = ReadSuffix(d);
+    if (!s.leave) {
+        type.modifiers.insert(type.modifiers.begin(), d.local.modifiers.begin(),
+                              d.local.modifiers.end());
+        if (!ValidateModifierChain(type.modifiers, error)) {
+            PlaceAtCurrentToken(error);
+            s = Fail(d, 0);
+        } else {
+            return FinalChecks(type, error);
+        }
+    }
+    if (!s.failed) return s.outcome;
+    size_t inserted = type.modifiers.size() - d.startLength;
+    type.modifiers.erase(type.modifiers.begin(),
+                         type.modifiers.begin() + static_cast<std::ptrdiff_t>(inserted));
+    return GiveBackTokensSince(consumed, d.mark) + d.subCount;
+}
+
+namespace {
+
+// A stored error at the name token with the name as first text: -2.
+ParseOutcome WrongAtName(ErrorRecord& error, uint32_t code, const Token& name) {
+    SetErrorAtToken(error, code, name);
+    return ParseWrong;
+}
+
+// The rules of a variable's type (kind 1).
+ParseOutcome CheckVariableType(const TypeDesc& type, const Token& name, ErrorRecord& error,
+                               uint8_t voidFlag, uint8_t incompleteFlag) {
+    if (!incompleteFlag) {
+        SymbolRecord* cls = nullptr;
+        bool undefined = IsClassObjectType(type, &cls);
+        if (!undefined) {
+            cls = GetClassOfType(type);
+            undefined = cls && ClassesBeingDefined.count(cls) != 0;
+        }
+        if (undefined) {
+            WrongAtName(error, 165, name);
+            error.secondText = cls ? cls->name : std::string();
+            return ParseWrong;
+        }
+    }
+    if (!voidFlag && GetBasicTypeCode(type) == KindVoid) return WrongAtName(error, 65, name);
+    if (!incompleteFlag && !voidFlag) {
+        SymbolRecord* cls = GetClassOfType(type);
+        if (cls && (cls->flags & FlagAbstract)) {
+            WrongAtName(error, 71, name);
+            error.relatedSymbol = cls;
+            return ParseWrong;
+        }
+    }
+    return ParseParsed;
+}
+
+// The rules of constructors and destructors declared in `cls`.
+ParseOutcome CheckConstructorOrDestructor(TypeDesc& type, const Token& name, uint32_t kind,
+                                          SymbolRecord* cls, ErrorRecord& error) {
+    TypeModifier& function = type.modifiers.front();
+    if (function.argument.word & ConstMemberFunctionBit) return WrongAtName(error, 66, name);
+    if (type.category != CategoryNone || type.modifiers.size() > 1)
+        return WrongAtName(error, 29, name);
+    type.category = CategoryFundamental;
+    type.base.word = KindVoid;
+    type.templateArgs.clear();
+    if (kind == DeclaresConstructor) {
+        if (function.parameters.size() == 1 && cls &&
+            GetClassOfType(function.parameters[0].type) == cls)
+            return WrongAtName(error, 137, name);
+    } else {
+        if (!function.parameters.empty()) return WrongAtName(error, 138, name);
+        function.argument.word = (function.argument.word & ~CallConventionMask) | CallCdecl;
+    }
+    return ParseParsed;
+}
+
+}  // namespace
+
+ParseOutcome ReadCheckedDeclarator(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
+                                   Token& nameToken, SymbolRecord** qualifier, uint32_t& kind,
+                                   uint8_t voidFlag, std::vector<Token>& consumed,
+                                   uint8_t memberFlag, uint8_t incompleteFlag,
+                                   SymbolRecord* classScope, uint8_t templateArgs) {
+    size_t mark = consumed.size();
+    uint8_t operatorName = 0;
+    ParseOutcome r = ReadDeclarator(1, 1, scope, error, type, &nameToken, consumed, 1,
+                                    operatorName, nullptr, classScope, templateArgs);
+    if (r < 0) return r;
+    if (r > 0) return GiveBackTokensSince(consumed, mark) + r;
+
+    SymbolRecord* declaring = scope;
+    *qualifier = nullptr;
+    if (!type.modifiers.empty() && type.modifiers.front().kind == ModClassMember) {
+        *qualifier = type.modifiers.front().argument.record;
+        declaring = *qualifier;
+        type.modifiers.erase(type.modifiers.begin());
+    }
+    bool isFunction = !type.modifiers.empty() && type.modifiers.front().kind == ModFunction;
+    if (operatorName && !isFunction) return WrongAtName(error, 9, nameToken);
+    kind = !isFunction ? DeclaresVariable : operatorName ? DeclaresOperatorFunction
+                                                         : DeclaresFunction;
+    if (kind == DeclaresVariable) {
+        ParseOutcome v = CheckVariableType(type, nameToken, error, voidFlag, incompleteFlag);
+        if (v != ParseParsed) return v;
+    }
+    const std::string& name = nameToken.text;
+    bool destructorName = !name.empty() && name[0] == '~';
+    if (destructorName && kind != DeclaresFunction) return WrongAtName(error, 44, nameToken);
+
+    if (memberFlag && declaring && declaring->kind == SymClass) {
+        if (NamesMatchIgnoringTilde(name, declaring->name)) {
+            if (kind != DeclaresFunction) return WrongAtName(error, 41, nameToken);
+            kind = destructorName ? DeclaresDestructor : DeclaresConstructor;
+        } else if (destructorName) {
+            WrongAtName(error, 42, nameToken);
+            error.secondText = declaring->name;
+            return ParseWrong;
+        }
+        for (const BaseEntry& base : declaring->bases) {
+            if (base.baseClass && NamesMatchIgnoringTilde(name, base.baseClass->name)) {
+                WrongAtName(error, 45, nameToken);
+                error.secondText = base.baseClass->name;
+                error.relatedSymbol = declaring;
+                return ParseWrong;
+            }
+        }
+    } else if (*qualifier && (*qualifier)->kind == SymClass) {
+        if (kind == DeclaresFunction && NamesMatchIgnoringTilde(name, (*qualifier)->name))
+            kind = destructorName ? DeclaresDestructor : DeclaresConstructor;
+    } else if (destructorName) {
+        return WrongAtName(error, 43, nameToken);
+    }
+    if (kind == DeclaresConstructor || kind == DeclaresDestructor) {
+        ParseOutcome c = CheckConstructorOrDestructor(type, nameToken, kind, declaring, error);
+        if (c != ParseParsed) return c;
+    }
+    return ParseParsed;
+}
