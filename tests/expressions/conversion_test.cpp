@@ -166,7 +166,7 @@ TEST(OperandConversion, ArithmeticPointerAndEnumerationTargets) {
          {T, T, T, F, T, T, T, T, T}},
         {"void to int", Var(KindVoid), Type(KindInt), {F, F, F, F, F, F, F, T, F}},
         {"int to void", Var(KindInt), Type(KindVoid), {T, T, T, F, F, F, T, T, T}},
-        {"int lvalue to int&", Var(KindInt), With(Type(KindInt), {ModReference}), {F, T, F, F, T, T, T, T, F}},
+        {"int lvalue to int&", Var(KindInt), With(Type(KindInt), {ModReference}), {T, T, T, F, T, T, T, T, T}},
         {"bit field to int&", Variable(BitField(KindInt, 3)), With(Type(KindInt), {ModReference}),
          {F, F, F, F, F, F, F, T, F}},
         {"int value to int&", Variable(Type(KindInt), false), With(Type(KindInt), {ModReference}),
