@@ -1,0 +1,9 @@
+#include "parser/declarations/declaration_tables.h"
+
+#include "parser/declarations/storage.h"
+#include "parser/declarations/vtable_slots.h"
+
+void ResetDeclarationTables() {
+    ResetStorageCounters();
+    ResetVtableSlots();
+}
