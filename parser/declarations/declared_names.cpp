@@ -97,6 +97,9 @@ ParseOutcome RedeclareVariable(DeclaredName& d, ErrorRecord& error, SymbolRecord
     uint32_t c = CompareTypes(f.type, *d.type);
     if (c == 2) return Redeclared(d, error, ArrayBoundDiffersCode, &f);
     if (c != 0) return Redeclared(d, error, VariableTypeDiffersCode, &f);
+    // A definition after declarations marks the record defined, so that a
+    // second definition is refused rather than given storage twice.
+    if (!d.onlyDeclares) f.state = 1;
     d.record = &f;
     return ParseParsed;
 }

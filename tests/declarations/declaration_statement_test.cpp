@@ -2,6 +2,8 @@
 // redeclaration errors as the host sees them (both lines and their places),
 // the specifier and main rules, friends, template instances and bodies.
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "declaration_fixture.h"
 #include "core/name_lookup.h"
@@ -95,8 +97,8 @@ TEST_F(DeclarationStatementTest, UnitsLeaveTheirSymbolTrees) {
         {"void f(int); void f(double);",
          {"void _cdecl f(int) | kind 2 flags 0x0 state 0",
           "void _cdecl f(double) | kind 2 flags 0x0 state 0"}},
-        {"extern int x; int x;", {"int x | kind 2 flags 0x4 state 0"}},
-        {"extern int a[]; int a[5];", {"int a[] | kind 2 flags 0x4 state 0"}},
+        {"extern int x; int x;", {"int x | kind 2 flags 0x4 state 1"}},
+        {"extern int a[]; int a[5];", {"int a[] | kind 2 flags 0x4 state 1"}},
         {"static x;", {"int x | kind 2 flags 0x80 state 1"}},
         {"int main();", {"int _cdecl main(void) | kind 2 flags 0x100 state 0"}},
         {"void g(); void g() {}", {"void _cdecl g(void) | kind 2 flags 0x0 state 1"}},
@@ -108,6 +110,26 @@ TEST_F(DeclarationStatementTest, UnitsLeaveTheirSymbolTrees) {
         EXPECT_EQ(Tree(GlobalSpace), c.tree) << c.text;
     }
     EXPECT_TRUE(Delivery.empty());
+}
+
+TEST_F(DeclarationStatementTest, FixtureUnitGivesItsTreeAndOneError) {
+    std::ifstream in(VOREL_FIXTURE_DIR "/declarations/unit.cpp", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(ParseUnit(text.str()), ParseEnd);
+    EXPECT_EQ(Tree(GlobalSpace), (std::vector<std::string>{
+                                     "int count | kind 2 flags 0x4 state 1",
+                                     "void _cdecl print(int,int) | kind 2 flags 0x0 state 1",
+                                     "void _cdecl print(double) | kind 2 flags 0x0 state 0",
+                                     "int limit | kind 2 flags 0x80 state 1",
+                                     "int table[4] | kind 2 flags 0x80 state 1",
+                                     "int _cdecl main(int,char * *) | kind 2 flags 0x100 state 0"}));
+    EXPECT_EQ(GlobalSpace.children.front().definitionLine, 1);
+    EXPECT_EQ(std::next(GlobalSpace.children.begin())->definitionLine, 5);
+    EXPECT_EQ(MainFunctionSymbol, &GlobalSpace.children.back());
+    ASSERT_EQ(Delivery.size(), 1u);
+    EXPECT_EQ(Delivery[0].code, 31);
+    EXPECT_EQ(Delivery[0].lineNumbers, (std::vector<int32_t>{10, 4}));
 }
 
 TEST_F(DeclarationStatementTest, RedeclarationsTakeTheDefinitionsParametersAndDefaults) {
@@ -148,6 +170,7 @@ TEST_F(DeclarationStatementTest, RedeclarationErrorsReachTheHostWithBothLines) {
          "请参看该数组上次的声明。", 11, 1},
         {"int main(int c, char** v);\nint main();", 196, "只能有一个'main'函数。",
          "请参看上一个'main'函数的声明。", 4, 1},
+        {"extern int x; int x;\nint x;", 4, "'x':同名的符号已经存在。", "请参看该符号的定义。", 4, 1},
         {"int main() {}\nint main() {}", 196, "只能有一个'main'函数。",
          "请参看上一个'main'函数的声明。", 4, 1},
     };
@@ -200,6 +223,29 @@ TEST_F(DeclarationStatementTest, QualifiedNamesThatNameNothingPointAtTheClass) {
     EXPECT_EQ(Delivery[1].lines[0], "'n'不是'C'的成员。");
     EXPECT_EQ(Delivery[1].lineNumbers[1], 7);
     EXPECT_EQ(c.children.size(), 1u);
+}
+
+TEST_F(DeclarationStatementTest, MembersOfOtherScopes) {
+    SymbolRecord& c = AddClass(GlobalSpace, "C");
+    c.definitionFile = 1;
+    c.definitionLine = 9;
+    AddVariable(c, "n").definitionFile = 1;
+    c.children.back().definitionLine = 8;
+    SymbolRecord& d = AddClass(GlobalSpace, "D");
+
+    ParseUnit("int C::n;");
+    ASSERT_EQ(Delivery.size(), 1u);
+    EXPECT_EQ(Delivery[0].code, 25);
+    EXPECT_EQ(Delivery[0].lines[0], "'n'不是'C'的静态成员。");
+    EXPECT_EQ(Delivery[0].lineNumbers[1], 8);
+
+    Delivery.clear();
+    ParseUnit("int C::n;", &d);
+    ASSERT_EQ(Delivery.size(), 1u);
+    EXPECT_EQ(Delivery[0].code, 23);
+    EXPECT_EQ(Delivery[0].lines.size(), 1u);
+    EXPECT_EQ(c.children.size(), 1u);
+    EXPECT_TRUE(d.children.empty());
 }
 
 TEST_F(DeclarationStatementTest, ClassMemberRules) {
