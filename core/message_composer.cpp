@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t HighestCode = 274;
 constexpr uint32_t CodeWithEarlierDefinition = 4;
 
 // Codes whose errors concern files, not a place in the source.
@@ -94,10 +93,11 @@ bool HasNoLocation(uint32_t code) {
 }  // namespace
 
 const MessageText* FindMessageText(uint32_t code) {
-    if (code < 1 || code > HighestCode) return nullptr;
+    if (code < 1) return nullptr;
     const CatalogueBlock blocks[] = {{MessageTexts1To90, MessageTexts1To90Count},
                                      {MessageTexts91To180, MessageTexts91To180Count},
-                                     {MessageTexts181To274, MessageTexts181To274Count}};
+                                     {MessageTexts181To274, MessageTexts181To274Count},
+                                     {MessageTextsBeyond274, MessageTextsBeyond274Count}};
     for (const CatalogueBlock& block : blocks) {
         const MessageText* end = block.texts + block.count;
         const MessageText* found = std::lower_bound(

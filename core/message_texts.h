@@ -24,6 +24,9 @@ extern const MessageText MessageTexts91To180[];
 extern const size_t MessageTexts91To180Count;
 extern const MessageText MessageTexts181To274[];
 extern const size_t MessageTexts181To274Count;
+// Codes above 274 that the compiler adds where the fixed catalogue has no text.
+extern const MessageText MessageTextsBeyond274[];
+extern const size_t MessageTextsBeyond274Count;
 
-// The catalogue entry of a code, or null outside 1..274.
+// The catalogue entry of a code, or null for a code without one.
 const MessageText* FindMessageText(uint32_t code);

@@ -53,3 +53,9 @@ ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord* scope
 // when it cannot be); the "]" is the caller's.
 ParseOutcome ReadFirstArrayBound(SymbolRecord* scope, ErrorRecord& error, ExprNode& bound,
                                  std::vector<Token>& consumed);
+
+// The parameter and return-type rules of an operator or conversion function
+// named `name`; `cls` is the class of a non-static member, else null. False
+// with the code stored (the caller places the error).
+bool CheckOperatorFunctionDeclaration(const TypeDesc& type, ErrorRecord& error, const char* name,
+                                      SymbolRecord* cls);

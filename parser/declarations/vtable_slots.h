@@ -18,3 +18,8 @@ extern std::vector<VtableSlot> VtableSlotTable;
 
 // Empties the slot table.
 void ResetVtableSlots();
+
+// The base-class slots a member function overrides go into its slot-position
+// list; returns a base's virtual function of the same name and parameters
+// whose return type or calling convention differs, else null.
+SymbolRecord* FindOverriddenVirtualsInBases(SymbolRecord* function);

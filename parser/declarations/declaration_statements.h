@@ -1,0 +1,47 @@
+// Declaration statements: a decl-specifier sequence, its declarators with
+// what follows each (exception specification, "= 0", initialiser, body) and
+// the closing ";", in any scope.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/error_record.h"
+#include "core/expr_node.h"
+#include "core/parse_outcome.h"
+#include "core/symbol_record.h"
+#include "core/token.h"
+#include "core/type_desc.h"
+#include "parser/statements/statement_services.h"
+
+// The diagnostic of `mutable` on a function-like declarator (the name and what
+// it is, in the form of codes 19 to 22); it has no place among 1..274.
+constexpr uint32_t MutableOnFunctionCode = 280;
+
+// Parses one simple declaration or function definition in `scope`.
+//   statements    receives the declared variables' initialisations; null where
+//                 no statements may be made (class bodies, friends, instances)
+//   destructions  the enclosing block's scope-event list inside a function, else null
+//   friendRecord  filled (nothing entered anywhere) when a friend function is declared
+//   instance      the function-template instance whose saved tokens are parsed;
+//                 its template parameter list is popped on every way out
+//   classBody     1 when the declaration stands directly in a class body
+ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
+                              std::vector<ExprNode>* statements, ScopeEventList* destructions,
+                              SymbolRecord* friendRecord, SymbolRecord* instance,
+                              uint8_t classBody);
+
+// What the variable step of a declaration works on: a variable declarator that
+// defines, with the record its declared name settled on.
+struct DefinedVariable {
+    SymbolRecord* scope = nullptr;
+    SymbolRecord* record = nullptr;
+    const Token* name = nullptr;
+    std::vector<ExprNode>* statements = nullptr;
+    ScopeEventList* destructions = nullptr;
+};
+
+// Initialises a defined variable (construction, initialiser, destruction) and
+// assigns its storage; reads through `consumed`. -2 with the error stored (the
+// caller reports it in every mode and recovers); -1 and -3 are passed up.
+ParseOutcome InitialiseDefinedVariable(const DefinedVariable& variable, ErrorRecord& error,
+                                       std::vector<Token>& consumed);
