@@ -206,16 +206,13 @@ ExprNode MakeConstantNode(uint32_t kind, uint64_t bits) {
 }
 
 ExprNode MakeNamedEntity(SymbolRecord* symbol) {
-    ExprNode n;
-    n.kind = NodeExpression;
-    n.valueClass = ValueNamed;
-    n.value.symbol = symbol;
+    ExprNode n = MakeFunctionNode(symbol);
     if (symbol->kind == SymFunctionTemplate) {
+        n.type = TypeDesc();
         n.type.category = CategoryTemplateName;
         n.type.base.record = symbol;
         return n;
     }
-    n.type = symbol->type;
     n.lvalue = IsFunctionType(symbol->type) ? 0 : 1;
     return n;
 }
