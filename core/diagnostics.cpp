@@ -8,6 +8,7 @@ int32_t ErrorCount = 0;
 uint8_t ReportingStopped = 0;
 std::vector<int32_t> SpeculationErrorStack;
 uintptr_t NestingGuardBase = 0;
+std::vector<ErrorRecord>* HeldDiagnostics = nullptr;
 
 namespace {
 
@@ -25,6 +26,10 @@ bool ReportDiagnostic(const ErrorRecord& error) {
     if (ReportingStopped) return false;
     if (error.code != NestingTooDeepCode && !SpeculationErrorStack.empty()) {
         ++SpeculationErrorStack.back();
+        return false;
+    }
+    if (HeldDiagnostics && error.code != NestingTooDeepCode) {
+        HeldDiagnostics->push_back(error);
         return false;
     }
     ++ErrorCount;
@@ -76,7 +81,19 @@ bool NestingGuard() {
     return true;
 }
 
+bool DeliverHeldDiagnostics(std::vector<ErrorRecord>& held) {
+    bool stop = false;
+    for (const ErrorRecord& e : held)
+        if (ReportDiagnostic(e)) {
+            stop = true;
+            break;
+        }
+    held.clear();
+    return stop;
+}
+
 void ResetDiagnostics() {
+    HeldDiagnostics = nullptr;
     ErrorCount = 0;
     ReportingStopped = 0;
     SpeculationErrorStack.clear();

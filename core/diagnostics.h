@@ -24,6 +24,25 @@ constexpr uint32_t NestingTooDeepCode = 268;
 // Delivers (or counts, or drops) an error. True tells the caller to stop.
 bool ReportDiagnostic(const ErrorRecord& error);
 
+// While set, ReportDiagnostic keeps reports here instead of delivering them
+// (268 excepted): a parse whose tokens are given back, or which may lose to
+// another alternative, holds what it reported until its fate is known.
+extern std::vector<ErrorRecord>* HeldDiagnostics;
+// Holds the reports of one lookahead; restores the previous holder when it ends.
+struct DiagnosticHold {
+    std::vector<ErrorRecord> held;
+    std::vector<ErrorRecord>* previous;
+    DiagnosticHold() : previous(HeldDiagnostics) { HeldDiagnostics = &held; }
+    ~DiagnosticHold() { Release(); }
+    // Stops holding (idempotent); what is held stays in `held`.
+    void Release() {
+        if (HeldDiagnostics == &held) HeldDiagnostics = previous;
+    }
+};
+// Reports held records in order (to the enclosing holder, if any) and empties
+// the list; true when the host said stop.
+bool DeliverHeldDiagnostics(std::vector<ErrorRecord>& held);
+
 // Turns a record into its message lines; fills each line's file index (-1 none),
 // line and column into the first n entries of the arrays and returns n (1 or 2).
 int ComposeDiagnostic(const ErrorRecord& error, std::vector<std::string>& lines,

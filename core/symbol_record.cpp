@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/definition_markers.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
 #include "parser/statements/statement_services.h"
@@ -213,4 +214,5 @@ void ResetCoreTables() {
     ResetGlobalSpace();
     ClassesBeingDefined.clear();
     ResetNameLookup();
+    ResetDefinitionMarkers();
 }

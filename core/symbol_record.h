@@ -179,5 +179,5 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
 // Clears the global space's subtree and restores its name and position.
 void ResetGlobalSpace();
 // Resets the core's global tables (the symbol tree, the class registrations and
-// the template parameter stack).
+// the template parameter stack, the definition markers).
 void ResetCoreTables();

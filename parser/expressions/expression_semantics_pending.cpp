@@ -1,8 +1,7 @@
-// Temporary bodies until operator-function lookup, virtual-call binding,
-// constructor resolution, the assignment operators and the pointer and member
-// operators are built: no operator function or constructor is ever found, calls
-// stay direct, and every assignment or pointer/member operator is refused as an
-// unsupported operand.
+// Temporary bodies until operator-function lookup, constructor resolution, the
+// assignment operators and the pointer and member operators are built: no
+// operator function or constructor is ever found, and every assignment or
+// pointer/member operator is refused as an unsupported operand.
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_rules.h"
 
@@ -11,8 +10,6 @@ int32_t FindOperatorFunction(uint32_t, const TypeDesc*, ExprNode*, ExprNode*,
     if (function) *function = nullptr;
     return NoOperatorFunction;
 }
-
-void BindVirtualCallStatically(ExprNode&) {}
 
 int32_t LookupAndResolveCall(SymbolRecord*, std::vector<ExprNode>&, SymbolRecord** constructor,
                              SymbolRecord*) {

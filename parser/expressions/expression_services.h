@@ -27,6 +27,11 @@ void WrapInDereference(ExprNode& node);
 // Dispatches a member-function call node through the virtual-function table
 // when it is made through an indirection.
 void BindVirtualCallStatically(ExprNode& call);
+// The table position a call of the virtual `function` uses on an object whose
+// class is reached from the function's class along `path` (derived classes,
+// the nearest first).
+uint32_t ComputeBaseOffsetAlongPath(const std::vector<SymbolRecord*>& path,
+                                    const SymbolRecord* function);
 // The class's constructor for the arguments: -1 when it declares none,
 // otherwise the overload resolution's result (0 chosen).
 int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,

@@ -38,7 +38,8 @@ int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRec
     EndTokenReplay(saved);
 
     if (outcome == ParseEnd) {
-        const Token& last = tokens.back();
+        Token last;
+        if (!tokens.empty()) last = tokens.back();
         SetErrorAt(error, UnfinishedExpressionCode, last.file, static_cast<uint32_t>(last.line),
                    static_cast<uint32_t>(last.column));
         return -2;
@@ -49,9 +50,12 @@ int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRec
     }
     if (outcome != ParseParsed) return -2;
     if (leftOver) {
-        SetErrorAt(error, UnexpectedTokenCode, extra.file, static_cast<uint32_t>(extra.line),
-                   static_cast<uint32_t>(extra.column));
-        error.firstText = extra.text;
+        SetErrorAtToken(error, UnexpectedTokenCode, extra);
+        return -2;
+    }
+    // Only a constant has a truth value here (a string literal has none).
+    if (result.valueClass != ValueConstant) {
+        SetErrorAtToken(error, UnexpectedTokenCode, tokens.front());
         return -2;
     }
     return IsNonzero(result) ? 1 : 2;

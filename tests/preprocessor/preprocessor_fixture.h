@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "host/number_value.h"
 #include "output/compile_settings.h"
 #include "preprocessor/macros.h"
 #include "preprocessor/preprocessor_state.h"
@@ -39,11 +40,13 @@ protected:
         ResetDiagnostics();
         MacroTable.clear();
         DiagnosticCallback = CaptureDiagnostic;
+        NumberValueCallback = HostNumberValue;  // #if lines hold number literals
     }
     void TearDown() override {
         ResetPreprocessor();
         MacroTable.clear();
         DiagnosticCallback = nullptr;
+        NumberValueCallback = nullptr;
         for (const std::string& path : written_) std::remove(path.c_str());
     }
 

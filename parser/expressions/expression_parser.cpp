@@ -1,0 +1,470 @@
+#include "parser/expressions/expression_parser.h"
+
+#include "core/class_relations.h"
+#include "core/diagnostics.h"
+#include "core/name_lookup.h"
+#include "core/qualified_names.h"
+#include "core/symbol_record.h"
+#include "core/type_queries.h"
+#include "parser/declarations/declaration_services.h"
+#include "parser/declarations/parameter_lists.h"
+#include "parser/expressions/expression_constructs.h"
+#include "parser/expressions/expression_services.h"
+#include "parser/expressions/operator_application.h"
+#include "parser/expressions/operator_codes.h"
+#include "parser/expressions/operator_reader.h"
+#include "parser/expressions/primary_expressions.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+constexpr uint32_t UnexpectedTokenCode = 1;
+constexpr uint32_t ExpectedTokenCode = 5;
+constexpr uint32_t NoLeftOperandCode = 85;
+constexpr uint32_t NotInQualifierCode = 86;
+constexpr uint32_t NotAnEntityCode = 87;
+constexpr uint32_t SizeOfVoidCode = 88;
+constexpr uint32_t LeftOperandCode = 101;
+constexpr uint32_t SizeOfFunctionCode = 111;
+constexpr uint32_t SizeOfBitFieldCode = 121;
+constexpr uint32_t CastAfterOperandCode = 152;
+constexpr uint32_t InaccessibleCode = 156;
+constexpr uint32_t UndefinedClassCode = 165;
+constexpr uint32_t AmbiguousInBasesCode = 168;
+constexpr uint32_t ConstructorNamedCode = 174;
+
+// The state of one ParseExpression call.
+struct ExpressionParse {
+    SymbolRecord* scope;
+    ErrorRecord& error;
+    std::vector<Token>& consumed;
+    uint8_t allowComma;
+    uint8_t allowGreater;
+    uint32_t context;
+    size_t entry;           // consumed-token count on entry
+    ExprNode current;
+    ExprNode right;
+    ExprNode third;
+    ErrorRecord local;      // operands and alternatives are parsed into it
+    uint32_t code = 0;
+    int32_t precedence = 0;
+    TypeDesc castTarget;
+    SymbolRecord* qualifier = nullptr;
+    Token op;               // the operator token last read
+
+    // Gives back everything since entry; the alternative's count plus their number.
+    ParseOutcome Fail(ParseOutcome count) { return count + GiveBackTokensSince(consumed, entry); }
+    // Diagnostic `code` at the operator token, then the failure path.
+    ParseOutcome FailAtOperator(uint32_t diagnostic) {
+        SetErrorAtToken(error, diagnostic, op);
+        return Fail(0);
+    }
+    // A failed ApplyOperator: its code placed at the operator token.
+    ParseOutcome FailApplication() {
+        error.file = op.file;
+        error.line = static_cast<uint32_t>(op.line);
+        error.column = static_cast<uint32_t>(op.column);
+        error.firstText = op.text;
+        return Fail(0);
+    }
+    // The outcome of an operand parsed into `local`: negative returned, positive failed.
+    ParseOutcome OperandFailed(ParseOutcome r) {
+        AssignErrorRecord(error, local);
+        return r < 0 ? r : Fail(r);
+    }
+    // Reads `text` or stores diagnostic 5 at what stands there; 0 when it was there.
+    ParseOutcome Expect(const char* text) {
+        Token* t = NextParserToken(consumed);
+        if (!t) return ParseEnd;
+        if (t->text == text) return ParseParsed;
+        SetErrorAtToken(error, ExpectedTokenCode, *t);
+        error.secondText = text;
+        return Fail(0);
+    }
+    bool Apply(const ExprNode* left, const ExprNode* operand, const ExprNode* last) {
+        return ApplyOperator(left, code, &castTarget, operand, last, current, &error, scope);
+    }
+};
+
+uint32_t PrefixOperandPrecedence(uint32_t code, int32_t readerPrecedence) {
+    switch (code) {
+    case OpBitAnd: case OpAdd: case OpSub: case OpMul: case OpIncrement: case OpDecrement:
+        return 15;
+    default:
+        return static_cast<uint32_t>(readerPrecedence);
+    }
+}
+
+bool IsPrefixOperator(uint32_t code) {
+    switch (code) {
+    case OpBitAnd: case OpAdd: case OpSub: case OpMul: case OpNot: case OpBitNot: case OpCast:
+    case OpIncrement: case OpDecrement:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ParseOutcome ParseParenthesised(ExpressionParse& p) {
+    ParseOutcome r = ParseParsed;
+    if (!TakeParenthesisedProbe(true, p.op, p.scope, p.context, p.current, p.consumed, r))
+        r = ParseExpression(p.scope, p.error, p.current, 1, 1, 0, p.consumed, p.context, nullptr);
+    if (r < 0) return r;
+    if (r > 0) return p.Fail(r);
+    return p.Expect(")");
+}
+
+ParseOutcome ParseNamedCast(ExpressionParse& p) {
+    ParseOutcome r =
+        ParseExpression(p.scope, p.error, p.right, 1, 1, 0, p.consumed, p.code, nullptr);
+    if (r < 0) return r;
+    if (r > 0) return p.Fail(r);
+    r = p.Expect(")");
+    if (r != ParseParsed) return r;
+    return p.Apply(nullptr, &p.right, nullptr) ? ParseParsed : p.FailApplication();
+}
+
+ParseOutcome ParsePrefixOperator(ExpressionParse& p) {
+    int32_t operandPrecedence = static_cast<int32_t>(PrefixOperandPrecedence(p.code, p.precedence));
+    ParseOutcome r = ParseExpression(p.scope, p.error, p.right, p.allowComma, p.allowGreater,
+                                     operandPrecedence, p.consumed, p.code, nullptr);
+    if (r < 0) return r;
+    if (r > 0) return p.Fail(r);
+    return p.Apply(nullptr, &p.right, nullptr) ? ParseParsed : p.FailApplication();
+}
+
+// The diagnostic of a type sizeof cannot measure, or 0.
+uint32_t CheckMeasurable(const TypeDesc& type, std::string& className) {
+    if (IsFunctionType(type)) return SizeOfFunctionCode;
+    SymbolRecord* cls = nullptr;
+    if (IsClassObjectType(type, &cls)) {
+        className = cls ? cls->name : std::string();
+        return UndefinedClassCode;
+    }
+    if (type.category == CategoryFundamental && type.base.word == KindVoid && type.modifiers.empty())
+        return SizeOfVoidCode;
+    if (GetBitFieldWidth(type) != 0) return SizeOfBitFieldCode;
+    return 0;
+}
+
+ParseOutcome ParseSizeof(ExpressionParse& p) {
+    TypeDesc measured;
+    bool haveType = false;
+    ParseOutcome typeCount = 0;  // T + 1 of a failed type-id after "("
+    size_t mark = p.consumed.size();
+    Token* t = NextParserToken(p.consumed);
+    if (!t) return ParseEnd;
+    if (t->text == "(" && p.scope) {
+        DiagnosticHold hold;
+        ParseOutcome r = ReadTypeId(p.scope, p.local, measured, p.consumed, 0, 0, nullptr);
+        hold.Release();
+        if (r <= 0 && DeliverHeldDiagnostics(hold.held)) return ParseStop;
+        if (r < 0) {
+            AssignErrorRecord(p.error, p.local);
+            return r;
+        }
+        if (r == 0) {
+            ParseOutcome closed = p.Expect(")");
+            if (closed != ParseParsed) return closed;
+            haveType = true;
+        } else {
+            typeCount = r + 1;
+        }
+    }
+    if (!haveType) {
+        GiveBackTokensSince(p.consumed, mark);
+        ErrorRecord typeError = p.local;
+        ParseOutcome r = ParseExpression(p.scope, p.error, p.right, p.allowComma, p.allowGreater,
+                                         15, p.consumed, OpSizeof, nullptr);
+        if (r < 0) return r;
+        if (r > 0) {
+            if (r < typeCount) {
+                AssignErrorRecord(p.error, typeError);
+                r = typeCount;
+            }
+            return p.Fail(r);
+        }
+        measured = p.right.type;
+    }
+    std::string className;
+    uint32_t refused = CheckMeasurable(measured, className);
+    if (refused) {
+        SetErrorAtToken(p.error, refused, p.op);
+        p.error.secondText = className;
+        return p.Fail(0);
+    }
+    p.current = MakeConstantNode(KindUnsignedInt, SizeOfType(measured, true));
+    return ParseParsed;
+}
+
+// Whether the class enclosing the scope may name the member of `member`'s
+// class through `path` as its own (its class, or a direct base along it).
+bool NamedFromOwnClass(SymbolRecord* scope, SymbolRecord* member, const BasePath& path) {
+    SymbolRecord* enclosing = GetEnclosingClass(scope, nullptr);
+    if (!enclosing) return false;
+    if (enclosing == member->parent) return true;
+    return FindBaseClassPath(member->parent, enclosing, &path, nullptr, nullptr, nullptr) !=
+           NotABase;
+}
+
+// Clears the object-conversion mark of the member node's object operand.
+void ClearObjectConversionMark(ExprNode& memberNode) {
+    if (memberNode.valueClass != ValueMemberSelection || memberNode.children.empty()) return;
+    ExprNode& object = memberNode.children[0];
+    if (object.valueClass == ValueOperator && object.value.u32 == OpCast)
+        object.count.word &= ~0xFFu;
+}
+
+ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
+    uint32_t code = p.code;
+    BasePath qualifierPath;
+    SymbolRecord* qualifier = code == OpQualifiedName
+                                  ? ParseQualifiedName(p.consumed, p.scope)
+                                  : ParseQualifiedNameFrom(p.consumed, p.qualifier, p.scope,
+                                                           &qualifierPath);
+    if (!qualifier) qualifier = p.qualifier;
+
+    Token name;
+    SymbolRecord* found = nullptr;
+    const EnumeratorEntry* enumerator = nullptr;
+    BasePath path;
+    ParseOutcome r = ReadNameAndLookup(qualifier, LookupInherited, p.scope, p.error, name,
+                                       p.consumed, &found, &enumerator, &path, nullptr);
+    if (r < 0) return r;
+    if (r > 0) {
+        Token operatorName;
+        ParseOutcome o = ReadOperatorFunctionName(p.consumed, p.local, p.scope, operatorName);
+        if (o < 0) {
+            AssignErrorRecord(p.error, p.local);
+            return o;
+        }
+        if (o > 0) {
+            if (o > r) {
+                AssignErrorRecord(p.error, p.local);
+                r = o;
+            }
+            return p.Fail(r);
+        }
+        name = operatorName;
+        uint8_t ambiguous = 0;
+        found = LookupName(name.text.c_str(), qualifier, LookupInherited, &enumerator, &path,
+                           &ambiguous);
+        if (ambiguous) {
+            SetErrorAtToken(p.error, AmbiguousInBasesCode, name);
+            return p.Fail(0);
+        }
+        if (!found) {
+            SetErrorAtToken(p.error, NotInQualifierCode, name);
+            p.error.relatedSymbol = qualifier;
+            return p.Fail(0);
+        }
+    }
+    if (enumerator) {
+        p.current = MakeConstantNode(KindInt, static_cast<uint32_t>(enumerator->value));
+        p.current.type = MakeRecordType(enumerator->owningEnum);
+        return ParseParsed;
+    }
+    if (found->kind == SymUsingDeclaration && found->sectionWord.record)
+        found = found->sectionWord.record;
+    if (found->kind != SymVariable && found->kind != SymFunctionTemplate) {
+        SetErrorAtToken(p.error, NotAnEntityCode, name);
+        p.error.secondText = qualifier->name;
+        p.error.relatedSymbol = found;
+        return p.Fail(0);
+    }
+    SymbolRecord* parent = found->parent;
+    bool member = parent && parent->kind == SymClass;
+    if (member && NamesMatchIgnoringTilde(found->name, parent->name)) {
+        SetErrorAtToken(p.error, ConstructorNamedCode, name);
+        return p.Fail(0);
+    }
+    bool callable = IsCallableSymbol(*found);
+    if (member && !callable) {
+        BasePath accessPath = path;
+        if (!CheckMemberAccess(qualifier, found, accessPath, p.scope)) {
+            SetErrorAtToken(p.error, InaccessibleCode, name);
+            p.error.secondText = found->name;
+            return p.Fail(0);
+        }
+    }
+
+    if (!member || (found->flags & FlagStatic)) {
+        p.current = MakeNamedEntity(found);
+    } else if (!NamedFromOwnClass(p.scope, found, path)) {
+        if (callable) {
+            p.current = ExprNode();
+            p.current.kind = NodeExpression;
+            p.current.valueClass = ValueMemberSelection;
+            p.current.type = MakeMemberEntity(found).type;
+            p.current.children.push_back(ExprNode());
+            ExprNode function = MakeNamedEntity(found);
+            function.lvalue = 0;
+            p.current.children.push_back(std::move(function));
+        } else {
+            p.current = MakeMemberEntity(found);
+        }
+    } else if (!callable && p.context == OpBitAnd) {
+        p.current = MakeMemberEntity(found);
+    } else {
+        if (!BuildImplicitThisMember(found, p.scope, p.error, p.current)) {
+            uint32_t failed = p.error.code;
+            SetErrorAtToken(p.error, failed, name);
+            return p.Fail(0);
+        }
+        if (code == OpBaseQualifiedName) ClearObjectConversionMark(p.current);
+    }
+    p.current.file = static_cast<uint32_t>(name.file);
+    p.current.line = static_cast<uint32_t>(name.line);
+    p.current.column = static_cast<uint32_t>(name.column);
+    WrapIfReference(p.current);
+    return ParseParsed;
+}
+
+// The operand that a prefix code read first starts.
+ParseOutcome DispatchPrefix(ExpressionParse& p) {
+    switch (p.code) {
+    case OpParen: return ParseParenthesised(p);
+    case OpNew: return ParseNewExpression(p.scope, p.error, p.current, p.op, p.consumed);
+    case OpDelete: return ParseDeleteExpression(p.scope, p.error, p.current, p.op, p.consumed);
+    case OpSizeof: return ParseSizeof(p);
+    case OpTypeId: {
+        Token* t = NextParserToken(p.consumed);
+        if (!t) return ParseEnd;
+        if (t->text != "(") {
+            SetErrorAtToken(p.error, UnexpectedTokenCode, *t);
+            return p.Fail(0);
+        }
+        Token open = *t;
+        ParseOutcome r = ParseTemporaryConstruction(p.scope, p.error, p.castTarget, p.current,
+                                                    open, p.consumed);
+        return r > 0 ? p.Fail(r) : r;
+    }
+    case OpQualifiedName:
+    case OpBaseQualifiedName: return ParseQualifiedOperand(p);
+    case OpStaticCast:
+    case OpConstCast:
+    case OpReinterpretCast: return ParseNamedCast(p);
+    default:
+        if (IsPrefixOperator(p.code)) return ParsePrefixOperator(p);
+        return p.FailAtOperator(NoLeftOperandCode);
+    }
+}
+
+// The first operand: a prefix construct or a primary expression.
+ParseOutcome ParseFirstOperand(ExpressionParse& p, SymbolRecord* qualifyingClass) {
+    ParseOutcome r = ReadOperatorToken(p.scope, p.error, p.code, p.precedence, p.castTarget,
+                                       p.qualifier, p.op, qualifyingClass, p.consumed, p.context);
+    if (r < 0) return r;
+    if (r == 0) {
+        return DispatchPrefix(p);
+    }
+    ParseOutcome primary = ReadPrimaryExpression(p.local, p.scope, p.current, p.consumed);
+    if (primary < 0) {
+        AssignErrorRecord(p.error, p.local);
+        return primary;
+    }
+    if (primary > 0) {
+        if (primary >= r) {
+            AssignErrorRecord(p.error, p.local);
+            r = primary;
+        }
+        return p.Fail(r);
+    }
+    return ParseParsed;
+}
+
+// Reads the right (and, for "?", the third) operand and applies the operator.
+ParseOutcome ParseBinaryOperator(ExpressionParse& p) {
+    bool bracketed = p.code == OpConditional || p.code == OpSubscript;
+    uint8_t allowComma = bracketed ? 1 : p.allowComma;
+    uint8_t allowGreater = bracketed ? 1 : p.allowGreater;
+    int32_t operandMinimum = bracketed ? 0 : p.precedence;
+    ParseOutcome r = ParseExpression(p.scope, p.local, p.right, allowComma, allowGreater,
+                                     operandMinimum, p.consumed, p.code, nullptr);
+    if (r != ParseParsed) return p.OperandFailed(r);
+    if (p.code == OpConditional) {
+        r = p.Expect(":");
+        if (r != ParseParsed) return r;
+        r = ParseExpression(p.scope, p.local, p.third, p.allowComma, p.allowGreater, 2,
+                            p.consumed, OpConditional, nullptr);
+        if (r != ParseParsed) return p.OperandFailed(r);
+    } else if (p.code == OpSubscript) {
+        r = p.Expect("]");
+        if (r != ParseParsed) return r;
+    }
+    ExprNode left = std::move(p.current);
+    return p.Apply(&left, &p.right, &p.third) ? ParseParsed : p.FailApplication();
+}
+
+// Applies operators after the operand until one ends the expression.
+ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
+    for (;;) {
+        size_t mark = p.consumed.size();
+        ErrorRecord scratch;
+        int32_t precedence = p.precedence;
+        ParseOutcome r = ReadOperatorToken(p.scope, scratch, p.code, precedence, p.castTarget,
+                                           p.qualifier, p.op, nullptr, p.consumed, 0);
+        if (r == ParseEnd) return ParseParsed;
+        if (r < 0) {
+            AssignErrorRecord(p.error, scratch);
+            return r;
+        }
+        ParseOutcome unused;
+        if (r == 0 && p.code == OpParen)
+            TakeParenthesisedProbe(false, p.op, p.scope, 0, p.right, p.consumed, unused);
+        if (r > 0 || p.code == OpQualifiedName || p.code == OpBaseQualifiedName) return ParseParsed;
+        if (p.code == OpTypeId) {
+            GiveBackTokensSince(p.consumed, mark);
+            return ParseParsed;
+        }
+        if (p.code == OpCast) return p.FailAtOperator(CastAfterOperandCode);
+        if ((p.code >= OpNew && p.code <= OpBitNot) ||
+            (p.code >= OpStaticCast && p.code <= OpReinterpretCast))
+            return p.FailAtOperator(LeftOperandCode);
+        p.precedence = precedence;
+        bool ends = precedence < minPrecedence ||
+                    (precedence == minPrecedence && minPrecedence != 2 && minPrecedence != 3) ||
+                    (p.code == OpComma && !p.allowComma) ||
+                    (p.code == OpGreater && !p.allowGreater);
+        if (ends) {
+            GiveBackTokensSince(p.consumed, mark);
+            return ParseParsed;
+        }
+
+        Token op = p.op;
+        if (p.code == OpParen) {
+            r = ParseCallAfterOperand(p.scope, p.error, p.current, op, p.consumed);
+        } else if (p.code == OpDot || p.code == OpArrow) {
+            r = ParseMemberSelection(p.scope, p.error, p.current, p.code, op, p.consumed);
+        } else if (p.code == OpIncrement || p.code == OpDecrement) {
+            ExprNode left = std::move(p.current);
+            if (!p.Apply(&left, &p.right, &p.third)) return p.FailApplication();
+            continue;
+        } else {
+            r = ParseBinaryOperator(p);
+            if (r != ParseParsed) return r;
+            continue;
+        }
+        if (r > 0) return p.Fail(r);
+        if (r < 0) return r;
+    }
+}
+
+}  // namespace
+
+ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& result,
+                             uint8_t allowComma, uint8_t allowGreater, int32_t minPrecedence,
+                             std::vector<Token>& consumed, uint32_t contextOperator,
+                             SymbolRecord* qualifyingClass) {
+    if (NestingGuard()) return ParseEnd;
+    ExpressionParse p{scope, error, consumed, allowComma, allowGreater, contextOperator,
+                      consumed.size(), {}, {}, {}, {}, 0, 0, {}, nullptr, {}};
+    p.current.kind = p.right.kind = p.third.kind = NodeExpression;
+
+    ParseOutcome r = ParseFirstOperand(p, qualifyingClass);
+    if (r != ParseParsed) return r;
+    r = ParseOperators(p, minPrecedence);
+    if (r != ParseParsed) return r;
+    result = std::move(p.current);
+    return ParseParsed;
+}

@@ -1,0 +1,304 @@
+#include "parser/expressions/operator_reader.h"
+
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/qualified_names.h"
+#include "core/symbol_record.h"
+#include "parser/declarations/parameter_lists.h"
+#include "parser/expressions/expression_parser.h"
+#include "parser/expressions/operator_codes.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+constexpr uint32_t UnexpectedTokenCode = 1;
+constexpr uint32_t ExpectedTokenCode = 5;
+constexpr uint32_t ArrayCastCode = 90;
+constexpr uint32_t DynamicCastCode = 227;
+
+// The plain operator tokens, in the order they are compared.
+const uint32_t PlainOperators[] = {
+    OpComma,      OpAssign,     OpAddAssign,  OpSubAssign,  OpShlAssign,    OpShrAssign,
+    OpAndAssign,  OpXorAssign,  OpOrAssign,   OpMulAssign,  OpDivAssign,    OpModAssign,
+    OpConditional, OpLogicalOr, OpLogicalAnd, OpBitOr,      OpBitXor,       OpBitAnd,
+    OpEqual,      OpNotEqual,   OpLess,       OpGreater,    OpLessEqual,    OpGreaterEqual,
+    OpShr,        OpShl,        OpAdd,        OpSub,        OpMul,          OpDiv,
+    OpMod,        OpDotStar,    OpArrowStar,  OpNew,        OpDelete,       OpSizeof,
+    OpNot,        OpBitNot,     OpSubscript,  OpIncrement,  OpDecrement,    OpDot,
+    OpArrow,
+};
+
+struct NamedCast {
+    const char* keyword;
+    uint32_t code;
+};
+const NamedCast NamedCasts[] = {
+    {"static_cast", OpStaticCast},
+    {"dynamic_cast", OpDynamicCast},
+    {"const_cast", OpConstCast},
+    {"reinterpret_cast", OpReinterpretCast},
+};
+
+// The expression found by the last lookahead of "(", when ")" closed it.
+struct ParenthesisedProbe {
+    bool valid = false;
+    Token open;
+    SymbolRecord* scope = nullptr;
+    uint32_t context = 0;
+    std::vector<Token> tokens;  // what the expression consumed after "("
+    ExprNode result;
+    std::vector<ErrorRecord> held;  // reports made while it was parsed
+};
+ParenthesisedProbe LastProbe;
+
+void DropProbe() {
+    LastProbe.valid = false;
+    LastProbe.tokens.clear();
+    LastProbe.held.clear();
+    LastProbe.result = ExprNode();
+}
+
+bool SameToken(const Token& a, const Token& b) {
+    return a.text == b.text && a.file == b.file && a.line == b.line && a.column == b.column;
+}
+
+bool FirstModifierIsArray(const TypeDesc& t) {
+    return !t.modifiers.empty() && t.modifiers[0].kind == ModArray;
+}
+
+void SetExpected(ErrorRecord& error, const Token& at, const char* expected) {
+    SetErrorAtToken(error, ExpectedTokenCode, at);
+    error.secondText = expected;
+}
+
+// Reads the next token; true when it is `text`. `at` receives the token (or
+// stays unchanged at the end of input, *end set).
+bool ReadExpected(std::vector<Token>& consumed, const char* text, Token& at, bool& end) {
+    Token* t = NextParserToken(consumed);
+    end = t == nullptr;
+    if (!t) return false;
+    at = *t;
+    return t->text == text;
+}
+
+// "<" type-id ">" "(" after a named cast keyword.
+ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& castTarget,
+                           std::vector<Token>& consumed) {
+    Token at;
+    bool end = false;
+    if (!ReadExpected(consumed, "<", at, end)) {
+        if (end) return ParseEnd;
+        SetExpected(error, at, "<");
+        return ParseWrong;
+    }
+    ParseOutcome r = ReadTypeId(scope, error, castTarget, consumed, 1, 0, nullptr);
+    if (r < 0) return r;
+    if (r > 0) return ParseWrong;
+    if (!ReadExpected(consumed, ">", at, end)) {
+        if (end) return ParseEnd;
+        SetExpected(error, at, ">");
+        return ParseWrong;
+    }
+    if (FirstModifierIsArray(castTarget)) {
+        SetErrorAtToken(error, ArrayCastCode, at);
+        return ParseWrong;
+    }
+    if (!ReadExpected(consumed, "(", at, end)) {
+        if (end) return ParseEnd;
+        SetExpected(error, at, "(");
+        return ParseWrong;
+    }
+    return ParseParsed;
+}
+
+// The lookahead of "(" in a scope: a call or parenthesised expression (37),
+// or a C-style cast (36). The "(" is consumed; `mark` is where it stands.
+ParseOutcome ReadParenthesis(SymbolRecord* scope, ErrorRecord& error, uint32_t& code,
+                             int32_t& precedence, TypeDesc& castTarget, const Token& open,
+                             std::vector<Token>& consumed, size_t mark, uint32_t context) {
+    Token next;
+    if (!ReadTokenInto(next)) return ParseEnd;
+    UnreadTokens(1, &next);
+    if (next.text == ")") {
+        code = OpParen;
+        precedence = OperatorPrecedence[OpParen];
+        return ParseParsed;
+    }
+
+    size_t inside = consumed.size();
+    ErrorRecord expressionError;
+    ExprNode probe;
+    DiagnosticHold expressionHold;
+    ParseOutcome e = ParseExpression(scope, expressionError, probe, 0, 1, 0, consumed, context,
+                                     nullptr);
+    expressionHold.Release();
+    if (e < 0) {
+        AssignErrorRecord(error, expressionError);
+        return DeliverHeldDiagnostics(expressionHold.held) ? ParseStop : e;
+    }
+    if (e == 0) {
+        Token after;
+        bool closed = ReadTokenInto(after);
+        if (closed) UnreadTokens(1, &after);
+        if (closed && after.text == ")") {
+            DropProbe();
+            LastProbe.valid = true;
+            LastProbe.open = open;
+            LastProbe.scope = scope;
+            LastProbe.context = context;
+            LastProbe.tokens.assign(consumed.begin() + static_cast<std::ptrdiff_t>(inside),
+                                    consumed.end());
+            LastProbe.result = std::move(probe);
+            LastProbe.held = std::move(expressionHold.held);
+        }
+        GiveBackTokensSince(consumed, inside);
+        code = OpParen;
+        precedence = OperatorPrecedence[OpParen];
+        return ParseParsed;
+    }
+    AssignErrorRecord(error, expressionError);
+
+    ErrorRecord typeError;
+    DiagnosticHold typeHold;
+    ParseOutcome t = ReadTypeId(scope, typeError, castTarget, consumed, 0, 0, nullptr);
+    typeHold.Release();
+    if (t < 0) {
+        AssignErrorRecord(error, typeError);
+        return DeliverHeldDiagnostics(typeHold.held) ? ParseStop : t;
+    }
+    if (t > 0) {
+        ParseOutcome best = e;
+        if (t > e) {
+            AssignErrorRecord(error, typeError);
+            best = t;
+        }
+        return best + GiveBackTokensSince(consumed, mark);
+    }
+    if (DeliverHeldDiagnostics(typeHold.held)) return ParseStop;
+    Token* close = NextParserToken(consumed);
+    if (!close) return ParseEnd;
+    if (close->text != ")") {
+        SetExpected(error, *close, ")");
+        return GiveBackTokensSince(consumed, mark);
+    }
+    if (FirstModifierIsArray(castTarget)) {
+        SetErrorAtToken(error, ArrayCastCode, *close);
+        return GiveBackTokensSince(consumed, mark);
+    }
+    code = OpCast;
+    precedence = OperatorPrecedence[OpCast];
+    return ParseParsed;
+}
+
+// In a scope, what else may begin at a token that is no operator: a type-id
+// (52), a base-qualified name (44) or a qualified name (43).
+ParseOutcome ReadOperandLookahead(SymbolRecord* scope, ErrorRecord& error, uint32_t& code,
+                                  int32_t& precedence, TypeDesc& castTarget,
+                                  SymbolRecord*& qualifier, SymbolRecord* baseClass,
+                                  std::vector<Token>& consumed, size_t mark) {
+    // the position and text of the token, for an error the type-id leaves unset
+    const Token first = consumed.back();
+    error.file = first.file;
+    error.line = static_cast<uint32_t>(first.line);
+    error.column = static_cast<uint32_t>(first.column);
+    error.firstText = first.text;
+    GiveBackTokensSince(consumed, mark);
+
+    DiagnosticHold typeHold;
+    ParseOutcome t = ReadTypeId(scope, error, castTarget, consumed, 0, 0, nullptr);
+    typeHold.Release();
+    if (t <= 0) {
+        if (DeliverHeldDiagnostics(typeHold.held)) return ParseStop;
+        if (t < 0) return t;
+        code = OpTypeId;
+        return ParseParsed;
+    }
+
+    // Only looked at: the parser reads the name itself.
+    DiagnosticHold nameHold;
+    SymbolRecord* base = ParseQualifiedNameFrom(consumed, baseClass, scope, nullptr);
+    GiveBackTokensSince(consumed, mark);
+    SymbolRecord* named = base ? nullptr : ParseQualifiedName(consumed, scope);
+    GiveBackTokensSince(consumed, mark);
+    if (base || named) {
+        qualifier = base ? base : named;
+        code = base ? OpBaseQualifiedName : OpQualifiedName;
+        precedence = OperatorPrecedence[code];
+        return ParseParsed;
+    }
+    return t;
+}
+
+}  // namespace
+
+ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t& code,
+                               int32_t& precedence, TypeDesc& castTarget, SymbolRecord*& qualifier,
+                               Token& token, SymbolRecord* baseClass, std::vector<Token>& consumed,
+                               uint32_t context) {
+    DropProbe();
+    size_t mark = consumed.size();
+    Token* t = NextParserToken(consumed);
+    if (!t) return ParseEnd;
+    token = *t;
+    const std::string& text = token.text;
+
+    for (uint32_t c : PlainOperators)
+        if (text == OperatorText(c)) {
+            code = c;
+            if (OperatorPrecedence[c] != NoPrecedence) precedence = OperatorPrecedence[c];
+            return ParseParsed;
+        }
+
+    if (text == "(") {
+        if (!scope) {
+            code = OpParen;
+            precedence = OperatorPrecedence[OpParen];
+            return ParseParsed;
+        }
+        return ReadParenthesis(scope, error, code, precedence, castTarget, token, consumed, mark,
+                               context);
+    }
+
+    for (const NamedCast& cast : NamedCasts)
+        if (text == cast.keyword) {
+            if (cast.code == OpDynamicCast) {
+                SetErrorAtToken(error, DynamicCastCode, token);
+                error.secondText = "<";
+                return ParseWrong;
+            }
+            code = cast.code;
+            return ReadNamedCast(scope, error, castTarget, consumed);
+        }
+
+    if (!scope) {
+        SetErrorAtToken(error, UnexpectedTokenCode, token);
+        return GiveBackTokensSince(consumed, mark);
+    }
+    return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier, baseClass,
+                                consumed, mark);
+}
+
+bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
+                            ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome) {
+    bool applies = use && LastProbe.valid && SameToken(LastProbe.open, open) &&
+                   LastProbe.scope == scope && LastProbe.context == context;
+    if (!applies) {
+        DropProbe();
+        return false;
+    }
+    size_t mark = consumed.size();
+    for (const Token& expected : LastProbe.tokens) {
+        Token* t = NextParserToken(consumed);
+        if (!t || !SameToken(*t, expected)) {
+            GiveBackTokensSince(consumed, mark);
+            DropProbe();
+            return false;
+        }
+    }
+    result = std::move(LastProbe.result);
+    std::vector<ErrorRecord> held = std::move(LastProbe.held);
+    DropProbe();
+    outcome = DeliverHeldDiagnostics(held) ? ParseStop : ParseParsed;
+    return true;
+}

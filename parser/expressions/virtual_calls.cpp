@@ -1,0 +1,89 @@
+// Dereference wrapping and the binding of member-function calls: through the
+// virtual-function table when the object is reached through an indirection,
+// directly otherwise.
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "core/type_queries.h"
+#include "parser/expressions/expression_services.h"
+#include "parser/expressions/operator_codes.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+constexpr uint32_t PureVirtualCalledCode = 273;
+
+bool IsOperator(const ExprNode& n, uint32_t code) {
+    return n.valueClass == ValueOperator && n.value.u32 == code;
+}
+
+// A cast ConvertOperand made for an object-to-base conversion.
+bool IsObjectConversion(const ExprNode& n) {
+    return IsOperator(n, OpCast) && (n.count.word & 0xFF) != 0 && n.children.size() == 1;
+}
+
+}  // namespace
+
+void WrapInDereference(ExprNode& node) {
+    ExprNode address = node;
+    if (!address.type.modifiers.empty()) address.type.modifiers[0].kind = ModPointer;
+    node.kind = NodeExpression;
+    node.valueClass = ValueOperator;
+    node.value.bits = 0;
+    node.value.u32 = OpMul;
+    node.lvalue = 1;
+    node.type = address.type;
+    if (!node.type.modifiers.empty()) node.type.modifiers.erase(node.type.modifiers.begin());
+    node.children.clear();
+    node.children.push_back(std::move(address));
+}
+
+uint32_t ComputeBaseOffsetAlongPath(const std::vector<SymbolRecord*>& path,
+                                    const SymbolRecord* function) {
+    uint32_t offset = function->slotPositions.empty() ? 0 : function->slotPositions[0];
+    const SymbolRecord* x = function->parent;
+    for (SymbolRecord* d : path) {
+        for (const BaseEntry& entry : d->bases)
+            if (entry.baseClass == x) {
+                offset += entry.primarySlotIndex == -1 ? entry.slotIndex
+                                                       : static_cast<uint32_t>(entry.primarySlotIndex);
+                break;
+            }
+        x = d;
+    }
+    return offset;
+}
+
+void BindVirtualCallStatically(ExprNode& call) {
+    if (call.children.size() < 2 || call.children[1].kind == NodeEmpty) return;
+    const ExprNode& functionNode = call.children[0];
+    SymbolRecord* function = functionNode.valueClass == ValueNamed ? functionNode.value.symbol : nullptr;
+    if (!function || !(function->flags & FlagVirtual)) return;
+
+    std::vector<SymbolRecord*> path;
+    const ExprNode* object = &call.children[1];
+    while (IsObjectConversion(*object)) {
+        if (SymbolRecord* cls = GetClassOfType(object->type)) path.push_back(cls);
+        object = &object->children[0];
+    }
+    while (IsOperator(*object, OpMul) && object->children.size() == 1) {
+        const ExprNode& operand = object->children[0];
+        if (!IsOperator(operand, OpBitAnd)) {
+            ExprNode dispatched = *object;  // the casts looked through are dropped
+            call.children[1] = std::move(dispatched);
+            call.value.bits = 0;
+            call.value.u32 = ComputeBaseOffsetAlongPath(path, function);
+            call.valueClass = ValueVirtualCall;
+            return;
+        }
+        if (operand.children.size() != 1) break;
+        object = &operand.children[0];  // *&x is the object x itself
+    }
+    if (function->flags & FlagPureVirtual) {
+        ErrorRecord error;
+        SetErrorAtPosition(error, PureVirtualCalledCode, CurrentTokenPosition);
+        error.relatedSymbol = function;
+        error.firstText = function->name;
+        ReportDiagnostic(error);
+    }
+}
