@@ -7,6 +7,7 @@
 
 #include "declaration_fixture.h"
 #include "core/name_lookup.h"
+#include "host/number_value.h"
 #include "core/param_desc.h"
 #include "output/compile_settings.h"
 #include "parser/declarations/declaration_statements.h"
@@ -47,11 +48,13 @@ protected:
         DeclarationTest::SetUp();
         Delivery.clear();
         DiagnosticCallback = RecordDiagnostic;
+        NumberValueCallback = HostNumberValue;  // "= 0" and array bounds hold number literals
         MainFunctionSymbol = nullptr;
         GlobalSpace.flags = 0;
     }
     void TearDown() override {
         DiagnosticCallback = nullptr;
+        NumberValueCallback = nullptr;
         Preprocessor.fileNames.clear();
         MainFunctionSymbol = nullptr;
         GlobalSpace.flags = 0;
