@@ -9,7 +9,7 @@
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
 #include "core/type_queries.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declared_names.h"
 #include "parser/declarations/declarators.h"
 #include "parser/declarations/parameter_lists.h"

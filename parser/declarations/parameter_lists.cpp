@@ -2,7 +2,7 @@
 #include "parser/declarations/parameter_lists.h"
 
 #include "core/type_queries.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declarators.h"
 #include "preprocessor/token_stream.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/name_lookup.h"
 #include "core/qualified_names.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declaration_services.h"
 #include "preprocessor/token_stream.h"
 

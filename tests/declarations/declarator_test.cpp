@@ -1,7 +1,7 @@
 // Declarators read after a decl-specifier sequence: the resulting types as C++,
 // the chain rules, the final checks and what checked declarators declare.
 #include "declaration_fixture.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declarators.h"
 #include "parser/declarations/parameter_lists.h"
 

@@ -1,6 +1,6 @@
 // Type and signature comparison, for overloads and redeclarations.
 #include "declaration_fixture.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declarators.h"
 #include "parser/declarations/parameter_lists.h"
 #include "parser/declarations/type_comparison.h"

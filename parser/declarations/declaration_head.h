@@ -1,4 +1,4 @@
-// Decl-specifier sequences: storage-class and function specifiers, const and
+// The head of a declaration, its decl-specifier sequence: storage-class and function specifiers, const and
 // volatile, extern "C" and the one type specifier that every declaration,
 // parameter, type-id and typedef begins with.
 #pragma once

@@ -1,5 +1,5 @@
 // Decl-specifier sequences and runs of fundamental type keywords.
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 
 #include "core/param_desc.h"
 #include "parser/declarations/parameter_lists.h"

@@ -1,6 +1,6 @@
 // Decl-specifier sequences, fundamental keyword runs and type names.
 #include "declaration_fixture.h"
-#include "parser/declarations/decl_specifiers.h"
+#include "parser/declarations/declaration_head.h"
 #include "core/name_lookup.h"
 #include "parser/declarations/type_names.h"
 
