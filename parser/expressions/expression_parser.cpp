@@ -41,6 +41,7 @@ struct ExpressionParse {
     uint8_t allowComma;
     uint8_t allowGreater;
     uint32_t context;
+    SymbolRecord* qualifyingClass;  // whose bases may qualify a name here (null: the scope's class)
     size_t entry;           // consumed-token count on entry
     ExprNode current;
     ExprNode right;
@@ -220,8 +221,8 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     BasePath qualifierPath;
     SymbolRecord* qualifier = code == OpQualifiedName
                                   ? ParseQualifiedName(p.consumed, p.scope)
-                                  : ParseQualifiedNameFrom(p.consumed, p.qualifier, p.scope,
-                                                           &qualifierPath);
+                                  : ParseQualifiedNameFrom(p.consumed, p.qualifyingClass,
+                                                           p.scope, &qualifierPath);
     if (!qualifier) qualifier = p.qualifier;
 
     Token name;
@@ -351,9 +352,9 @@ ParseOutcome DispatchPrefix(ExpressionParse& p) {
 }
 
 // The first operand: a prefix construct or a primary expression.
-ParseOutcome ParseFirstOperand(ExpressionParse& p, SymbolRecord* qualifyingClass) {
+ParseOutcome ParseFirstOperand(ExpressionParse& p) {
     ParseOutcome r = ReadOperatorToken(p.scope, p.error, p.code, p.precedence, p.castTarget,
-                                       p.qualifier, p.op, qualifyingClass, p.consumed, p.context);
+                                       p.qualifier, p.op, p.qualifyingClass, p.consumed, p.context);
     if (r < 0) return r;
     if (r == 0) {
         return DispatchPrefix(p);
@@ -458,10 +459,10 @@ ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& 
                              SymbolRecord* qualifyingClass) {
     if (NestingGuard()) return ParseEnd;
     ExpressionParse p{scope, error, consumed, allowComma, allowGreater, contextOperator,
-                      consumed.size(), {}, {}, {}, {}, 0, 0, {}, nullptr, {}};
+                      qualifyingClass, consumed.size(), {}, {}, {}, {}, 0, 0, {}, nullptr, {}};
     p.current.kind = p.right.kind = p.third.kind = NodeExpression;
 
-    ParseOutcome r = ParseFirstOperand(p, qualifyingClass);
+    ParseOutcome r = ParseFirstOperand(p);
     if (r != ParseParsed) return r;
     r = ParseOperators(p, minPrecedence);
     if (r != ParseParsed) return r;

@@ -152,4 +152,48 @@ TEST_F(ExpressionTest, EnumeratorsAndThis) {
     EXPECT_EQ(error.code, 123u);
 }
 
+// A name qualified by a base of the enclosing class is read from that base,
+// inside a member function as outside the class.
+TEST_F(ExpressionTest, NamesQualifiedByABaseOfTheEnclosingClass) {
+    SymbolRecord& base = trees::AddClass(GlobalSpace, "B");
+    trees::AddVariable(base, "s").flags |= FlagStatic;
+    trees::AddVariable(base, "x");
+    trees::AddFunction(base, "g");
+    trees::AddFunction(base, "B");
+    SymbolRecord& derived = trees::AddClass(GlobalSpace, "D");
+    trees::AddBase(derived, base);
+    SymbolRecord& body = trees::AddBlock(trees::AddFunction(derived, "f"));
+    struct Case {
+        const char* source;
+        SymbolRecord* scope;
+        ParseOutcome outcome;  // 1: any positive count
+        uint32_t valueClass;   // on success; else the diagnostic
+        const char* tree;
+    } cases[] = {
+        {"B::s + 1", &body, ParseParsed, ValueOperator, "(s + 1)"},
+        {"&B::x", &body, ParseParsed, ValueOperator, "(& x)"},
+        {"::B::s", &body, ParseParsed, ValueNamed, "s"},
+        {"B::s", &GlobalSpace, ParseParsed, ValueNamed, "s"},
+        {"B::g", &GlobalSpace, ParseParsed, ValueMemberSelection, nullptr},
+        {"B::B", &body, 1, 174, nullptr},
+        {"B::nothing", &body, 1, 7, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ParseOutcome r = Parse(c.source, c.scope);
+        if (c.outcome == ParseParsed) {
+            ASSERT_EQ(r, ParseParsed) << error.code;
+            EXPECT_EQ(result.valueClass, c.valueClass);
+            if (c.tree) {
+                EXPECT_EQ(Tree(result), c.tree);
+            }
+            EXPECT_EQ(NextText(), "<end>");
+        } else {
+            EXPECT_GT(r, 0);
+            EXPECT_EQ(error.code, c.valueClass);
+            EXPECT_EQ(error.column, 3u);
+        }
+    }
+}
+
 }  // namespace
