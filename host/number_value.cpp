@@ -44,12 +44,14 @@ bool ReadInteger(const std::string& text, uint32_t& out) {
     }
 }
 
-// A decimal floating literal with nothing after it; finite values only.
-bool ReadFloating(const char* text, double& out) {
+// A decimal floating literal with nothing after it, read by `convert` (strtod or
+// strtof, so a float is rounded once, straight from the decimal text); finite only.
+template <typename T>
+bool ReadFloating(const char* text, T (*convert)(const char*, char**), T& out) {
     if (!*text || !(std::strchr("0123456789.", *text))) return false;
     char* end = nullptr;
     errno = 0;
-    out = std::strtod(text, &end);
+    out = convert(text, &end);
     return end && *end == '\0' && std::isfinite(out);
 }
 
@@ -62,16 +64,14 @@ extern "C" int32_t VOREL_CDECL HostNumberValue(const char* literal, void* value8
         uint32_t value = 0;
         if (!ReadInteger(literal, value)) return 0;
         std::memcpy(bytes, &value, 4);
-    } else if (kind == 5 || kind == 6) {
+    } else if (kind == 5) {
+        float value = 0;
+        if (!ReadFloating(literal, std::strtof, value)) return 0;
+        std::memcpy(bytes, &value, 4);
+    } else if (kind == 6) {
         double value = 0;
-        if (!ReadFloating(literal, value)) return 0;
-        if (kind == 5) {
-            if (std::fabs(value) > 3.4028234663852886e38) return 0;
-            float f = static_cast<float>(value);
-            std::memcpy(bytes, &f, 4);
-        } else {
-            std::memcpy(bytes, &value, 8);
-        }
+        if (!ReadFloating(literal, std::strtod, value)) return 0;
+        std::memcpy(bytes, &value, 8);
     } else {
         return 0;
     }

@@ -143,6 +143,24 @@ TEST_F(AssemblerTest, ShortJumpToUnplacedSymbolIsKind5) {
     EXPECT_EQ(r.line, 6u);
 }
 
+TEST_F(AssemblerTest, UnplacedSymbolInAnAbsoluteFieldHoldsTheAddend) {
+    SymbolRecord function;
+    function.address = -1;
+    StartAt(0x30);
+    AppendInstr(list, Instr(MnPUSH, {SymbolTarget(OpCodeTarget, &function, 6)}));
+    ASSERT_TRUE(AssembleInstructionList(list));
+    EXPECT_EQ(EncoderCalls[0].record.operands[0].kind, 21u);
+    EXPECT_EQ(EncoderCalls[0].record.operands[0].value, 0x30u);
+    std::vector<uint8_t> code = CodeBytes();
+    ASSERT_EQ(code.size(), 0x35u);
+    EXPECT_EQ(code[0x30], 0x68);
+    EXPECT_EQ(WordAt(code, 0x31), 6u);  // the addend, not the position sent
+    ASSERT_EQ(RelocationRecords.size(), 1u);
+    EXPECT_EQ(RelocationRecords[0].position, 0x31u);
+    EXPECT_EQ(RelocationRecords[0].kind, RelocAbsolute);
+    EXPECT_EQ(RelocationRecords[0].target, list.head->operands[0].extra);
+}
+
 TEST_F(AssemblerTest, AbsoluteFieldsGetRelocations) {
     // A relocated memory operand and immediate, and a label address pushed.
     AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, 0, 0x20, 3), Imm(OpImm32, 0x40, 12)}));
@@ -254,6 +272,31 @@ TEST_F(AssemblerTest, FailsPlainlyWithoutAnEncoderOrOnAnUnknownOpcode) {
     HostInstructionEncoder = nullptr;
     EXPECT_FALSE(AssembleInstructionList(list));
     EXPECT_TRUE(DiagnosticCodes.empty());
+}
+
+int32_t VOREL_CDECL AnswerZero(const HostAsmRecord*, uint32_t, uint32_t*, uint32_t*, uint32_t*,
+                               uint32_t*, uint32_t*, uint8_t*, uint8_t*) {
+    return 0;
+}
+int32_t VOREL_CDECL AnswerTooMany(const HostAsmRecord*, uint32_t, uint32_t* targetA,
+                                  uint32_t* offsetA, uint32_t* targetB, uint32_t* offsetB,
+                                  uint32_t* codeFieldOffset, uint8_t* codeFieldIsRelative,
+                                  uint8_t* buffer32) {
+    *targetA = *offsetA = *targetB = *offsetB = *codeFieldOffset = 0;
+    *codeFieldIsRelative = 1;
+    std::memset(buffer32, 0x90, 32);
+    return 33;
+}
+
+TEST_F(AssemblerTest, AnswersThatAreNoByteCountFailWithoutADiagnostic) {
+    AppendInstr(list, Instr(MnPUSH, {Reg32(RegEAX)}));
+    for (HostInstructionEncoderFn encoder : {AnswerZero, AnswerTooMany}) {
+        HostInstructionEncoder = encoder;
+        EXPECT_FALSE(AssembleInstructionList(list));
+    }
+    EXPECT_TRUE(DiagnosticCodes.empty());
+    EXPECT_TRUE(CodeBytes().empty());
+    EXPECT_EQ(CodePosition, 0u);
 }
 
 }  // namespace

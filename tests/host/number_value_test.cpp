@@ -42,6 +42,26 @@ TEST(HostNumberValueTest, FloatingKinds) {
     EXPECT_DOUBLE_EQ(d, 0.025);
 }
 
+// A float is rounded once from the decimal text, not through a double first.
+TEST(HostNumberValueTest, FloatsRoundStraightFromTheText) {
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        // Just above the midpoint of 1 and the next float; a double would land on it.
+        {"1.00000005960464482554", 0x1.000002p+0f},
+        // Above FLT_MAX but closer to it than to the overflow point.
+        {"3.40282356e38", 0x1.fffffep+127f},
+    };
+    for (const auto& c : cases) {
+        unsigned char value[8];
+        ASSERT_TRUE(HostSaidTrue(HostNumberValue(c.text, value, 5))) << c.text;
+        float f;
+        std::memcpy(&f, value, 4);
+        EXPECT_EQ(f, c.value) << c.text;
+    }
+}
+
 TEST(HostNumberValueTest, TextItCannotReadIsRefused) {
     const struct {
         const char* text;
