@@ -82,10 +82,21 @@ std::string PrintPath(const char*& p, char endMark, int depth) {
     return text;
 }
 
+// The first backquote of the text that is not the trail byte of a GBK pair, or
+// the terminating NUL. Nothing but the backquote ends a template's name, so an
+// operator template's "<" or "!" is part of it.
+const char* FindBackquote(const char* p) {
+    while (*p && *p != '`') {
+        if (static_cast<unsigned char>(*p) >= 0x80 && p[1]) ++p;
+        ++p;
+    }
+    return p;
+}
+
 // The template-instance form: name<arguments>.
 void PrintTemplateInstance(std::string& out, const char* name, int depth) {
     const char* p = name + TemplateInstancePrefixLength;
-    const char* nameEnd = ScanNameEnd(p, "`");
+    const char* nameEnd = FindBackquote(p);
     out.clear();
     AppendGbk(out, p, nameEnd);
     p = nameEnd;

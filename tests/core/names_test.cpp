@@ -234,6 +234,9 @@ TEST_F(NamesTest, SymbolNamesAndMarkers) {
         {"`全局空間", "`全局空間"},
         // a GBK character whose second byte is a backquote stays in the template's name
         {"`模板_\xb0\x60`<`類型_i>", "\xb0\x60<int>"},
+        // an operator template's name ends at the backquote, not at a matching ">"
+        {"`模板_<`<`類型_i,`類型_i>", "<<int,int>"},
+        {"`模板_<<`<L00000002>", "<<<0x00000002>"},
     };
     for (const auto& cs : cases) {
         std::string s;
