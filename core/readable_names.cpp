@@ -274,19 +274,14 @@ std::string BaseText(const TypeDesc& type, int depth) {
     return text;
 }
 
-// The parameter types joined by ","; "..." for the ellipsis entry. A
-// parameter's trailing blank (after a const) is dropped inside the list.
+// The parameter types joined by ","; "..." for the ellipsis entry. Each type
+// is its whole TypeToString text, so a top-level const keeps its blank.
 std::string ParameterListText(const std::vector<ParamDesc>& parameters, int depth) {
     std::string text;
     for (size_t i = 0; i < parameters.size(); ++i) {
         if (i) text += ',';
-        if (parameters[i].name == EllipsisParamName) {
-            text += "...";
-            continue;
-        }
-        std::string param = TypeTextAt(parameters[i].type, depth);
-        if (!param.empty() && param.back() == ' ') param.pop_back();
-        text += param;
+        if (parameters[i].name == EllipsisParamName) text += "...";
+        else text += TypeTextAt(parameters[i].type, depth);
     }
     return text;
 }

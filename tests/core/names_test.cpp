@@ -258,6 +258,10 @@ TEST_F(NamesTest, TypeToStringTexts) {
         {Fundamental(KindInt), "int"},
         {Fundamental(KindInt, {Mod(ModConst)}), "int const "},
         {Fundamental(KindInt, {Function(CallCdecl, {Fundamental(KindChar)})}), "int _cdecl (char)"},
+        // a parameter's text is its whole TypeToString text, trailing blank included
+        {Fundamental(KindVoid, {Function(CallCdecl, {Fundamental(KindInt, {Mod(ModConst)}),
+                                                      Fundamental(KindChar)})}),
+         "void _cdecl (int const ,char)"},
         {Fundamental(KindInt, {Mod(ModPointer), Function(CallStdcall | ConstMemberFunctionBit, {})}),
          "int _stdcall (*)()const"},
         {Fundamental(KindInt, {Mod(ModArray, 3), Mod(ModArray, UnknownArrayBound)}), "int ([3])[]"},
