@@ -82,10 +82,21 @@ std::string PrintPath(const char*& p, char endMark, int depth) {
     return text;
 }
 
+// The first backquote of the text that is not the trail byte of a GBK pair, or
+// the terminating NUL. Nothing but the backquote ends a template's name, so an
+// operator template's "<" or "!" is part of it.
+const char* FindBackquote(const char* p) {
+    while (*p && *p != '`') {
+        if (static_cast<unsigned char>(*p) >= 0x80 && p[1]) ++p;
+        ++p;
+    }
+    return p;
+}
+
 // The template-instance form: name<arguments>.
 void PrintTemplateInstance(std::string& out, const char* name, int depth) {
     const char* p = name + TemplateInstancePrefixLength;
-    const char* nameEnd = ScanNameEnd(p, "`");
+    const char* nameEnd = FindBackquote(p);
     out.clear();
     AppendGbk(out, p, nameEnd);
     p = nameEnd;
@@ -263,19 +274,14 @@ std::string BaseText(const TypeDesc& type, int depth) {
     return text;
 }
 
-// The parameter types joined by ","; "..." for the ellipsis entry. A
-// parameter's trailing blank (after a const) is dropped inside the list.
+// The parameter types joined by ","; "..." for the ellipsis entry. Each type
+// is its whole TypeToString text, so a top-level const keeps its blank.
 std::string ParameterListText(const std::vector<ParamDesc>& parameters, int depth) {
     std::string text;
     for (size_t i = 0; i < parameters.size(); ++i) {
         if (i) text += ',';
-        if (parameters[i].name == EllipsisParamName) {
-            text += "...";
-            continue;
-        }
-        std::string param = TypeTextAt(parameters[i].type, depth);
-        if (!param.empty() && param.back() == ' ') param.pop_back();
-        text += param;
+        if (parameters[i].name == EllipsisParamName) text += "...";
+        else text += TypeTextAt(parameters[i].type, depth);
     }
     return text;
 }

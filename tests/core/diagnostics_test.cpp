@@ -362,6 +362,13 @@ TEST(ComposeTest, ParameterListOfCodeThirtyTwo) {
     e.type.modifiers[0].argument.word |= ConstMemberFunctionBit;
     EXPECT_EQ(Compose(e, files, lineNumbers, columns)[0],
               "'f':该函数在'C'中并没有重载为(char const *,...)const");
+
+    // a top-level const parameter prints as TypeToString writes it
+    e.type.modifiers[0].parameters[1].name.clear();
+    e.type.modifiers[0].parameters[1].type = MakeFundamentalType(KindInt);
+    e.type.modifiers[0].parameters[1].type.modifiers.emplace_back(ModConst);
+    EXPECT_EQ(Compose(e, files, lineNumbers, columns)[0],
+              "'f':该函数在'C'中并没有重载为(char const *,int const )const");
 }
 
 TEST(ComposeTest, NumbersNamesAndUnknownCodes) {

@@ -234,6 +234,9 @@ TEST_F(NamesTest, SymbolNamesAndMarkers) {
         {"`全局空間", "`全局空間"},
         // a GBK character whose second byte is a backquote stays in the template's name
         {"`模板_\xb0\x60`<`類型_i>", "\xb0\x60<int>"},
+        // an operator template's name ends at the backquote, not at a matching ">"
+        {"`模板_<`<`類型_i,`類型_i>", "<<int,int>"},
+        {"`模板_<<`<L00000002>", "<<<0x00000002>"},
     };
     for (const auto& cs : cases) {
         std::string s;
@@ -255,6 +258,10 @@ TEST_F(NamesTest, TypeToStringTexts) {
         {Fundamental(KindInt), "int"},
         {Fundamental(KindInt, {Mod(ModConst)}), "int const "},
         {Fundamental(KindInt, {Function(CallCdecl, {Fundamental(KindChar)})}), "int _cdecl (char)"},
+        // a parameter's text is its whole TypeToString text, trailing blank included
+        {Fundamental(KindVoid, {Function(CallCdecl, {Fundamental(KindInt, {Mod(ModConst)}),
+                                                      Fundamental(KindChar)})}),
+         "void _cdecl (int const ,char)"},
         {Fundamental(KindInt, {Mod(ModPointer), Function(CallStdcall | ConstMemberFunctionBit, {})}),
          "int _stdcall (*)()const"},
         {Fundamental(KindInt, {Mod(ModArray, 3), Mod(ModArray, UnknownArrayBound)}), "int ([3])[]"},
