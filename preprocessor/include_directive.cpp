@@ -78,7 +78,7 @@ bool ResolveInclude(PreprocessorState& state, const std::string& name, int32_t k
     const char* current = index >= 1 && static_cast<size_t>(index) <= state.fileNames.size()
                               ? state.fileNames[static_cast<size_t>(index) - 1].c_str()
                               : "";
-    bool found = IncludeResolver && IncludeResolver(current, name.c_str(), buffer, kind);
+    bool found = IncludeResolver && HostSaidTrue(IncludeResolver(current, name.c_str(), buffer, kind));
     buffer[ResolvedPathSize - 1] = '\0';
     if (!found) {
         FailAtCurrent(state, UnresolvedIncludeCode);

@@ -172,6 +172,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
         }
     }
     for (;;) {
+        int32_t last = c;  // the character just taken (a GBK pair is never 'e')
         c = TakeAndRead(file, out, c);
         if (c == SourceReadError) return StoreReadFailure(state);
         if (IsWordChar(c)) continue;
@@ -179,7 +180,6 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
             dotAllowed = false;
             continue;
         }
-        char last = out.text.back();
         if ((c == '+' || c == '-') && signAllowed && (last == 'e' || last == 'E')) {
             signAllowed = false;
             continue;

@@ -21,7 +21,11 @@ bool ReadStreamToken(Token& out) {
         return true;
     }
     if (r == TokenError) {
+        // The input ends whatever a lookahead decides, so the error is never held.
+        std::vector<ErrorRecord>* held = HeldDiagnostics;
+        HeldDiagnostics = nullptr;
         ReportDiagnostic(Preprocessor.error);
+        HeldDiagnostics = held;
         ReportingStopped = 1;
     }
     return false;

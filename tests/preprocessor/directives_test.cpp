@@ -253,6 +253,21 @@ TEST_F(DirectiveTest, TheResolvedPathIsTerminatedByTheLibrary) {
     EXPECT_EQ(Preprocessor.error.firstText, "x.h");
 }
 
+// A host whose bool answer is "false" in its low byte, with other bits set.
+int32_t VOREL_CDECL FalseInLowByteResolver(const char*, const char*, char* buffer, int32_t) {
+    std::strcpy(buffer, "/nonexistent/x.h");
+    return 0x100;
+}
+
+TEST_F(DirectiveTest, TheResolverAnswerIsReadByItsLowByte) {
+    IncludeResolver = FalseInLowByteResolver;
+    Open("#include \"x.h\"\n");
+    ReadAll();
+    EXPECT_EQ(Only().code, 243);
+    EXPECT_EQ(Only().column, 14);
+    EXPECT_EQ(Preprocessor.error.firstText, "x.h");
+}
+
 std::string ResolvedForTest;
 int32_t VOREL_CDECL FixedResolver(const char*, const char*, char* buffer, int32_t) {
     std::strcpy(buffer, ResolvedForTest.c_str());

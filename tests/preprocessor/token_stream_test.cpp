@@ -173,6 +173,23 @@ TEST_F(PreprocessorTest, PreprocessingErrorEndsTheInputOnce) {
     EXPECT_EQ(CurrentTokenPosition.column, 0);  // still at a
 }
 
+// A parser's lookahead holds its reports until it knows its result is kept; a
+// preprocessing error ends the input whatever the lookahead decides, so it
+// reaches the host at once and is never held (or lost once reporting stops).
+TEST_F(PreprocessorTest, PreprocessingErrorInsideALookaheadIsDeliveredAtOnce) {
+    Open("( 1 + \"open\n");
+    DiagnosticHold hold;
+    std::vector<Token> consumed;
+    while (NextParserToken(consumed)) {
+    }
+    EXPECT_EQ(consumed.size(), 3u);
+    ASSERT_EQ(Captured().size(), 1u);
+    EXPECT_EQ(Captured()[0].code, 234);
+    EXPECT_EQ(Captured()[0].column, 6);
+    EXPECT_TRUE(hold.held.empty());
+    EXPECT_EQ(ErrorCount, 1);
+}
+
 }  // namespace
 
 namespace {
