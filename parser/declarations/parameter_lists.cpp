@@ -48,6 +48,7 @@ struct ParameterStep {
     ParseOutcome outcome = ParseParsed;
     bool failed = false;
     bool ellipsis = false;
+    bool rereadLast = false;  // the token read after the parameter is read again by the skip
     ParseOutcome count = 0;
 };
 
@@ -128,6 +129,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
             SetErrorAtPosition(error, 154, CurrentTokenPosition);
             error.number = position;
             step.failed = true;
+            step.rereadLast = true;
             return step;
         }
         GiveBackTokensSince(consumed, consumed.size() - 1);
@@ -177,8 +179,10 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
     if (!(t = NextParserToken(consumed))) return ParseEnd;
     if (t->text == ")") {
         if (!emptyListFlag) {
+            // "()" is no parameter list here: 1, with both tokens given back.
             SetErrorAtToken(error, 1, *t);
-            return GiveBackTokensSince(consumed, mark);
+            GiveBackTokensSince(consumed, mark);
+            return 1;
         }
     } else {
         GiveBackTokensSince(consumed, consumed.size() - 1);
@@ -188,7 +192,8 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
             ParameterStep step =
                 ReadOneParameter(scope, error, parameters, consumed, voidSeen, firstDefault);
             if (step.outcome < 0) return step.outcome;
-            if (step.failed) return FailParameterList(parameters, consumed, mark, step.count);
+            if (step.failed)
+                return FailParameterList(parameters, consumed, mark, step.count, step.rereadLast);
             Token* next = NextParserToken(consumed);
             if (!next) return ParseEnd;
             if (next->text == ")") break;
@@ -208,7 +213,8 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
         if (voidSeen) {
             if (parameters.size() != 1) {
                 SetErrorAtPosition(error, 65, CurrentTokenPosition);
-                return FailParameterList(parameters, consumed, mark, 0);
+                // The ")" just read is the list's own: the skip stops at it again.
+                return FailParameterList(parameters, consumed, mark, 0, true);
             }
             parameters.clear();
         }

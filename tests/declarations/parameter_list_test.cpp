@@ -69,7 +69,7 @@ TEST_F(ParameterListTest, ListsAndTheirParameters) {
     ASSERT_EQ(ReadList("(int, ...) ;"), ParseParsed);
     EXPECT_EQ(parameters.back().name, ".");
     // With the empty-list flag 0, "()" is no parameter list.
-    EXPECT_EQ(ReadList("() ;", 0), 2);
+    EXPECT_EQ(ReadList("() ;", 0), 1);
     EXPECT_TRUE(consumed.empty());
     EXPECT_EQ(NextText(), "(");
 }
@@ -117,6 +117,12 @@ TEST_F(ParameterListTest, RefusedListsWithTheirCodes) {
     ASSERT_EQ(ReadList("(int a ; int b;"), ParseWrong);
     EXPECT_EQ(NextText(), ";");
     EXPECT_EQ(NextText(), "int");
+    // A fault found at the list's own ")" leaves the skip stopping there, so
+    // what follows the list is not swallowed.
+    for (const char* text : {"(int a = 1, int b) { x; } y", "(void, int) { x; } y"}) {
+        ASSERT_EQ(ReadList(text), ParseWrong) << text;
+        EXPECT_EQ(NextText(), "{") << text;
+    }
     EXPECT_EQ(ReadList("(static int a) ;"), 4);
     EXPECT_EQ(error.secondText, "static");
 }
@@ -131,7 +137,8 @@ TEST_F(ParameterListTest, TypeIds) {
         {"const int* )", ParseParsed, 0}, {"void* )", ParseParsed, 0},
         {"void(*)(int) )", ParseParsed, 0}, {"int C::* )", ParseParsed, 0},
         {"static int )", 2, 79},          {"int(int) )", 4, 92},
-        {"void& )", ParseWrong, 64},  // the declarator refuses it first      {"const void )", ParseWrong, 70},
+        {"void& )", ParseWrong, 64},  // the declarator refuses it first
+        {"const void )", ParseWrong, 70},
         {"x )", 1, 1},
     };
     for (const Case& c : cases) {
