@@ -1,6 +1,7 @@
 // Parameter lists, type-ids, abstract declarators and exception specifications.
 #include "parser/declarations/parameter_lists.h"
 
+#include "core/diagnostics.h"
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declarators.h"
@@ -167,6 +168,9 @@ ParseOutcome FailParameterList(const std::vector<ParamDesc>& parameters,
 ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
                                std::vector<ParamDesc>& parameters, std::vector<Token>& consumed,
                                uint8_t& constFlag, uint8_t emptyListFlag) {
+    // Parameters hold parameter lists of their own (a class name followed by
+    // "(" is tried as one at once), so the depth is checked here too.
+    if (NestingGuard()) return ParseEnd;
     parameters.clear();
     constFlag = 0;
     size_t mark = consumed.size();
