@@ -162,7 +162,9 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
     } else {
         GiveBackTokensSince(s.consumed, mark);
     }
-    if (s.scope->kind == SymGlobalSpace && d.name.text == "main") {
+    // Only a main of the global space itself: a class member named main
+    // defined there (C::main) is an ordinary member function.
+    if (s.scope->kind == SymGlobalSpace && d.owner == s.scope && d.name.text == "main") {
         d.flags |= FlagCLinkage;
         if ((d.type.modifiers.front().argument.word & CallConventionMask) != CallCdecl) {
             SetErrorAtName(s, d, MainConventionCode);

@@ -1,6 +1,7 @@
 // Parameter lists, type-ids, abstract declarators and exception specifications.
 #include "parser/declarations/parameter_lists.h"
 
+#include "core/diagnostics.h"
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_head.h"
 #include "parser/declarations/declarators.h"
@@ -48,6 +49,7 @@ struct ParameterStep {
     ParseOutcome outcome = ParseParsed;
     bool failed = false;
     bool ellipsis = false;
+    bool rereadLast = false;  // the token read after the parameter is read again by the skip
     ParseOutcome count = 0;
 };
 
@@ -128,6 +130,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
             SetErrorAtPosition(error, 154, CurrentTokenPosition);
             error.number = position;
             step.failed = true;
+            step.rereadLast = true;
             return step;
         }
         GiveBackTokensSince(consumed, consumed.size() - 1);
@@ -165,6 +168,9 @@ ParseOutcome FailParameterList(const std::vector<ParamDesc>& parameters,
 ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
                                std::vector<ParamDesc>& parameters, std::vector<Token>& consumed,
                                uint8_t& constFlag, uint8_t emptyListFlag) {
+    // Parameters hold parameter lists of their own (a class name followed by
+    // "(" is tried as one at once), so the depth is checked here too.
+    if (NestingGuard()) return ParseEnd;
     parameters.clear();
     constFlag = 0;
     size_t mark = consumed.size();
@@ -177,8 +183,10 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
     if (!(t = NextParserToken(consumed))) return ParseEnd;
     if (t->text == ")") {
         if (!emptyListFlag) {
+            // "()" is no parameter list here: 1, with both tokens given back.
             SetErrorAtToken(error, 1, *t);
-            return GiveBackTokensSince(consumed, mark);
+            GiveBackTokensSince(consumed, mark);
+            return 1;
         }
     } else {
         GiveBackTokensSince(consumed, consumed.size() - 1);
@@ -188,7 +196,8 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
             ParameterStep step =
                 ReadOneParameter(scope, error, parameters, consumed, voidSeen, firstDefault);
             if (step.outcome < 0) return step.outcome;
-            if (step.failed) return FailParameterList(parameters, consumed, mark, step.count);
+            if (step.failed)
+                return FailParameterList(parameters, consumed, mark, step.count, step.rereadLast);
             Token* next = NextParserToken(consumed);
             if (!next) return ParseEnd;
             if (next->text == ")") break;
@@ -208,7 +217,8 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
         if (voidSeen) {
             if (parameters.size() != 1) {
                 SetErrorAtPosition(error, 65, CurrentTokenPosition);
-                return FailParameterList(parameters, consumed, mark, 0);
+                // The ")" just read is the list's own: the skip stops at it again.
+                return FailParameterList(parameters, consumed, mark, 0, true);
             }
             parameters.clear();
         }

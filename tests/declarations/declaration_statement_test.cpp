@@ -333,6 +333,16 @@ TEST_F(DeclarationStatementTest, MainRules) {
     ParseUnit("int main();", &n);
     EXPECT_EQ(MainFunctionSymbol, nullptr);
     EXPECT_EQ(n.children.front().flags, 0u);
+
+    // So is a member function named main defined at namespace level.
+    ResetCoreTables();
+    SymbolRecord& c = AddClass(GlobalSpace, "C");
+    SymbolRecord& member = AddFunction(c, "main", AccessPublic, CallStdcall);
+    Delivery.clear();
+    ParseUnit("void _stdcall C::main() {}");
+    EXPECT_TRUE(Delivery.empty());
+    EXPECT_EQ(MainFunctionSymbol, nullptr);
+    EXPECT_EQ(member.flags & FlagCLinkage, 0u);
 }
 
 TEST_F(DeclarationStatementTest, StatementErrorsAndWhatIsGivenBack) {

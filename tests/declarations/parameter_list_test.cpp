@@ -1,5 +1,7 @@
 // Parameter lists with saved defaults, type-ids and exception specifications.
 #include "declaration_fixture.h"
+#include "parser/declarations/declaration_head.h"
+#include "parser/declarations/declarators.h"
 #include "parser/declarations/parameter_lists.h"
 
 using namespace trees;
@@ -69,7 +71,7 @@ TEST_F(ParameterListTest, ListsAndTheirParameters) {
     ASSERT_EQ(ReadList("(int, ...) ;"), ParseParsed);
     EXPECT_EQ(parameters.back().name, ".");
     // With the empty-list flag 0, "()" is no parameter list.
-    EXPECT_EQ(ReadList("() ;", 0), 2);
+    EXPECT_EQ(ReadList("() ;", 0), 1);
     EXPECT_TRUE(consumed.empty());
     EXPECT_EQ(NextText(), "(");
 }
@@ -117,6 +119,12 @@ TEST_F(ParameterListTest, RefusedListsWithTheirCodes) {
     ASSERT_EQ(ReadList("(int a ; int b;"), ParseWrong);
     EXPECT_EQ(NextText(), ";");
     EXPECT_EQ(NextText(), "int");
+    // A fault found at the list's own ")" leaves the skip stopping there, so
+    // what follows the list is not swallowed.
+    for (const char* text : {"(int a = 1, int b) { x; } y", "(void, int) { x; } y"}) {
+        ASSERT_EQ(ReadList(text), ParseWrong) << text;
+        EXPECT_EQ(NextText(), "{") << text;
+    }
     EXPECT_EQ(ReadList("(static int a) ;"), 4);
     EXPECT_EQ(error.secondText, "static");
 }
@@ -131,7 +139,8 @@ TEST_F(ParameterListTest, TypeIds) {
         {"const int* )", ParseParsed, 0}, {"void* )", ParseParsed, 0},
         {"void(*)(int) )", ParseParsed, 0}, {"int C::* )", ParseParsed, 0},
         {"static int )", 2, 79},          {"int(int) )", 4, 92},
-        {"void& )", ParseWrong, 64},  // the declarator refuses it first      {"const void )", ParseWrong, 70},
+        {"void& )", ParseWrong, 64},  // the declarator refuses it first
+        {"const void )", ParseWrong, 70},
         {"x )", 1, 1},
     };
     for (const Case& c : cases) {
@@ -161,6 +170,40 @@ TEST_F(ParameterListTest, ExceptionSpecificationsAreReadAndDropped) {
     EXPECT_GT(ReadExceptionSpecification(&GlobalSpace, error, consumed), 0);
     EXPECT_EQ(error.code, 5u);
     EXPECT_EQ(NextText(), "(");
+}
+
+// Deeply nested parameter lists and declarators end with 268 (the depth
+// guard), never by running out of stack; the class-name case recurses through
+// the constructor test of the specifier reader alone.
+TEST_F(ParameterListTest, DeepNestingEndsAtTheDepthGuard) {
+    AddClass(GlobalSpace, "A");
+    struct Case {
+        const char* head;
+        const char* repeated;
+    } cases[] = {{"A", "(A"}, {"int f", "(int"}, {"int ", "("}};
+    for (const Case& c : cases) {
+        std::string text = c.head;
+        for (int i = 0; i < 60000; ++i) text += c.repeated;
+        text += ";";
+        Feed(text);
+        ResetDiagnostics();
+        char base = 0;
+        NestingGuardBase = reinterpret_cast<uintptr_t>(&base);
+        uint32_t flags = 0;
+        ParseOutcome r = ReadDeclSpecifierSequence(&GlobalSpace, error, type, flags, consumed, 1,
+                                                   nullptr, 0);
+        if (r == ParseParsed) {
+            Token name;
+            SymbolRecord* qualifier = nullptr;
+            uint32_t kind = 0;
+            r = ReadCheckedDeclarator(&GlobalSpace, error, type, name, &qualifier, kind, 0,
+                                      consumed, 0, 0, nullptr, 0);
+        }
+        NestingGuardBase = 0;
+        EXPECT_EQ(r, ParseEnd) << c.head;
+        EXPECT_EQ(ReportingStopped, 1) << c.head;
+        ResetDiagnostics();
+    }
 }
 
 }  // namespace
