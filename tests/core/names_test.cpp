@@ -9,6 +9,7 @@
 #include "core/param_desc.h"
 #include "core/readable_names.h"
 #include "core/symbol_record.h"
+#include "parser/expressions/primary_expressions.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ ExprNode TypeArgument(const TypeDesc& t) {
     return n;
 }
 
-ExprNode Constant(uint32_t kind, uint64_t bits) {
-    ExprNode n;
-    n.kind = NodeExpression;
-    n.valueClass = ValueConstant;
-    n.type = MakeFundamentalType(kind);
-    n.value.bits = bits;
-    return n;
-}
+ExprNode Constant(uint32_t kind, uint64_t bits) { return MakeConstantNode(kind, bits); }
 
 // A copy of a text in a buffer of exactly its size, so a read past its NUL
 // is caught by the address sanitizer.
