@@ -1,6 +1,7 @@
 // Declaration statements parsed from small units: the symbol tree they leave,
 // redeclaration errors as the host sees them (both lines and their places),
 // the specifier and main rules, friends, template instances and bodies.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -367,6 +368,23 @@ TEST_F(DeclarationStatementTest, StatementErrorsAndWhatIsGivenBack) {
     EXPECT_EQ(error.code, 84u);
     EXPECT_EQ(NextText(), "*");
     EXPECT_TRUE(GlobalSpace.children.empty());
+}
+
+// A long pointer prefix is read in a loop: the declaration stands, every "*"
+// is one pointer entry, and the depth guard never fires.
+TEST_F(DeclarationStatementTest, LongPointerPrefixDeclaresItsVariable) {
+    const size_t stars = 100000;
+    char base = 0;
+    NestingGuardBase = reinterpret_cast<uintptr_t>(&base);
+    ParseOutcome r = ParseUnit("int " + std::string(stars, '*') + "x;");
+    NestingGuardBase = 0;
+    EXPECT_EQ(r, ParseEnd);
+    EXPECT_TRUE(Delivery.empty());
+    ASSERT_EQ(GlobalSpace.children.size(), 1u);
+    const TypeDesc& type = GlobalSpace.children.front().type;
+    EXPECT_EQ(type.modifiers.size(), stars);
+    EXPECT_TRUE(std::all_of(type.modifiers.begin(), type.modifiers.end(),
+                            [](const TypeModifier& m) { return m.kind == ModPointer; }));
 }
 
 TEST_F(DeclarationStatementTest, FriendFunctionsFillTheRecordAndEnterNothing) {
