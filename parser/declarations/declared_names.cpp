@@ -56,7 +56,7 @@ bool IsFunctionDeclarator(uint32_t kind) { return kind != DeclaresVariable; }
 // The first record from `first` along its same-named siblings that passes `test`.
 template <typename Test>
 SymbolRecord* FindAmongSameNamed(SymbolRecord* first, Test test) {
-    for (SymbolRecord* r = first; r; r = FindMemberNodeByName(*r))
+    for (SymbolRecord* r : SameNamedRecordsFrom(*first))
         if (test(*r)) return r;
     return nullptr;
 }
