@@ -149,6 +149,40 @@ TEST_F(DeclarationStatementTest, RedeclarationsTakeTheDefinitionsParametersAndDe
     EXPECT_TRUE(Delivery.empty());
 }
 
+// A redeclaration refused for a default given again takes nothing: neither the
+// defaults before or after the refused position nor a definition's names.
+TEST_F(DeclarationStatementTest, RefusedRedeclarationLeavesTheEarlierRecord) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> parameters;  // name=default tokens
+        uint32_t number;
+    } cases[] = {
+        {"void f(int a, int b = 1);\nvoid f(int a = 5, int b = 2);", {"a=", "b=1"}, 2},
+        {"void f(int a = 1);\nvoid f(int b = 2) {}", {"a=1"}, 1},
+        {"void f(int a, int b = 1);\nvoid f(int x = 5, int y = 2) {}", {"a=", "b=1"}, 2},
+    };
+    for (const Case& c : cases) {
+        ResetCoreTables();
+        Delivery.clear();
+        ParseUnit(c.text);
+        ASSERT_EQ(Delivery.size(), 1u) << c.text;
+        EXPECT_EQ(Delivery[0].code, 198) << c.text;
+        EXPECT_EQ(Delivery[0].lines[0], "'f'函数的第" + std::to_string(c.number) +
+                                            "个参数被重复指定默认值。") << c.text;
+        ASSERT_EQ(GlobalSpace.children.size(), 1u) << c.text;
+        const SymbolRecord& f = GlobalSpace.children.front();
+        std::vector<std::string> parameters;
+        for (const ParamDesc& p : f.type.modifiers[0].parameters) {
+            std::string entry = p.name + "=";
+            for (const Token& t : p.defaultTokens) entry += t.text;
+            parameters.push_back(entry);
+        }
+        EXPECT_EQ(parameters, c.parameters) << c.text;
+        EXPECT_EQ(f.state, 0u) << c.text;
+        EXPECT_EQ(f.definitionLine, 1) << c.text;
+    }
+}
+
 TEST_F(DeclarationStatementTest, RedeclarationErrorsReachTheHostWithBothLines) {
     struct Case {
         const char* text;
