@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_tokens.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
 #include "parser/expressions/expression_parser.h"
@@ -14,21 +15,11 @@
 namespace {
 
 std::vector<Token> NestedTokens(int depth) {
-    std::vector<Token> tokens;
-    auto add = [&tokens](const char* text) {
-        Token t;
-        t.text = text;
-        t.file = 1;
-        t.line = 1;
-        t.column = static_cast<int32_t>(tokens.size());
-        tokens.push_back(t);
-    };
-    for (int i = 0; i < depth; ++i) add("(");
-    add("a");
-    add("+");
-    add("b");
-    for (int i = 0; i < depth; ++i) add(")");
-    return tokens;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "( ";
+    text += "a + b";
+    for (int i = 0; i < depth; ++i) text += " )";
+    return BlankSeparatedTokens(text);
 }
 
 void BM_NestedParentheses(benchmark::State& state) {

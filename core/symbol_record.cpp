@@ -108,19 +108,34 @@ SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name) {
 }
 
 namespace {
+// r's place in its parent's child list; false when it has none there.
+bool FindPlaceInParent(const SymbolRecord& r, std::list<SymbolRecord>::iterator& place) {
+    if (!r.parent) return false;
+    std::list<SymbolRecord>& siblings = r.parent->children;
+    for (place = siblings.begin(); place != siblings.end(); ++place)
+        if (&*place == &r) return true;
+    return false;
+}
+
 // The first record after r in its parent's child list that `matches` accepts.
 template <typename Match>
 SymbolRecord* FindNextSibling(const SymbolRecord& r, Match matches) {
-    if (!r.parent) return nullptr;
-    std::list<SymbolRecord>& siblings = r.parent->children;
-    auto it = siblings.begin();
-    while (it != siblings.end() && &*it != &r) ++it;
-    if (it == siblings.end()) return nullptr;
-    for (++it; it != siblings.end(); ++it)
+    std::list<SymbolRecord>::iterator it;
+    if (!FindPlaceInParent(r, it)) return nullptr;
+    for (++it; it != r.parent->children.end(); ++it)
         if (matches(*it)) return &*it;
     return nullptr;
 }
 }  // namespace
+
+std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r) {
+    std::vector<SymbolRecord*> records{&r};
+    std::list<SymbolRecord>::iterator it;
+    if (!FindPlaceInParent(r, it)) return records;
+    for (++it; it != r.parent->children.end(); ++it)
+        if (it->name == r.name) records.push_back(&*it);
+    return records;
+}
 
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
     return FindNextSibling(r, [&](const SymbolRecord& s) { return s.name == r.name; });

@@ -159,6 +159,11 @@ SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
 SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name);
 // The next record after r in its parent's child list with the same name (walks overloads).
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
+// r and every later record of r's name in its parent's child list, in list order,
+// found in one walk of the list (r alone when it has no place there). Walking an
+// overload set this way costs one pass, where FindMemberNodeByName steps cost one
+// pass each.
+std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);

@@ -100,6 +100,7 @@ struct DeclaratorRead {
     size_t mark = 0;
     size_t startLength = 0;
     TypeDesc local;               // the inner declarators' and the suffix's entries
+    std::vector<ModifierKind> prefix;  // cv, "*" and "&" in reading order
     uint32_t pendingConvention = 0;
     Token conventionToken;
     ParseOutcome subCount = 0;    // the failing sub-reader's count
@@ -232,7 +233,7 @@ Step ReadPrefix(DeclaratorRead& d) {
         uint32_t kind = 0;  // the ModifierKind values 0..3, in PrefixWords order
         while (kind < 4 && w != PrefixWords[kind]) ++kind;
         if (kind < 4) {
-            d.type.modifiers.insert(d.type.modifiers.begin(), TypeModifier(kind));
+            d.prefix.push_back(static_cast<ModifierKind>(kind));
             continue;
         }
         if (w == "_stdcall" || w == "_cdecl") {
@@ -367,6 +368,19 @@ Step ReadSuffix(DeclaratorRead& d) {
     }
 }
 
+// Puts this declarator's entries in front of the type's list in one pass: the
+// inner declarators' and the suffix's entries, then the prefix, the last prefix
+// token first (a long prefix costs time in proportion to its length).
+void PutEntriesInFront(DeclaratorRead& d) {
+    std::vector<TypeModifier>& list = d.type.modifiers;
+    std::vector<TypeModifier> combined;
+    combined.reserve(d.local.modifiers.size() + d.prefix.size() + list.size());
+    for (TypeModifier& m : d.local.modifiers) combined.push_back(std::move(m));
+    for (auto k = d.prefix.rbegin(); k != d.prefix.rend(); ++k) combined.emplace_back(*k);
+    for (TypeModifier& m : list) combined.push_back(std::move(m));
+    list.swap(combined);
+}
+
 // The checks on the whole list once this declarator's entries are in place.
 ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
     std::vector<TypeModifier>& m = type.modifiers;
@@ -427,7 +441,7 @@ ParseOutcome ReadDeclarator(uint8_t nameFlag, uint8_t suffixFlag, SymbolRecord* 
     Token scratchName;
     DeclaratorRead d{nameFlag, suffixFlag, scope, error, type, nameToken ? nameToken : &scratchName,
                      consumed, emptyListFlag, operatorName, firstBound, classScope, templateArgs,
-                     0, 0, TypeDesc(), 0, Token(), 0};
+                     0, 0, TypeDesc(), {}, 0, Token(), 0};
     d.mark = consumed.size();
     d.startLength = type.modifiers.size();
     operatorName = 0;
@@ -435,8 +449,7 @@ ParseOutcome ReadDeclarator(uint8_t nameFlag, uint8_t suffixFlag, SymbolRecord* 
     Step s = ReadPrefix(d);
     if (!s.leave && (suffixFlag || d.pendingConvention)) s = ReadSuffix(d);
     if (!s.leave) {
-        type.modifiers.insert(type.modifiers.begin(), d.local.modifiers.begin(),
-                              d.local.modifiers.end());
+        PutEntriesInFront(d);
         if (!ValidateModifierChain(type.modifiers, error)) {
             PlaceAtCurrentToken(error);
             s = Fail(d, 0);

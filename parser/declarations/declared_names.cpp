@@ -56,7 +56,7 @@ bool IsFunctionDeclarator(uint32_t kind) { return kind != DeclaresVariable; }
 // The first record from `first` along its same-named siblings that passes `test`.
 template <typename Test>
 SymbolRecord* FindAmongSameNamed(SymbolRecord* first, Test test) {
-    for (SymbolRecord* r = first; r; r = FindMemberNodeByName(*r))
+    for (SymbolRecord* r : SameNamedRecordsFrom(*first))
         if (test(*r)) return r;
     return nullptr;
 }
@@ -66,20 +66,23 @@ bool HasDefaultArgument(const ParamDesc& p) {
 }
 
 // A redeclaration with identical signature: takes the definition's parameter
-// names and the default arguments given now.
+// names and the default arguments given now. A default given again is refused
+// before anything is taken, so a refused redeclaration leaves the earlier
+// record as it was.
 ParseOutcome MergeParameters(DeclaredName& d, ErrorRecord& error, SymbolRecord& earlier) {
     std::vector<ParamDesc>& old = earlier.type.modifiers.front().parameters;
     const std::vector<ParamDesc>& now = d.type->modifiers.front().parameters;
     size_t n = old.size() < now.size() ? old.size() : now.size();
-    if (!d.onlyDeclares)
-        for (size_t i = 0; i < n; ++i) old[i].name = now[i].name;
     for (size_t i = 0; i < n; ++i) {
-        if (!HasDefaultArgument(now[i])) continue;
-        if (HasDefaultArgument(old[i])) {
+        if (HasDefaultArgument(now[i]) && HasDefaultArgument(old[i])) {
             Redeclared(d, error, DefaultGivenAgainCode, &earlier);
             error.number = static_cast<uint32_t>(i + 1);
             return ParseWrong;
         }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!d.onlyDeclares) old[i].name = now[i].name;
+        if (!HasDefaultArgument(now[i])) continue;
         old[i].defaultArgument = now[i].defaultArgument;
         old[i].defaultTokens = now[i].defaultTokens;
         old[i].defaultScope = now[i].defaultScope;

@@ -206,6 +206,10 @@ TEST(SymbolRecordTest, NameMapHoldsFirstOverloadAndTheChainWalksTheRest) {
     EXPECT_EQ(FindMemberNodeByName(f1), &f2);
     EXPECT_EQ(FindMemberNodeByName(f2), nullptr);
     EXPECT_EQ(FindChildByName(ns, "F"), nullptr);  // byte-exact
+    // The whole chain in one walk: from the record given, in list order.
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (std::vector<SymbolRecord*>{&f1, &f2}));
+    EXPECT_EQ(SameNamedRecordsFrom(f2), (std::vector<SymbolRecord*>{&f2}));
+    EXPECT_EQ(SameNamedRecordsFrom(ns), (std::vector<SymbolRecord*>{&ns}));  // no parent
 }
 
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {

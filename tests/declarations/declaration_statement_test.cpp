@@ -1,6 +1,7 @@
 // Declaration statements parsed from small units: the symbol tree they leave,
 // redeclaration errors as the host sees them (both lines and their places),
 // the specifier and main rules, friends, template instances and bodies.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -146,6 +147,40 @@ TEST_F(DeclarationStatementTest, RedeclarationsTakeTheDefinitionsParametersAndDe
     EXPECT_EQ(GlobalSpace.children.front().state, 1u);
     EXPECT_EQ(GlobalSpace.children.front().definitionLine, 2);
     EXPECT_TRUE(Delivery.empty());
+}
+
+// A redeclaration refused for a default given again takes nothing: neither the
+// defaults before or after the refused position nor a definition's names.
+TEST_F(DeclarationStatementTest, RefusedRedeclarationLeavesTheEarlierRecord) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> parameters;  // name=default tokens
+        uint32_t number;
+    } cases[] = {
+        {"void f(int a, int b = 1);\nvoid f(int a = 5, int b = 2);", {"a=", "b=1"}, 2},
+        {"void f(int a = 1);\nvoid f(int b = 2) {}", {"a=1"}, 1},
+        {"void f(int a, int b = 1);\nvoid f(int x = 5, int y = 2) {}", {"a=", "b=1"}, 2},
+    };
+    for (const Case& c : cases) {
+        ResetCoreTables();
+        Delivery.clear();
+        ParseUnit(c.text);
+        ASSERT_EQ(Delivery.size(), 1u) << c.text;
+        EXPECT_EQ(Delivery[0].code, 198) << c.text;
+        EXPECT_EQ(Delivery[0].lines[0], "'f'函数的第" + std::to_string(c.number) +
+                                            "个参数被重复指定默认值。") << c.text;
+        ASSERT_EQ(GlobalSpace.children.size(), 1u) << c.text;
+        const SymbolRecord& f = GlobalSpace.children.front();
+        std::vector<std::string> parameters;
+        for (const ParamDesc& p : f.type.modifiers[0].parameters) {
+            std::string entry = p.name + "=";
+            for (const Token& t : p.defaultTokens) entry += t.text;
+            parameters.push_back(entry);
+        }
+        EXPECT_EQ(parameters, c.parameters) << c.text;
+        EXPECT_EQ(f.state, 0u) << c.text;
+        EXPECT_EQ(f.definitionLine, 1) << c.text;
+    }
 }
 
 TEST_F(DeclarationStatementTest, RedeclarationErrorsReachTheHostWithBothLines) {
@@ -367,6 +402,23 @@ TEST_F(DeclarationStatementTest, StatementErrorsAndWhatIsGivenBack) {
     EXPECT_EQ(error.code, 84u);
     EXPECT_EQ(NextText(), "*");
     EXPECT_TRUE(GlobalSpace.children.empty());
+}
+
+// A long pointer prefix is read in a loop: the declaration stands, every "*"
+// is one pointer entry, and the depth guard never fires.
+TEST_F(DeclarationStatementTest, LongPointerPrefixDeclaresItsVariable) {
+    const size_t stars = 100000;
+    char base = 0;
+    NestingGuardBase = reinterpret_cast<uintptr_t>(&base);
+    ParseOutcome r = ParseUnit("int " + std::string(stars, '*') + "x;");
+    NestingGuardBase = 0;
+    EXPECT_EQ(r, ParseEnd);
+    EXPECT_TRUE(Delivery.empty());
+    ASSERT_EQ(GlobalSpace.children.size(), 1u);
+    const TypeDesc& type = GlobalSpace.children.front().type;
+    EXPECT_EQ(type.modifiers.size(), stars);
+    EXPECT_TRUE(std::all_of(type.modifiers.begin(), type.modifiers.end(),
+                            [](const TypeModifier& m) { return m.kind == ModPointer; }));
 }
 
 TEST_F(DeclarationStatementTest, FriendFunctionsFillTheRecordAndEnterNothing) {

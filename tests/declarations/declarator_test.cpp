@@ -164,6 +164,7 @@ TEST_F(DeclaratorTest, ConstructorsDestructorsAndMemberNames) {
         {"int A;", ParseWrong, 41},
         {"~B();", ParseWrong, 42},
         {"A(A);", ParseWrong, 137},
+        {"A(A, int);", ParseParsed, DeclaresConstructor},  // not a copy: a second parameter
         {"~A(int);", ParseWrong, 138},
         {"A() const;", ParseWrong, 66},
         {"int A();", ParseWrong, 29},

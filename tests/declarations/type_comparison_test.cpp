@@ -32,6 +32,10 @@ TEST_F(TypeComparisonTest, CompareTypesGrades) {
         {"int", "char", 1},          {"A", "A", 0},                {"A*", "A&", 1},
         {"int(*)(int)", "int(*)(int)", 0}, {"int(*)(int)", "int(*)(char)", 1},
         {"int A::*", "int A::*", 0}, {"void(_stdcall*)()", "void(*)()", 1},
+        // An open bound matches from either side; two different leading
+        // qualifiers differ only in qualification, from either side.
+        {"int[4]", "int[]", 0},      {"const int", "volatile int", 3},
+        {"volatile int", "const int", 3},
     };
     for (const Case& c : cases) {
         TypeDesc a = TypeOf(c.a), b = TypeOf(c.b);
