@@ -20,8 +20,9 @@ constexpr uint32_t MissingArgumentListCode = 252;
 constexpr uint32_t ReservedNameCode = 253;
 constexpr uint32_t TextAfterNameCode = 254;
 
-// The parameter list after "F(": names separated by commas up to ")".
-bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t line) {
+// The parameter list after "F(": names separated by commas up to ")". `line`
+// moves on to the line of the ")", where the body starts.
+bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line) {
     for (;;) {
         Token name;
         line = ReadDirectiveToken(state, name, line);
