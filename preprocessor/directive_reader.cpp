@@ -1,7 +1,5 @@
 // Reading the tokens of one directive line: they stop where the line (with its
 // continuations) ends.
-#include <cstdio>
-
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
@@ -40,11 +38,11 @@ struct ReadingPoint {
 };
 
 ReadingPoint Remember(const SourceFile& file) {
-    return {std::ftell(file.handle), file.line, file.column};
+    return {file.input.Tell(), file.line, file.column};
 }
 
 void Restore(SourceFile& file, const ReadingPoint& point) {
-    std::fseek(file.handle, point.offset, SEEK_SET);
+    file.input.Seek(point.offset);
     file.line = point.line;
     file.column = point.column;
 }

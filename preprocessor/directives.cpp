@@ -78,7 +78,7 @@ bool ReadMacroBody(PreprocessorState& state, MacroDef& def, int32_t line) {
 // an empty macro, a parameter list and a body.
 bool ReadMacroDefinition(PreprocessorState& state, MacroDef& def, int32_t line) {
     SourceFile& file = CurrentSourceFile(state);
-    int32_t c = ReadSourceChar(file.handle);
+    int32_t c = ReadSourceChar(file.input);
     if (c == SourceReadError) {
         StoreReadFailure(state);
         return false;
@@ -94,7 +94,7 @@ bool ReadMacroDefinition(PreprocessorState& state, MacroDef& def, int32_t line) 
         ++file.column;
         if (!ReadMacroParameters(state, def, line)) return false;
     } else {
-        UnreadSourceChar(file.handle, c);
+        UnreadSourceChar(file.input, c);
     }
     return ReadMacroBody(state, def, line);
 }
@@ -151,7 +151,7 @@ bool ProcessError(PreprocessorState& state, const Token& directive) {
     std::string text;
     SourceFile& file = CurrentSourceFile(state);
     for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
+        int32_t c = ReadSourceChar(file.input);
         if (c == SourceReadError) {
             StoreReadFailure(state);
             return false;

@@ -73,6 +73,29 @@ TEST_F(DirectiveTest, NamesDifferingOnlyInLetterCaseShareOneFileIndex) {
     EXPECT_EQ(tokens[2].file, 1);
 }
 
+// Both files are longer than the source buffer and the include line lies
+// across the point where the including file's buffer refills: the including
+// file goes on right after that line, with its own lines and columns.
+TEST_F(DirectiveTest, TheIncludingFileGoesOnAfterItsIncludeLine) {
+    const size_t capacity = SourceBuffer::Capacity;
+    std::string inner = WriteSource(std::string(capacity + 5, ' ') + "inner\n" +
+                                    std::string(capacity, '\n') + "last_inner");
+    std::string line = "#include \"" + inner.substr(inner.rfind('/') + 1) + "\"\n";
+    Open("//" + std::string(capacity - 3 - line.size() / 2, 'x') + "\n" + line + "after /*" +
+         std::string(capacity, 'y') + "*/ end");
+    std::vector<Token> tokens = ReadAll();
+    EXPECT_TRUE(Captured().empty());
+    ASSERT_EQ(Texts(tokens), (Texts_{"inner", "last_inner", "after", "end"}));
+    EXPECT_EQ(tokens[0].file, 2);
+    EXPECT_EQ(tokens[0].column, static_cast<int32_t>(capacity + 5));
+    EXPECT_EQ(tokens[1].line, static_cast<int32_t>(capacity + 2));
+    EXPECT_EQ(tokens[2].file, 1);
+    EXPECT_EQ(tokens[2].line, 3);
+    EXPECT_EQ(tokens[2].column, 0);
+    EXPECT_EQ(tokens[3].line, 3);
+    EXPECT_EQ(tokens[3].column, static_cast<int32_t>(capacity + 11));
+}
+
 TEST_F(DirectiveTest, AQuotedNameIsNotSearchedBesideForAnAngleInclude) {
     Open("#include <local.h>\n");  // local.h lies beside main.cpp only
     ReadAll();
