@@ -1,7 +1,9 @@
-// Lexer speed: tokens per second over a generated 100,000-line GBK source.
+// Lexer speed: tokens per second through the token source over generated GBK
+// units of 10,000, 100,000 and 1,000,000 lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "preprocessor/preprocessor_state.h"
@@ -9,26 +11,35 @@
 
 namespace {
 
-const char* GeneratedSourcePath() {
-    static std::string path;
-    if (!path.empty()) return path.c_str();
-    path = "/tmp/vorel_lexer_bench_source.cpp";
+// Writes a unit of `lines` lines mixing GBK identifiers, literals and
+// comments, CR LF, LF and lone CR line ends; false when it cannot be written.
+bool WriteGeneratedUnit(const std::string& path, int64_t lines) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return nullptr;
-    for (int i = 0; i < 100000; ++i) {
+    if (!f) return false;
+    for (int64_t i = 0; i < lines; ++i) {
+        long n = static_cast<long>(i);
         switch (i % 4) {
-        case 0: std::fprintf(f, "int 变量%d = a%d * 0x%X + 1.5e-3; // 注释 %d\r\n", i, i, i, i); break;
-        case 1: std::fprintf(f, "if (p->next != nullptr && q[%d] <<= 2) { s += \"文字\\n\"; }\n", i); break;
-        case 2: std::fprintf(f, "/* block %d */ Type::member(x, y, 'c', ...);\r", i); break;
-        default: std::fprintf(f, "\tfor (i = 0; i < n; ++i) total /= values[i] - %d;\n", i); break;
+        case 0: std::fprintf(f, "int 变量%ld = a%ld * 0x%lX + 1.5e-3; // 注释 %ld\r\n", n, n, n, n); break;
+        case 1: std::fprintf(f, "if (p->next != nullptr && q[%ld] <<= 2) { s += \"文字\\n\"; }\n", n); break;
+        case 2: std::fprintf(f, "/* block %ld */ Type::member(x, y, 'c', ...);\r", n); break;
+        default: std::fprintf(f, "\tfor (i = 0; i < n; ++i) total /= values[i] - %ld;\n", n); break;
         }
     }
-    std::fclose(f);
-    return path.c_str();
+    return std::fclose(f) == 0;
+}
+
+// The generated unit of `lines` lines, written once per run.
+const char* GeneratedUnitPath(int64_t lines) {
+    static std::map<int64_t, std::string> written;
+    std::map<int64_t, std::string>::iterator found = written.find(lines);
+    if (found != written.end()) return found->second.c_str();
+    std::string path = "/tmp/vorel_lexer_bench_" + std::to_string(lines) + ".cpp";
+    if (!WriteGeneratedUnit(path, lines)) return nullptr;
+    return written.emplace(lines, path).first->second.c_str();
 }
 
 void BM_LexGeneratedFile(benchmark::State& state) {
-    const char* path = GeneratedSourcePath();
+    const char* path = GeneratedUnitPath(state.range(0));
     if (!path) {
         state.SkipWithError("cannot write the generated source");
         return;
@@ -46,7 +57,7 @@ void BM_LexGeneratedFile(benchmark::State& state) {
     state.counters["tokens_per_second"] =
         benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LexGeneratedFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexGeneratedFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 // Reading the tokens of one directive line: they stop where the line (with its
 // continuations) ends.
-#include <cstdio>
-
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
@@ -40,22 +38,27 @@ struct ReadingPoint {
 };
 
 ReadingPoint Remember(const SourceFile& file) {
-    return {std::ftell(file.handle), file.line, file.column};
+    return {file.input.Tell(), file.line, file.column};
 }
 
 void Restore(SourceFile& file, const ReadingPoint& point) {
-    std::fseek(file.handle, point.offset, SEEK_SET);
+    file.input.Seek(point.offset);
     file.line = point.line;
     file.column = point.column;
 }
 
 // The macro named by `out` stands on the directive: its expansion's first token
 // takes the name's place (and continued flag), the rest is given back. 0 when
-// the expansion is empty (lex on), else the Read result.
-int32_t ExpandOnDirectiveLine(PreprocessorState& state, Token& out) {
+// the expansion is empty (lex on): `line` then moves to the line where the
+// macro use ended, since its arguments may have continued the directive onto
+// later lines. Else the Read result.
+int32_t ExpandOnDirectiveLine(PreprocessorState& state, Token& out, int32_t& line) {
     std::vector<Token> expansion;
     if (!ExpandMacro(state, expansion, out.line)) return LexedError;
-    if (expansion.empty()) return 0;
+    if (expansion.empty()) {
+        line = CurrentSourceFile(state).line;
+        return 0;
+    }
     uint8_t continued = out.continued;
     out = std::move(expansion.front());
     out.continued = continued;
@@ -92,7 +95,7 @@ int32_t ReadDirectiveToken(PreprocessorState& state, Token& out, int32_t line) {
                 Restore(file, point);
                 return LexedEndOfFile;
             }
-            int32_t r = ExpandOnDirectiveLine(state, out);
+            int32_t r = ExpandOnDirectiveLine(state, out, line);
             if (r != 0) return r;
         }
         }

@@ -20,8 +20,9 @@ constexpr uint32_t MissingArgumentListCode = 252;
 constexpr uint32_t ReservedNameCode = 253;
 constexpr uint32_t TextAfterNameCode = 254;
 
-// The parameter list after "F(": names separated by commas up to ")".
-bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t line) {
+// The parameter list after "F(": names separated by commas up to ")". `line`
+// moves on to the line of the ")", where the body starts.
+bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line) {
     for (;;) {
         Token name;
         line = ReadDirectiveToken(state, name, line);
@@ -77,7 +78,7 @@ bool ReadMacroBody(PreprocessorState& state, MacroDef& def, int32_t line) {
 // an empty macro, a parameter list and a body.
 bool ReadMacroDefinition(PreprocessorState& state, MacroDef& def, int32_t line) {
     SourceFile& file = CurrentSourceFile(state);
-    int32_t c = ReadSourceChar(file.handle);
+    int32_t c = ReadSourceChar(file.input);
     if (c == SourceReadError) {
         StoreReadFailure(state);
         return false;
@@ -93,7 +94,7 @@ bool ReadMacroDefinition(PreprocessorState& state, MacroDef& def, int32_t line) 
         ++file.column;
         if (!ReadMacroParameters(state, def, line)) return false;
     } else {
-        UnreadSourceChar(file.handle, c);
+        UnreadSourceChar(file.input, c);
     }
     return ReadMacroBody(state, def, line);
 }
@@ -150,7 +151,7 @@ bool ProcessError(PreprocessorState& state, const Token& directive) {
     std::string text;
     SourceFile& file = CurrentSourceFile(state);
     for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
+        int32_t c = ReadSourceChar(file.input);
         if (c == SourceReadError) {
             StoreReadFailure(state);
             return false;

@@ -2,6 +2,7 @@
 // the hand-off to a precompiled header.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/internal_names.h"
 #include "output/compile_settings.h"
@@ -37,7 +38,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
     SourceFile& file = CurrentSourceFile(state);
     if (r == 1 || file.line != directive.line)
         return StoreErrorAtToken(state.error, MissingFileNameCode, directive, false);
-    int32_t c = ReadSourceChar(file.handle);
+    int32_t c = ReadSourceChar(file.input);
     if (c == SourceReadError) {
         StoreReadFailure(state);
         return false;
@@ -49,7 +50,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
     kind = c == '"' ? QuotedInclude : AngleInclude;
     int32_t closing = c == '"' ? '"' : '>';
     for (;;) {
-        c = ReadSourceChar(file.handle);
+        c = ReadSourceChar(file.input);
         if (c == SourceReadError) {
             StoreReadFailure(state);
             return false;
@@ -159,16 +160,14 @@ bool ProcessInclude(PreprocessorState& state, const Token& directive) {
     if (PchHeaderName && *PchHeaderName && EqualNoCase(PchHeaderName, path.c_str()))
         return HandOffToPrecompiledHeader(state, directive);
 
-    std::FILE* handle = std::fopen(path.c_str(), "rb");
-    if (!handle) {
+    SourceFile file;
+    if (!file.input.Open(path.c_str())) {
         SetErrorAt(state.error, UnopenableIncludeCode, -1, 0, 0);
         state.error.firstText = name;
         return false;
     }
-    SourceFile file;
-    file.handle = handle;
     file.fileIndex = FileIndexOf(state, path);
-    state.includeStack.push_back(file);
+    state.includeStack.push_back(std::move(file));
     state.conditionalStacks.emplace_back();
     state.atLineStart = 1;
     return true;

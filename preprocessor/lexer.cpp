@@ -29,7 +29,7 @@ bool IsWordChar(int32_t c) { return IsDoubleByte(c) || IsLetter(c) || IsDigit(c)
 int32_t TakeAndRead(SourceFile& file, Token& out, int32_t c) {
     AppendChar(out.text, c);
     file.column += SourceCharWidth(c);
-    return ReadSourceChar(file.handle);
+    return ReadSourceChar(file.input);
 }
 
 void StartNewLine(PreprocessorState& state, SourceFile& file) {
@@ -49,7 +49,7 @@ bool IsIllegalInComment(int32_t c) { return c != '\t' && IsIllegalSourceByte(c);
 int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
     bool afterStar = false;  // the '*' of the opening "/*" does not count
     for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
+        int32_t c = ReadSourceChar(file.input);
         if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
@@ -68,7 +68,7 @@ int32_t SkipComment(PreprocessorState& state, SourceFile& file, bool block) {
 // Reads the character after one the token has taken; -1 is stored as error 236
 // and returned as LexedError through `failed`.
 int32_t ReadNext(PreprocessorState& state, bool& failed) {
-    int32_t c = ReadSourceChar(CurrentSourceFile(state).handle);
+    int32_t c = ReadSourceChar(CurrentSourceFile(state).input);
     if (c == SourceReadError) {
         StoreReadFailure(state);
         failed = true;
@@ -82,7 +82,7 @@ bool TakeIf(PreprocessorState& state, Token& out, int32_t want, bool& failed) {
     int32_t c = ReadNext(state, failed);
     if (failed) return false;
     if (c != want) {
-        UnreadSourceChar(file.handle, c);
+        UnreadSourceChar(file.input, c);
         return false;
     }
     AppendChar(out.text, c);
@@ -131,7 +131,7 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
     AppendChar(out.text, quote);
     ++file.column;
     for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
+        int32_t c = ReadSourceChar(file.input);
         if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile || c == SourceNewline) return UnterminatedLiteral(state, out);
         if (IsIllegalSourceByte(c)) return StoreIllegalCharacter(state, c);
@@ -142,7 +142,7 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
             return LexedToken;
         }
         if (c != '\\') continue;
-        int32_t e = ReadSourceChar(file.handle);
+        int32_t e = ReadSourceChar(file.input);
         if (e == SourceReadError) return StoreReadFailure(state);
         if (e == SourceEndOfFile || e == SourceNewline) return UnterminatedLiteral(state, out);
         if (IsIllegalSourceByte(e)) return StoreIllegalCharacter(state, e);
@@ -159,7 +159,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
     bool dotAllowed = !startedWithDot;
     bool signAllowed = true;
     if (c == '0' && !startedWithDot) {
-        int32_t n = ReadSourceChar(file.handle);
+        int32_t n = ReadSourceChar(file.input);
         if (n == SourceReadError) return StoreReadFailure(state);
         if (n == 'x' || n == 'X') {
             out.text += '0';
@@ -168,7 +168,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
             dotAllowed = false;
             signAllowed = false;
         } else {
-            UnreadSourceChar(file.handle, n);
+            UnreadSourceChar(file.input, n);
         }
     }
     for (;;) {
@@ -186,7 +186,7 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
         }
         break;
     }
-    UnreadSourceChar(file.handle, c);
+    UnreadSourceChar(file.input, c);
     state.atLineStart = 0;
     return LexedToken;
 }
@@ -194,27 +194,27 @@ int32_t LexNumber(PreprocessorState& state, Token& out, int32_t c, bool startedW
 // A token starting with '.' (already read): ".", ".*", "..." or a number.
 int32_t LexDot(PreprocessorState& state, Token& out) {
     SourceFile& file = CurrentSourceFile(state);
-    long afterFirstDot = std::ftell(file.handle);
+    long afterFirstDot = file.input.Tell();
     out.text = ".";
     ++file.column;
-    int32_t d = ReadSourceChar(file.handle);
+    int32_t d = ReadSourceChar(file.input);
     if (d == SourceReadError) return StoreReadFailure(state);
     if (IsDigit(d)) return LexNumber(state, out, d, true);
     if (d == '*') {
         out.text += '*';
         ++file.column;
     } else if (d == '.') {
-        int32_t e = ReadSourceChar(file.handle);
+        int32_t e = ReadSourceChar(file.input);
         if (e == SourceReadError) return StoreReadFailure(state);
         if (e == '.') {
             out.text += "..";
             file.column += 2;
         } else {
             // Back to just after the first '.': correct whatever width e had.
-            std::fseek(file.handle, afterFirstDot, SEEK_SET);
+            file.input.Seek(afterFirstDot);
         }
     } else {
-        UnreadSourceChar(file.handle, d);
+        UnreadSourceChar(file.input, d);
     }
     state.atLineStart = 0;
     return LexedToken;
@@ -260,7 +260,7 @@ int32_t LexIdentifier(PreprocessorState& state, Token& out, int32_t c) {
         if (c == SourceReadError) return StoreReadFailure(state);
         if (!IsWordChar(c)) break;
     }
-    UnreadSourceChar(file.handle, c);
+    UnreadSourceChar(file.input, c);
     state.atLineStart = 0;
     if (!state.expandMacros) return LexedToken;
     std::string value;
@@ -337,7 +337,7 @@ bool IsPredefinedMacroName(const std::string& name) {
 int32_t SkipBlanksAndComments(PreprocessorState& state) {
     SourceFile& file = CurrentSourceFile(state);
     for (;;) {
-        int32_t c = ReadSourceChar(file.handle);
+        int32_t c = ReadSourceChar(file.input);
         if (c == SourceReadError) return StoreReadFailure(state);
         if (c == SourceEndOfFile) return 1;
         if (c == SourceNewline) {
@@ -349,18 +349,18 @@ int32_t SkipBlanksAndComments(PreprocessorState& state) {
             continue;
         }
         if (c != '/') {
-            UnreadSourceChar(file.handle, c);
+            UnreadSourceChar(file.input, c);
             return 0;
         }
-        long afterSlash = std::ftell(file.handle);
-        int32_t d = ReadSourceChar(file.handle);
+        long afterSlash = file.input.Tell();
+        int32_t d = ReadSourceChar(file.input);
         if (d == SourceReadError) return StoreReadFailure(state);
         if (d == SourceEndOfFile) {
-            UnreadSourceChar(file.handle, '/');
+            UnreadSourceChar(file.input, '/');
             return 0;
         }
         if (d != '/' && d != '*') {
-            std::fseek(file.handle, afterSlash - 1, SEEK_SET);
+            file.input.Seek(afterSlash - 1);
             return 0;
         }
         file.column += 2;
@@ -386,7 +386,7 @@ int32_t LexToken(PreprocessorState& state, Token& out) {
     if (SkipBlanksAndComments(state) == LexedError) return LexedError;
 
     SourceFile& file = CurrentSourceFile(state);
-    int32_t c = ReadSourceChar(file.handle);
+    int32_t c = ReadSourceChar(file.input);
     if (c == SourceReadError) return StoreReadFailure(state);
     if (c == SourceEndOfFile) return LexedEndOfFile;
     if (IsIllegalSourceByte(c)) return StoreIllegalCharacter(state, c);

@@ -1,10 +1,10 @@
 // Reading GBK source characters from the open file and cutting them into tokens.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/token.h"
+#include "preprocessor/source_buffer.h"
 
 struct PreprocessorState;
 
@@ -27,11 +27,11 @@ constexpr int32_t LexedError = -2;        // error stored in the state's error r
 constexpr int32_t LexedEndOfFile = -3;    // end of the current file
 
 // Reads one source character from the file.
-int32_t ReadSourceChar(std::FILE* file);
-// Gives back a character just read by moving the file position back by its
+int32_t ReadSourceChar(SourceBuffer& input);
+// Gives back a character just read by moving the reading position back by its
 // width (2 for a GBK pair, else 1; a CR LF newline re-reads as the LF). End of
 // file and read errors give back nothing.
-void UnreadSourceChar(std::FILE* file, int32_t c);
+void UnreadSourceChar(SourceBuffer& input, int32_t c);
 // Byte width of a source character in the file and in columns.
 int32_t SourceCharWidth(int32_t c);
 // True for a byte that may start a macro or parameter name: 0x80 or more,

@@ -1,7 +1,6 @@
 // PreprocessorState: everything the preprocessor knows between two tokens.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,10 +8,11 @@
 #include "core/error_record.h"
 #include "core/token.h"
 #include "preprocessor/macros.h"
+#include "preprocessor/source_buffer.h"
 
 // One open source file.
 struct SourceFile {
-    std::FILE* handle = nullptr;  // opened "rb"
+    SourceBuffer input;           // opened "rb"
     int32_t fileIndex = 0;        // 1-based into fileNames
     int32_t line = 1;             // of the next character
     int32_t column = 0;

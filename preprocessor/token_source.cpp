@@ -32,13 +32,13 @@ constexpr int32_t ReadOn = 1;
 // The current file has ended: error 255 while it has open groups, else it is
 // closed; ReadOn when the including file goes on.
 int32_t CloseFinishedFile(PreprocessorState& state) {
-    const SourceFile& file = state.includeStack.back();
+    SourceFile& file = state.includeStack.back();
     if (!state.conditionalStacks.back().empty()) {
         SetErrorAt(state.error, MissingEndifCode, file.fileIndex, static_cast<uint32_t>(file.line),
                    static_cast<uint32_t>(file.column));
         return TokenError;
     }
-    std::fclose(file.handle);
+    file.input.Close();
     state.includeStack.pop_back();
     state.conditionalStacks.pop_back();
     if (state.includeStack.empty()) return TokenEndOfInput;
@@ -61,14 +61,12 @@ int32_t DeliverExpansion(PreprocessorState& state, Token& out) {
 
 bool OpenMainSourceFile(const char* path) {
     ResetPreprocessor();
-    std::FILE* handle = path ? std::fopen(path, "rb") : nullptr;
-    if (!handle) return false;
+    SourceFile file;
+    if (!file.input.Open(path)) return false;
     PreprocessorState& state = Preprocessor;
     state.fileNames.emplace_back(path);
-    SourceFile file;
-    file.handle = handle;
     file.fileIndex = 1;
-    state.includeStack.push_back(file);
+    state.includeStack.push_back(std::move(file));
     state.conditionalStacks.emplace_back();
     return true;
 }
@@ -76,7 +74,7 @@ bool OpenMainSourceFile(const char* path) {
 void ResetPreprocessor() {
     PreprocessorState& state = Preprocessor;
     while (!state.includeStack.empty()) {
-        if (state.includeStack.back().handle) std::fclose(state.includeStack.back().handle);
+        state.includeStack.back().input.Close();
         state.includeStack.pop_back();
     }
     state.conditionalStacks.clear();

@@ -59,6 +59,43 @@ TEST_F(DirectiveTest, IncludesAndGroupsOfAFixtureTree) {
     EXPECT_TRUE(Preprocessor.includeStack.empty());
 }
 
+TEST_F(DirectiveTest, NamesDifferingOnlyInLetterCaseShareOneFileIndex) {
+    // Two distinct files whose paths differ only in letter case: each is read,
+    // but both are listed once, under the first spelling.
+    OpenFixture("letter_case.cpp");
+    std::vector<Token> tokens = ReadAll();
+    EXPECT_TRUE(Captured().empty());
+    ASSERT_EQ(Texts(tokens), (Texts_{"upper", "lower", "end"}));
+    ASSERT_EQ(Preprocessor.fileNames.size(), 2u);
+    EXPECT_EQ(Preprocessor.fileNames[1], Fixtures + "/letter_case/Twin.h");
+    EXPECT_EQ(tokens[0].file, 2);
+    EXPECT_EQ(tokens[1].file, 2);
+    EXPECT_EQ(tokens[2].file, 1);
+}
+
+// Both files are longer than the source buffer and the include line lies
+// across the point where the including file's buffer refills: the including
+// file goes on right after that line, with its own lines and columns.
+TEST_F(DirectiveTest, TheIncludingFileGoesOnAfterItsIncludeLine) {
+    const size_t capacity = SourceBuffer::Capacity;
+    std::string inner = WriteSource(std::string(capacity + 5, ' ') + "inner\n" +
+                                    std::string(capacity, '\n') + "last_inner");
+    std::string line = "#include \"" + inner.substr(inner.rfind('/') + 1) + "\"\n";
+    Open("//" + std::string(capacity - 3 - line.size() / 2, 'x') + "\n" + line + "after /*" +
+         std::string(capacity, 'y') + "*/ end");
+    std::vector<Token> tokens = ReadAll();
+    EXPECT_TRUE(Captured().empty());
+    ASSERT_EQ(Texts(tokens), (Texts_{"inner", "last_inner", "after", "end"}));
+    EXPECT_EQ(tokens[0].file, 2);
+    EXPECT_EQ(tokens[0].column, static_cast<int32_t>(capacity + 5));
+    EXPECT_EQ(tokens[1].line, static_cast<int32_t>(capacity + 2));
+    EXPECT_EQ(tokens[2].file, 1);
+    EXPECT_EQ(tokens[2].line, 3);
+    EXPECT_EQ(tokens[2].column, 0);
+    EXPECT_EQ(tokens[3].line, 3);
+    EXPECT_EQ(tokens[3].column, static_cast<int32_t>(capacity + 11));
+}
+
 TEST_F(DirectiveTest, AQuotedNameIsNotSearchedBesideForAnAngleInclude) {
     Open("#include <local.h>\n");  // local.h lies beside main.cpp only
     ReadAll();
@@ -118,6 +155,20 @@ TEST_F(DirectiveTest, ElseGroupIsReadAfterAFalseIf) {
     Open("#if 0\na\n#else\nb\n#endif\n#if 1\nc\n#else\nd\n#endif\ne");
     EXPECT_EQ(Texts(ReadAll()), (Texts_{"b", "c", "e"}));
     EXPECT_TRUE(Captured().empty());
+}
+
+TEST_F(DirectiveTest, AGroupOpenedInsideASkippedGroupIsSkippedWhole) {
+    // The nested group's #endif closes only the nested group, so the #else
+    // after it belongs to the outer #if 0.
+    const char* const openers[] = {"#ifndef X", "#ifdef X", "#if 1"};
+    for (const char* opener : openers) {
+        SCOPED_TRACE(opener);
+        Captured().clear();
+        ResetDiagnostics();
+        Open(std::string("#if 0\n") + opener + "\n#endif\n#else\nint y;\n#endif\n");
+        EXPECT_EQ(Texts(ReadAll()), (Texts_{"int", "y", ";"}));
+        EXPECT_TRUE(Captured().empty());
+    }
 }
 
 TEST_F(DirectiveTest, ConditionsWithDefinedAndMacros) {

@@ -13,6 +13,22 @@ struct ExpectedToken {
     bool continued;
 };
 
+// The tokens, all of the main file, match the table in text, position and flag.
+template <size_t N>
+void ExpectMainFileTokens(const std::vector<Token>& tokens, const ExpectedToken (&expected)[N]) {
+    std::string texts;
+    for (const Token& t : tokens) texts += t.text + " ";
+    ASSERT_EQ(tokens.size(), N) << texts;
+    for (size_t i = 0; i < N; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tokens[i].text, expected[i].text);
+        EXPECT_EQ(tokens[i].file, 1);
+        EXPECT_EQ(tokens[i].line, expected[i].line);
+        EXPECT_EQ(tokens[i].column, expected[i].column);
+        EXPECT_EQ(tokens[i].continued != 0, expected[i].continued);
+    }
+}
+
 TEST_F(PreprocessorTest, GbkSourceWithMixedLineEndings) {
     ASSERT_TRUE(OpenMainSourceFile(VOREL_FIXTURE_DIR "/preprocessor/gbk_mixed_endings.cpp"));
     const ExpectedToken expected[] = {
@@ -30,16 +46,7 @@ TEST_F(PreprocessorTest, GbkSourceWithMixedLineEndings) {
         {"q", 7, 9, false},
         {"8", 8, 0, false}, {"名", 9, 8, false},
     };
-    std::vector<Token> tokens = ReadAll();
-    ASSERT_EQ(tokens.size(), std::size(expected)) << ::testing::PrintToString(Texts(tokens));
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(tokens[i].text, expected[i].text);
-        EXPECT_EQ(tokens[i].file, 1);
-        EXPECT_EQ(tokens[i].line, expected[i].line);
-        EXPECT_EQ(tokens[i].column, expected[i].column);
-        EXPECT_EQ(tokens[i].continued != 0, expected[i].continued);
-    }
+    ExpectMainFileTokens(ReadAll(), expected);
     EXPECT_TRUE(Captured().empty());
     EXPECT_EQ(CurrentTokenPosition.line, 9);
     EXPECT_EQ(CurrentTokenPosition.column, 8);
@@ -61,6 +68,7 @@ TEST_F(PreprocessorTest, TokenBoundaries) {
         {"..\r\nx", {".", ".", "x"}},
         {"1.5e-3 10UL 1.5f 123abc 0X1F 0", {"1.5e-3", "10UL", "1.5f", "123abc", "0X1F", "0"}},
         {"1.2.3 0.5", {"1.2", ".3", "0.5"}},
+        {"1E+5 2e-3", {"1E+5", "2e-3"}},
         // A GBK character whose trail byte is 'e' is no exponent letter.
         {"1\xB0\x65+2 1\xB0\x45-2", {"1\xB0\x65", "+", "2", "1\xB0\x45", "-", "2"}},
         {"@`?~()[]{},;", {"@", "`", "?", "~", "(", ")", "[", "]", "{", "}", ",", ";"}},
@@ -198,6 +206,53 @@ TEST_F(PreprocessorTest, VeryLongLines) {
     EXPECT_EQ(tokens[0].text, name);
     EXPECT_EQ(tokens[1].column, 100001);
     EXPECT_EQ(tokens[2].line, 3);
+    EXPECT_TRUE(Captured().empty());
+}
+
+// Every construct whose look-ahead is given back, placed so that each of its
+// bytes in turn is the first byte of a new filling of the source buffer: the
+// tokens must be those of the same text read at the start of a file, one line
+// further down.
+TEST_F(PreprocessorTest, LookAheadAcrossBufferRefills) {
+    const char* const snippets[] = {
+        "a\r\nb\rc\n\nd",
+        "变量 1\xB0\x65+2 x数",
+        "1e+5 ..x ... .5 x/y /**/z //c\nw",
+        "\"文字\" '\\''",
+        "#define F(a, \\\r\n b) a+b\nF(1,2) \\\n q",
+        "#if 1 /* x */\nyes\n#endif\n#ifdef F\nno\n#endif",
+    };
+    for (const char* snippet : snippets) {
+        SCOPED_TRACE(snippet);
+        Open(snippet);
+        std::vector<Token> expected = ReadAll();
+        ASSERT_TRUE(Captured().empty());
+        size_t length = std::strlen(snippet);
+        for (size_t start = SourceBuffer::Capacity - length; start <= SourceBuffer::Capacity; ++start) {
+            SCOPED_TRACE(start);
+            Open("//" + std::string(start - 3, 'x') + "\n" + snippet);
+            std::vector<Token> tokens = ReadAll();
+            EXPECT_TRUE(Captured().empty());
+            ASSERT_EQ(Texts(tokens), Texts(expected));
+            for (size_t i = 0; i < tokens.size(); ++i) {
+                EXPECT_EQ(tokens[i].line, expected[i].line + 1);
+                EXPECT_EQ(tokens[i].column, expected[i].column);
+                EXPECT_EQ(tokens[i].continued, expected[i].continued);
+            }
+        }
+    }
+}
+
+// A directive whose line ends inside a comment longer than the source buffer:
+// the token after the comment does not belong to it, and reading goes back to
+// before the comment, far outside the bytes held. The directive itself starts
+// past the first filling of the buffer.
+TEST_F(PreprocessorTest, ADirectiveLineEndingInALongCommentIsReadAgainFromItsEnd) {
+    const size_t capacity = SourceBuffer::Capacity;
+    Open("//" + std::string(capacity + 100, 'x') + "\n#define A 1 /*" +
+         std::string(3 * capacity, 'y') + "\n*/ b A\n  c");
+    const ExpectedToken expected[] = {{"b", 3, 3, false}, {"1", 3, 6, false}, {"c", 4, 2, false}};
+    ExpectMainFileTokens(ReadAll(), expected);
     EXPECT_TRUE(Captured().empty());
 }
 

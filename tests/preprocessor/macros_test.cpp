@@ -44,6 +44,12 @@ TEST_F(MacroTest, ExpansionsOfDefinitions) {
         {"#define EMPTY\na EMPTY b", {"a", "b"}},
         {"#define F(x, y) y x\n#define K F(1, \\\n 2)\nK", {"2", "1"}},
         {"#define F(x) (x)\n#define K F( \\\n 2)\nK", {"(", "2", ")"}},
+        // A parameter list continued onto the next line: the body follows its ")".
+        {"#define F(a, \\\n  b) a+b\n[F(1,2)]", {"[", "1", "+", "2", "]"}},
+        // A use that expands to nothing but whose arguments continue the
+        // directive line: the line goes on after its ")".
+        {"#define F(x)\n#define G F(1 \\\n) tail\n[G]", {"[", "tail", "]"}},
+        {"#define F(x)\n#if F(1 \\\n) 1\nyes\n#endif", {"yes"}},
         // An alias: the bare name of a function-like macro.
         {"#define F(x) x * x\n#define G F\nG(7)", {"7", "*", "7"}},
         {"#define F(x) x * x\n#define G F // note\n#define H G\nH(2)", {"2", "*", "2"}},
@@ -56,6 +62,7 @@ TEST_F(MacroTest, ExpansionsOfDefinitions) {
         Captured().clear();
         ResetDiagnostics();
         EXPECT_EQ(Expand(c.source), c.tokens);
+        EXPECT_TRUE(Captured().empty());
     }
 }
 
