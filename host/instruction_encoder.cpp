@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -78,8 +79,18 @@ const NamePair WaitingForms[] = {
     {"FSAVE", "FNSAVE"},   {"FCLEX", "FNCLEX"}, {"FINIT", "FNINIT"},
 };
 
-// String instructions whose size comes from the operands.
-const char* const GenericStringForms[] = {"MOVS", "CMPS", "STOS", "LODS", "SCAS", "INS", "OUTS"};
+// The string instructions and the explicit operands they may be written with,
+// one letter per operand: D the byte at [EDI], S the byte at [ESI], A the
+// accumulator of the size, X the port register DX.
+struct StringForm {
+    const char* name;
+    const char* operands[2];
+};
+const StringForm StringForms[] = {
+    {"MOVS", {"DS", nullptr}}, {"CMPS", {"SD", nullptr}}, {"STOS", {"D", "DA"}},
+    {"LODS", {"S", "AS"}},     {"SCAS", {"D", "AD"}},     {"INS", {"DX", nullptr}},
+    {"OUTS", {"XS", nullptr}},
+};
 
 const char* FindPair(const NamePair* pairs, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -119,15 +130,21 @@ std::string CanonicalName(const std::string& name) {
     return name;
 }
 
-bool IsStringInstruction(const std::string& name) {
-    static const char* const forms[] = {"MOVS", "CMPS", "STOS", "LODS", "SCAS", "INS", "OUTS"};
-    for (const char* form : forms) {
-        size_t n = std::strlen(form);
-        if (name.size() == n + 1 && name.compare(0, n, form) == 0 &&
-            std::strchr("BWD", name[n]))
-            return true;
+// The string form a name spells, generic (MOVS) or sized (MOVSB); null for others.
+const StringForm* FindStringForm(const std::string& name, char& sizeLetter) {
+    for (const StringForm& form : StringForms) {
+        size_t n = std::strlen(form.name);
+        if (name.compare(0, n, form.name) != 0) continue;
+        if (name.size() == n) {
+            sizeLetter = 0;
+            return &form;
+        }
+        if (name.size() == n + 1 && std::strchr("BWD", name[n])) {
+            sizeLetter = name[n];
+            return &form;
+        }
     }
-    return false;
+    return nullptr;
 }
 
 bool HasXmmOperand(const HostAsmRecord& record) {
@@ -136,17 +153,67 @@ bool HasXmmOperand(const HostAsmRecord& record) {
     return false;
 }
 
-// The size letter of a generic string form: a memory operand first, else a register.
-char StringSizeLetter(const HostAsmRecord& record) {
-    for (const HostAsmOperand& op : record.operands) {
-        if (op.kind == KindMem8) return 'B';
-        if (op.kind == KindMem16) return 'W';
-        if (op.kind == KindMem32) return 'D';
+// The size letter of a memory kind or a register kind, 0 for other kinds.
+char MemorySizeLetter(uint32_t kind) {
+    if (kind == KindMem8) return 'B';
+    if (kind == KindMem16) return 'W';
+    if (kind == KindMem32) return 'D';
+    return 0;
+}
+
+char RegisterSizeLetter(uint32_t kind) {
+    if (kind == KindReg8) return 'B';
+    if (kind == KindReg16) return 'W';
+    if (kind == KindReg32) return 'D';
+    return 0;
+}
+
+// One explicit string operand against its letter of the pattern; agrees the size.
+bool MatchesStringOperand(const HostAsmOperand& op, char role, char& size) {
+    char opSize = 0;
+    switch (role) {
+    case 'D': case 'S': {
+        uint8_t base = role == 'D' ? 32 : 16;  // EDI, ESI
+        if (op.base != base || op.index || op.value || op.extra) return false;
+        if (op.kind == KindMemNoSize) return true;
+        opSize = MemorySizeLetter(op.kind);
+        break;
     }
-    for (const HostAsmOperand& op : record.operands) {
-        if (op.kind == KindReg8) return 'B';
-        if (op.kind == KindReg16) return 'W';
-        if (op.kind == KindReg32) return 'D';
+    case 'A':
+        if (op.base != 1) return false;  // EAX
+        opSize = RegisterSizeLetter(op.kind);
+        break;
+    default:  // 'X'
+        return op.kind == KindReg16 && op.base == 8;  // DX
+    }
+    if (!opSize || (size && size != opSize)) return false;
+    size = opSize;
+    return true;
+}
+
+bool MatchesStringPattern(const HostAsmRecord& record, const char* pattern, char& size) {
+    size_t n = std::strlen(pattern);
+    for (size_t i = 0; i < 3; ++i) {
+        const HostAsmOperand& op = record.operands[i];
+        if (i >= n) {
+            if (op.kind != KindNone) return false;
+        } else if (!MatchesStringOperand(op, pattern[i], size)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The size letter of a string instruction written with its implicit operands
+// (or none); 0 when the operands are not the implicit ones or give no size.
+char StringSize(const StringForm& form, char sizeLetter, const HostAsmRecord& record) {
+    bool noOperands = true;
+    for (const HostAsmOperand& op : record.operands)
+        if (op.kind != KindNone) noOperands = false;
+    if (noOperands) return sizeLetter;
+    for (const char* pattern : form.operands) {
+        char size = sizeLetter;
+        if (pattern && MatchesStringPattern(record, pattern, size)) return size;
     }
     return 0;
 }
@@ -180,10 +247,16 @@ struct EncodingPlan {
     uint32_t branchWidth = 0;        // 8 or 32
     bool noSizeMemory = false;       // an operand of kind 4 whose size is left open
     int noSizeOperand = -1;
-    // 8- and 16-bit immediates are tried sign-extended first, then zero-extended.
-    int narrowImmediates[3] = {-1, -1, -1};
-    uint32_t narrowUnsigned[3] = {0, 0, 0};
-    int narrowCount = 0;
+    bool anySizeMemory = false;      // LEA: only the address counts
+    // Immediates are tried sign-extended first, then zero-extended, so that a
+    // value fitting the destination's width either way is accepted.
+    struct PlainImmediate {
+        int operand;      // position in the request
+        int number;       // which immediate of the instruction
+        uint32_t kind;
+        uint32_t value;
+    } immediates[3] = {};
+    int immediateCount = 0;
     bool allowAddressPrefix = false; // JCXZ is an address-size form by definition
 };
 
@@ -288,8 +361,9 @@ void CompleteFpuOperands(const std::string& name, HostAsmRecord& record) {
         return op;
     };
     static const char* const popping[] = {"FADDP", "FSUBP", "FSUBRP", "FMULP", "FDIVP", "FDIVRP"};
-    static const char* const oneRegister[] = {"FXCH", "FCOM", "FCOMP", "FUCOM", "FUCOMP"};
-    static const char* const withST0[] = {"FCOMI", "FCOMIP", "FUCOMI", "FUCOMIP", "FADD",
+    static const char* const oneRegister[] = {"FXCH",   "FCOM",  "FCOMP",  "FUCOM",  "FUCOMP",
+                                              "FCOMI",  "FCOMIP", "FUCOMI", "FUCOMIP"};
+    static const char* const withST0[] = {"FCOMI", "FCOMIP", "FUCOMI", "FUCOMIP", "FUCOMP", "FADD",
                                           "FSUB", "FSUBR", "FMUL", "FDIV", "FDIVR",
                                           "FCMOVB", "FCMOVE", "FCMOVBE", "FCMOVU", "FCMOVNB",
                                           "FCMOVNE", "FCMOVNBE", "FCMOVNU"};
@@ -308,24 +382,57 @@ void CompleteFpuOperands(const std::string& name, HostAsmRecord& record) {
     }
 }
 
+bool IsRegisterKind(uint32_t kind) { return kind >= KindReg32 && kind <= KindReg8; }
+bool IsImmediateKind(uint32_t kind) { return kind >= KindImm32 && kind <= KindImm8; }
+bool IsMemoryKind(uint32_t kind) { return MemorySize(kind) || kind == KindMemNoSize; }
+
+// A string instruction becomes its sized operand-less form; false when its
+// operands are not its implicit ones.
+bool NormaliseStringForm(std::string& name, HostAsmRecord& record) {
+    char sizeLetter = 0;
+    const StringForm* form = FindStringForm(name, sizeLetter);
+    // MOVSD and CMPSD name a string instruction unless an XMM register takes part.
+    if (!form || HasXmmOperand(record)) return true;
+    char size = StringSize(*form, sizeLetter, record);
+    if (!size) return false;
+    name = std::string(form->name) + size;
+    std::memset(record.operands, 0, sizeof record.operands);
+    return true;
+}
+
+// Forms the table names that take no operands, or only some kinds.
+bool HasValidOperandKinds(const std::string& name, const HostAsmRecord& record) {
+    const HostAsmOperand* ops = record.operands;
+    if (name == "UC2")
+        return record.prefixes == 0 && ops[0].kind == KindNone && ops[1].kind == KindNone &&
+               ops[2].kind == KindNone;
+    if (name == "BSWAP") return ops[0].kind == KindReg32;
+    // A relative branch takes a code target; an immediate would become its displacement.
+    if (IsBranchName(name))
+        for (int i = 0; i < 3; ++i)
+            if (IsImmediateKind(ops[i].kind)) return false;
+    return true;
+}
+
 // Rewrites the record into the form the encoder knows; false when it cannot.
 bool NormaliseRecord(std::string& name, HostAsmRecord& record) {
     name = CanonicalName(name);
-    for (const char* form : GenericStringForms) {
-        if (name != form) continue;
-        char size = StringSizeLetter(record);
-        if (!size) return false;
-        name += size;
-    }
-    // MOVSD and CMPSD name a string instruction unless an XMM register takes part.
-    if (IsStringInstruction(name) && !HasXmmOperand(record))
-        std::memset(record.operands, 0, sizeof record.operands);
-    // IMUL r, imm is IMUL r, r, imm.
+    if (!HasValidOperandKinds(name, record) || !NormaliseStringForm(name, record)) return false;
     HostAsmOperand* ops = record.operands;
-    if (name == "IMUL" && ops[0].kind >= KindReg32 && ops[0].kind <= KindReg8 &&
-        ops[1].kind >= KindImm32 && ops[1].kind <= KindImm8 && ops[2].kind == KindNone) {
+    // IMUL r, imm is IMUL r, r, imm.
+    if (name == "IMUL" && IsRegisterKind(ops[0].kind) && IsImmediateKind(ops[1].kind) &&
+        ops[2].kind == KindNone) {
         ops[2] = ops[1];
         ops[1] = ops[0];
+    }
+    // TEST and XCHG are symmetric; the encoder knows them memory first.
+    if ((name == "TEST" || name == "XCHG") && IsRegisterKind(ops[0].kind) &&
+        IsMemoryKind(ops[1].kind))
+        std::swap(ops[0], ops[1]);
+    // AAD and AAM without an operand work in base 10.
+    if ((name == "AAD" || name == "AAM") && ops[0].kind == KindNone) {
+        ops[0].kind = KindImm8;
+        ops[0].value = 10;
     }
     CompleteFpuOperands(name, record);
     return true;
@@ -381,17 +488,19 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
         case KindMem16: case KindMem8: case KindMem128:
             if (!ConvertMemory(op, out, field)) return false;
             if (op.kind == KindMemNoSize) {
+                if (plan.noSizeMemory) return false;
                 plan.noSizeMemory = true;
                 plan.noSizeOperand = req.operand_count;
+                plan.anySizeMemory = name == "LEA";
+                // An indirect jump or call is near unless a far pointer is asked for.
+                if (branch) req.branch_type = ZYDIS_BRANCH_TYPE_NEAR;
             }
             break;
         case KindImm32: case KindImm16: case KindImm8:
             ConvertImmediate(op, out, field, immediates++);
-            if (op.kind != KindImm32) {
-                plan.narrowImmediates[plan.narrowCount] = req.operand_count;
-                plan.narrowUnsigned[plan.narrowCount++] =
-                    op.value & (op.kind == KindImm8 ? 0xFFu : 0xFFFFu);
-            }
+            if (!op.extra)
+                plan.immediates[plan.immediateCount++] = {req.operand_count, immediates - 1,
+                                                          op.kind, op.value};
             break;
         case KindCodeShort: case KindCodeNear:
             out.type = ZYDIS_OPERAND_TYPE_IMMEDIATE;
@@ -423,8 +532,16 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
     return true;
 }
 
-// Sizes tried, in order, for a memory operand written without one.
-const uint16_t OpenMemorySizes[] = {0, 4, 1, 2, 8, 6, 10, 16, 14, 28, 64, 94, 108, 512};
+// The zero-extended value of an immediate, cut to its kind's width.
+template <typename Immediate>
+uint32_t UnsignedImmediate(const Immediate& imm) {
+    if (imm.kind == KindImm8) return imm.value & 0xFFu;
+    if (imm.kind == KindImm16) return imm.value & 0xFFFFu;
+    return imm.value;
+}
+
+// Sizes tried for a memory operand written without one.
+const uint16_t OpenMemorySizes[] = {4, 1, 2, 8, 6, 10, 16, 14, 28, 64, 94, 108, 512};
 
 bool RunEncoder(const ZydisEncoderRequest& prepared, bool branchTarget, uint32_t codePosition,
                 uint8_t* out, ZyanUSize& length) {
@@ -436,25 +553,116 @@ bool RunEncoder(const ZydisEncoderRequest& prepared, bool branchTarget, uint32_t
     return ZYAN_SUCCESS(ZydisEncoderEncodeInstruction(&request, out, &length));
 }
 
-// Tries the immediates sign-extended, then zero-extended.
+// The decoder of 32-bit code that reads encoded bytes back.
+const ZydisDecoder& Decoder32() {
+    static const ZydisDecoder decoder = [] {
+        ZydisDecoder d;
+        ZydisDecoderInit(&d, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+        return d;
+    }();
+    return decoder;
+}
+
+// True when a 32-bit immediate fits a destination of `bits`, signed or unsigned.
+bool FitsWidth(uint32_t value, uint32_t bits) {
+    if (bits >= 32) return true;
+    int32_t half = 1 << (bits - 1);
+    int32_t signedValue = static_cast<int32_t>(value);
+    return (signedValue >= -half && signedValue < half) || value < (1u << bits);
+}
+
+// Every 32-bit immediate of the plan fits its destination in the encoded bytes.
+bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, ZyanUSize length) {
+    const ZydisDecoder& decoder = Decoder32();
+    ZydisDecodedInstruction decoded;
+    ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+    if (!ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, bytes, length, &decoded, operands)))
+        return false;
+    int number = 0;
+    for (int i = 0; i < decoded.operand_count_visible; ++i) {
+        if (operands[i].type != ZYDIS_OPERAND_TYPE_IMMEDIATE) continue;
+        for (int k = 0; k < plan.immediateCount; ++k) {
+            const auto& imm = plan.immediates[k];
+            if (imm.number == number && imm.kind == KindImm32 &&
+                !FitsWidth(imm.value, operands[i].size))
+                return false;
+        }
+        ++number;
+    }
+    return true;
+}
+
+// Tries the immediates sign-extended, then zero-extended, then a 32-bit value
+// that fits 8 or 16 bits unsigned as that narrower value sign-extended (the
+// encoder wants 0xFF for AL as -1), checked against the destination's width.
 bool EncodeWithImmediates(const EncodingPlan& plan, const ZydisEncoderRequest& request,
                           uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
     if (RunEncoder(request, plan.branchTarget, codePosition, out, length)) return true;
-    if (plan.narrowCount == 0) return false;
-    ZydisEncoderRequest unsignedForm = request;
-    for (int i = 0; i < plan.narrowCount; ++i)
-        unsignedForm.operands[plan.narrowImmediates[i]].imm.u = plan.narrowUnsigned[i];
-    return RunEncoder(unsignedForm, plan.branchTarget, codePosition, out, length);
+    if (plan.immediateCount == 0) return false;
+    ZydisEncoderRequest retry = request;
+    for (int i = 0; i < plan.immediateCount; ++i)
+        retry.operands[plan.immediates[i].operand].imm.u = UnsignedImmediate(plan.immediates[i]);
+    if (RunEncoder(retry, plan.branchTarget, codePosition, out, length)) return true;
+    bool narrowed = false;
+    retry = request;
+    for (int i = 0; i < plan.immediateCount; ++i) {
+        const auto& imm = plan.immediates[i];
+        if (imm.kind != KindImm32 || imm.value > 0xFFFF) continue;
+        retry.operands[imm.operand].imm.s = imm.value <= 0xFF ? static_cast<int8_t>(imm.value)
+                                                              : static_cast<int16_t>(imm.value);
+        narrowed = true;
+    }
+    return narrowed && RunEncoder(retry, plan.branchTarget, codePosition, out, length) &&
+           ImmediatesFitTheirWidths(plan, out, length);
+}
+
+bool HasOperandSizePrefix(const uint8_t* bytes, ZyanUSize length) {
+    const ZydisDecoder& decoder = Decoder32();
+    ZydisDecodedInstruction decoded;
+    return ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes, length, &decoded)) &&
+           (decoded.attributes & ZYDIS_ATTRIB_HAS_OPERANDSIZE);
+}
+
+// A memory operand without a size takes the one size the form allows. The
+// 16-bit variant of a form (an operand-size prefix) gives way to the 32-bit one,
+// as 32-bit code means (FNSTENV's 28 bytes, not 14); any other choice is refused.
+bool EncodeOpenMemory(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
+                      ZyanUSize& length) {
+    ZydisEncoderOperand& memory = plan.request.operands[plan.noSizeOperand];
+    uint16_t chosen = 0;
+    int choices = 0;
+    bool chosenHasPrefix = false;
+    for (uint16_t size : OpenMemorySizes) {
+        memory.mem.size = size;
+        if (!EncodeWithImmediates(plan, plan.request, codePosition, out, length)) continue;
+        bool prefixed = HasOperandSizePrefix(out, length);
+        if (choices && prefixed && !chosenHasPrefix) continue;
+        if (choices && !prefixed && chosenHasPrefix) choices = 0;
+        chosen = size;
+        chosenHasPrefix = prefixed;
+        ++choices;
+    }
+    if (choices != 1) return false;
+    memory.mem.size = chosen;
+    return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
+}
+
+// LEA's operand has no size of its own: the first size the encoder takes will do.
+bool EncodeAddressOnly(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
+                       ZyanUSize& length) {
+    ZydisEncoderOperand& memory = plan.request.operands[plan.noSizeOperand];
+    for (uint16_t size : OpenMemorySizes) {
+        memory.mem.size = size;
+        if (EncodeWithImmediates(plan, plan.request, codePosition, out, length)) return true;
+    }
+    return false;
 }
 
 bool EncodePlan(EncodingPlan& plan, uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
     if (!plan.noSizeMemory)
         return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
-    for (uint16_t size : OpenMemorySizes) {
-        plan.request.operands[plan.noSizeOperand].mem.size = size;
-        if (EncodeWithImmediates(plan, plan.request, codePosition, out, length)) return true;
-    }
-    return false;
+    if (plan.anySizeMemory) return EncodeAddressOnly(plan, codePosition, out, length);
+    return EncodeOpenMemory(plan, codePosition, out, length);
 }
 
 void StoreWord(uint8_t* at, uint32_t value) {
@@ -472,8 +680,7 @@ struct EncoderAnswer {
 // Reads the field offsets back from the encoded bytes, writes the deferred values.
 bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
                     EncoderAnswer& answer) {
-    ZydisDecoder decoder;
-    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+    const ZydisDecoder& decoder = Decoder32();
     ZydisDecodedInstruction decoded;
     if (!ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes, length, &decoded)))
         return false;
@@ -519,6 +726,7 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
 int32_t EncodeRecord(std::string name, HostAsmRecord record, uint32_t codePosition,
                      uint8_t* bytes, EncoderAnswer& answer) {
     if (name == "UC2") {  // the table's spelling of UD2
+        if (!HasValidOperandKinds(name, record)) return -1;
         bytes[0] = 0x0F;
         bytes[1] = 0x0B;
         return 2;
