@@ -1,9 +1,13 @@
 #include "host/instruction_encoder.h"
 
+#include "host/encoding_cache.h"
+
 #include <Zydis/Zydis.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -236,6 +240,7 @@ struct DeferredField {
     uint32_t value = 0;        // the real value of the field
     uint32_t relocation = 0;   // the operand's extra word, 0 when not relocated
     bool codeTarget = false;   // an absolute code position (the code-target field)
+    int operand = -1;          // the record operand the value comes from
 };
 
 // Everything the request needs beyond the Zydis operands.
@@ -250,13 +255,19 @@ struct EncodingPlan {
     bool anySizeMemory = false;      // LEA: only the address counts
     // Immediates are tried sign-extended first, then zero-extended, so that a
     // value fitting the destination's width either way is accepted.
+    // Relocated 8- and 16-bit immediates are not retried.
     struct PlainImmediate {
         int operand;      // position in the request
         int number;       // which immediate of the instruction
         uint32_t kind;
         uint32_t value;
+        int origin;       // the record operand it comes from, -1 for one made up
+        bool retried;
     } immediates[3] = {};
     int immediateCount = 0;
+    FieldSource immediateForm = FieldSource::ImmediateSigned;  // the attempt that encoded
+    int displacementOperand = -1;  // the record operand of a displacement written as is
+    int branchOperand = -1;        // the record operand of a relative code target
     bool allowAddressPrefix = false; // JCXZ is an address-size form by definition
 };
 
@@ -415,7 +426,9 @@ bool HasValidOperandKinds(const std::string& name, const HostAsmRecord& record) 
 }
 
 // Rewrites the record into the form the encoder knows; false when it cannot.
-bool NormaliseRecord(std::string& name, HostAsmRecord& record) {
+// origin[i] says which operand of the original record operand i is (-1: made up).
+bool NormaliseRecord(std::string& name, HostAsmRecord& record, int* origin) {
+    for (int i = 0; i < 3; ++i) origin[i] = i;
     name = CanonicalName(name);
     if (!HasValidOperandKinds(name, record) || !NormaliseStringForm(name, record)) return false;
     HostAsmOperand* ops = record.operands;
@@ -424,15 +437,20 @@ bool NormaliseRecord(std::string& name, HostAsmRecord& record) {
         ops[2].kind == KindNone) {
         ops[2] = ops[1];
         ops[1] = ops[0];
+        origin[2] = 1;
+        origin[1] = 0;
     }
     // TEST and XCHG are symmetric; the encoder knows them memory first.
     if ((name == "TEST" || name == "XCHG") && IsRegisterKind(ops[0].kind) &&
-        IsMemoryKind(ops[1].kind))
+        IsMemoryKind(ops[1].kind)) {
         std::swap(ops[0], ops[1]);
+        std::swap(origin[0], origin[1]);
+    }
     // AAD and AAM without an operand work in base 10.
     if ((name == "AAD" || name == "AAM") && ops[0].kind == KindNone) {
         ops[0].kind = KindImm8;
         ops[0].value = 10;
+        origin[0] = -1;
     }
     CompleteFpuOperands(name, record);
     return true;
@@ -453,7 +471,8 @@ ZydisInstructionAttributes PrefixAttributes(uint32_t word, const std::string& na
 }
 
 // Builds the Zydis request of a normalised record.
-bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPlan& plan) {
+bool BuildPlan(const std::string& name, const HostAsmRecord& record, const int* origin,
+               EncodingPlan& plan) {
     const auto& mnemonics = ZydisMnemonicsByName();
     std::string zydisName = name;
     bool farReturn = name == "RETF";
@@ -479,6 +498,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
         if (op.kind == KindNone) continue;
         ZydisEncoderOperand& out = req.operands[req.operand_count];
         DeferredField& field = plan.fields[plan.fieldCount];
+        field.operand = origin[i];
         switch (op.kind) {
         case KindReg32: case KindReg16: case KindReg8: case KindFpuReg:
         case KindXmmReg: case KindMmxReg: case KindSegReg:
@@ -487,6 +507,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
         case KindMemNoSize: case KindMem80: case KindMem64: case KindMem32:
         case KindMem16: case KindMem8: case KindMem128:
             if (!ConvertMemory(op, out, field)) return false;
+            if (field.where == DeferredField::None) plan.displacementOperand = origin[i];
             if (op.kind == KindMemNoSize) {
                 if (plan.noSizeMemory) return false;
                 plan.noSizeMemory = true;
@@ -498,9 +519,9 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
             break;
         case KindImm32: case KindImm16: case KindImm8:
             ConvertImmediate(op, out, field, immediates++);
-            if (!op.extra)
-                plan.immediates[plan.immediateCount++] = {req.operand_count, immediates - 1,
-                                                          op.kind, op.value};
+            if (field.where == DeferredField::None)
+                plan.immediates[plan.immediateCount++] = {
+                    req.operand_count, immediates - 1, op.kind, op.value, origin[i], !op.extra};
             break;
         case KindCodeShort: case KindCodeNear:
             out.type = ZYDIS_OPERAND_TYPE_IMMEDIATE;
@@ -508,6 +529,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
                 if (plan.branchTarget) return false;
                 out.imm.u = op.value;
                 plan.branchTarget = true;
+                plan.branchOperand = origin[i];
                 plan.branchWidth = op.kind == KindCodeShort ? 8 : 32;
                 req.branch_type =
                     op.kind == KindCodeShort ? ZYDIS_BRANCH_TYPE_SHORT : ZYDIS_BRANCH_TYPE_NEAR;
@@ -595,23 +617,31 @@ bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, Zy
 // Tries the immediates sign-extended, then zero-extended, then a 32-bit value
 // that fits 8 or 16 bits unsigned as that narrower value sign-extended (the
 // encoder wants 0xFF for AL as -1), checked against the destination's width.
-bool EncodeWithImmediates(const EncodingPlan& plan, const ZydisEncoderRequest& request,
+// Records in the plan which attempt encoded.
+bool EncodeWithImmediates(EncodingPlan& plan, const ZydisEncoderRequest& request,
                           uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
+    plan.immediateForm = FieldSource::ImmediateSigned;
     if (RunEncoder(request, plan.branchTarget, codePosition, out, length)) return true;
-    if (plan.immediateCount == 0) return false;
     ZydisEncoderRequest retry = request;
-    for (int i = 0; i < plan.immediateCount; ++i)
-        retry.operands[plan.immediates[i].operand].imm.u = UnsignedImmediate(plan.immediates[i]);
-    if (RunEncoder(retry, plan.branchTarget, codePosition, out, length)) return true;
+    bool retried = false;
+    for (int i = 0; i < plan.immediateCount; ++i) {
+        const auto& imm = plan.immediates[i];
+        if (!imm.retried) continue;
+        retry.operands[imm.operand].imm.u = UnsignedImmediate(imm);
+        retried = true;
+    }
+    plan.immediateForm = FieldSource::ImmediateUnsigned;
+    if (retried && RunEncoder(retry, plan.branchTarget, codePosition, out, length)) return true;
     bool narrowed = false;
     retry = request;
     for (int i = 0; i < plan.immediateCount; ++i) {
         const auto& imm = plan.immediates[i];
-        if (imm.kind != KindImm32 || imm.value > 0xFFFF) continue;
+        if (!imm.retried || imm.kind != KindImm32 || imm.value > 0xFFFF) continue;
         retry.operands[imm.operand].imm.s = imm.value <= 0xFF ? static_cast<int8_t>(imm.value)
                                                               : static_cast<int16_t>(imm.value);
         narrowed = true;
     }
+    plan.immediateForm = FieldSource::ImmediateNarrowed;
     return narrowed && RunEncoder(retry, plan.branchTarget, codePosition, out, length) &&
            ImmediatesFitTheirWidths(plan, out, length);
 }
@@ -669,13 +699,42 @@ void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// What the library is told about one encoded instruction.
+// What the library is told about one encoded instruction, and where in the
+// bytes the record's values went (for remembering the encoding by its shape).
 struct EncoderAnswer {
     uint32_t targets[2] = {0, 0};
     uint32_t offsets[2] = {0, 0};
     uint32_t codeFieldOffset = 0;
     bool codeFieldIsRelative = true;
+    int8_t targetOperand[2] = {-1, -1};
+    FieldWrite writes[4] = {};
+    uint8_t writeCount = 0;
+    bool describable = true;  // every value-bearing field is among the writes
 };
+
+void AddWrite(EncoderAnswer& answer, uint32_t offset, uint32_t bits, int operand,
+              FieldSource source) {
+    if (bits == 0 || operand < 0) return;
+    if (answer.writeCount == std::size(answer.writes)) {
+        answer.describable = false;
+        return;
+    }
+    answer.writes[answer.writeCount++] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(bits / 8),
+                                          static_cast<uint8_t>(operand), source};
+}
+
+// Notes where the displacement and immediates the encoder saw lie.
+void DescribePlainFields(const EncodingPlan& plan, const ZydisDecodedInstruction& decoded,
+                         EncoderAnswer& answer) {
+    AddWrite(answer, decoded.raw.disp.offset, decoded.raw.disp.size, plan.displacementOperand,
+             FieldSource::Displacement);
+    for (int k = 0; k < plan.immediateCount; ++k) {
+        const auto& imm = plan.immediates[k];
+        const auto& raw = decoded.raw.imm[imm.number];
+        AddWrite(answer, raw.offset, raw.size, imm.origin,
+                 imm.retried ? plan.immediateForm : FieldSource::ImmediateSigned);
+    }
+}
 
 // Reads the field offsets back from the encoded bytes, writes the deferred values.
 bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
@@ -701,16 +760,19 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
             offset = imm.offset;
         }
         StoreWord(bytes + offset, field.value);
+        AddWrite(answer, offset, 32, field.operand, FieldSource::Word);
         if (field.codeTarget) {
             answer.codeFieldOffset = offset;
             answer.codeFieldIsRelative = false;
         } else if (field.relocation) {
             if (relocations == 2) return false;
             answer.targets[relocations] = field.relocation;
+            answer.targetOperand[relocations] = static_cast<int8_t>(field.operand);
             answer.offsets[relocations] = offset;
             ++relocations;
         }
     }
+    DescribePlainFields(plan, decoded, answer);
     if (plan.branchTarget) {
         const auto& imm = decoded.raw.imm[0];
         if (!imm.is_relative || imm.size != plan.branchWidth ||
@@ -718,6 +780,7 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
             return false;
         answer.codeFieldOffset = imm.offset;
         answer.codeFieldIsRelative = true;
+        AddWrite(answer, imm.offset, imm.size, plan.branchOperand, FieldSource::BranchDisplacement);
     }
     return true;
 }
@@ -732,11 +795,102 @@ int32_t EncodeRecord(std::string name, HostAsmRecord record, uint32_t codePositi
         return 2;
     }
     EncodingPlan plan;
-    if (!NormaliseRecord(name, record) || !BuildPlan(name, record, plan)) return -1;
+    int origin[3];
+    if (!NormaliseRecord(name, record, origin) || !BuildPlan(name, record, origin, plan))
+        return -1;
     ZyanUSize length = 0;
     if (!EncodePlan(plan, codePosition, bytes, length)) return -1;
     if (!FinishEncoding(plan, bytes, length, answer)) return -1;
     return static_cast<int32_t>(length);
+}
+
+// Every field lies one byte further on, behind the FWAIT.
+void ShiftPastFwait(EncoderAnswer& answer) {
+    for (int i = 0; i < 2; ++i)
+        if (answer.targets[i]) ++answer.offsets[i];
+    if (!answer.codeFieldIsRelative) ++answer.codeFieldOffset;
+    for (uint8_t i = 0; i < answer.writeCount; ++i) ++answer.writes[i].offset;
+}
+
+// Runs the encoder on one record: `bytes` gets the code, the result is its length or -1.
+int32_t EncodeWithoutTemplate(const HostAsmRecord& record, uint32_t codePosition, uint8_t* bytes,
+                              EncoderAnswer& answer) {
+    char text[sizeof record.mnemonic + 1] = {};
+    std::memcpy(text, record.mnemonic, sizeof record.mnemonic);
+    std::string name;
+    for (const char* p = text; *p; ++p)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    int32_t result = -1;
+    if (const char* plain = FindPair(WaitingForms, name)) {
+        bytes[0] = FwaitByte;
+        result = EncodeRecord(plain, record, codePosition + 1, bytes + 1, answer);
+        if (result > 0 && static_cast<size_t>(result) < MaxCodeBytes) {
+            ++result;
+            ShiftPastFwait(answer);
+        } else {
+            result = -1;
+        }
+    } else if (!name.empty()) {
+        result = EncodeRecord(name, record, codePosition, bytes, answer);
+    }
+    if (result <= 0) answer = EncoderAnswer();
+    return result;
+}
+
+void RememberEncoding(const HostAsmRecord& record, int32_t result, const uint8_t* bytes,
+                      const EncoderAnswer& answer) {
+    if (!answer.describable) return;
+    EncodingTemplate encoding;
+    encoding.result = result;
+    if (result > 0) std::memcpy(encoding.bytes, bytes, static_cast<size_t>(result));
+    std::copy(answer.writes, answer.writes + answer.writeCount, encoding.writes);
+    encoding.writeCount = answer.writeCount;
+    for (int i = 0; i < 2; ++i) {
+        encoding.targetOperand[i] = answer.targetOperand[i];
+        encoding.offsets[i] = answer.offsets[i];
+    }
+    encoding.codeFieldOffset = answer.codeFieldOffset;
+    encoding.codeFieldIsRelative = answer.codeFieldIsRelative;
+    RememberEncodingTemplate(record, encoding);
+}
+
+struct Outputs {
+    uint32_t* targetA;
+    uint32_t* offsetA;
+    uint32_t* targetB;
+    uint32_t* offsetB;
+    uint32_t* codeFieldOffset;
+    uint8_t* codeFieldIsRelative;
+};
+
+void StoreOutputs(const Outputs& out, const CachedAnswer& answer) {
+    if (out.targetA) *out.targetA = answer.targets[0];
+    if (out.offsetA) *out.offsetA = answer.offsets[0];
+    if (out.targetB) *out.targetB = answer.targets[1];
+    if (out.offsetB) *out.offsetB = answer.offsets[1];
+    if (out.codeFieldOffset) *out.codeFieldOffset = answer.codeFieldOffset;
+    if (out.codeFieldIsRelative) *out.codeFieldIsRelative = answer.codeFieldIsRelative ? 1 : 0;
+}
+
+CachedAnswer AnswerOf(const EncoderAnswer& answer) {
+    return {{answer.targets[0], answer.targets[1]},
+            {answer.offsets[0], answer.offsets[1]},
+            answer.codeFieldOffset,
+            answer.codeFieldIsRelative};
+}
+
+int32_t EncodeDirectly(const HostAsmRecord* record, uint32_t codePosition, const Outputs& out,
+                       uint8_t* buffer32, bool remember) {
+    EncoderAnswer answer;
+    int32_t result = -1;
+    if (record && buffer32) {
+        uint8_t bytes[MaxCodeBytes] = {};
+        result = EncodeWithoutTemplate(*record, codePosition, bytes, answer);
+        if (result > 0) std::memcpy(buffer32, bytes, static_cast<size_t>(result));
+        if (remember) RememberEncoding(*record, result, bytes, answer);
+    }
+    StoreOutputs(out, AnswerOf(answer));
+    return result;
 }
 
 }  // namespace
@@ -745,39 +899,24 @@ extern "C" int32_t VOREL_CDECL HostEncodeInstruction(
     const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
     uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
     uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
-    EncoderAnswer answer;
-    int32_t result = -1;
+    Outputs out{targetA, offsetA, targetB, offsetB, codeFieldOffset, codeFieldIsRelative};
     if (record && buffer32) {
-        char text[sizeof record->mnemonic + 1] = {};
-        std::memcpy(text, record->mnemonic, sizeof record->mnemonic);
-        std::string name;
-        for (const char* p = text; *p; ++p)
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-
-        uint8_t bytes[MaxCodeBytes] = {};
-        if (const char* plain = FindPair(WaitingForms, name)) {
-            bytes[0] = FwaitByte;
-            result = EncodeRecord(plain, *record, codePosition + 1, bytes + 1, answer);
-            if (result > 0 && static_cast<size_t>(result) < MaxCodeBytes) {
-                ++result;
-                // Every field lies one byte further on, behind the FWAIT.
-                for (int i = 0; i < 2; ++i)
-                    if (answer.targets[i]) ++answer.offsets[i];
-                if (!answer.codeFieldIsRelative) ++answer.codeFieldOffset;
-            } else {
-                result = -1;
+        if (const EncodingTemplate* encoding = FindEncodingTemplate(*record)) {
+            CachedAnswer answer;
+            if (ApplyEncodingTemplate(*encoding, *record, codePosition, buffer32, answer)) {
+                StoreOutputs(out, answer);
+                return encoding->result;
             }
-        } else if (!name.empty()) {
-            result = EncodeRecord(name, *record, codePosition, bytes, answer);
+            return EncodeDirectly(record, codePosition, out, buffer32, false);
         }
-        if (result > 0) std::memcpy(buffer32, bytes, static_cast<size_t>(result));
-        else answer = EncoderAnswer();
     }
-    if (targetA) *targetA = answer.targets[0];
-    if (offsetA) *offsetA = answer.offsets[0];
-    if (targetB) *targetB = answer.targets[1];
-    if (offsetB) *offsetB = answer.offsets[1];
-    if (codeFieldOffset) *codeFieldOffset = answer.codeFieldOffset;
-    if (codeFieldIsRelative) *codeFieldIsRelative = answer.codeFieldIsRelative ? 1 : 0;
-    return result;
+    return EncodeDirectly(record, codePosition, out, buffer32, true);
+}
+
+extern "C" int32_t VOREL_CDECL HostEncodeInstructionUncached(
+    const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
+    uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
+    uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
+    Outputs out{targetA, offsetA, targetB, offsetB, codeFieldOffset, codeFieldIsRelative};
+    return EncodeDirectly(record, codePosition, out, buffer32, false);
 }

@@ -480,6 +480,71 @@ TEST(HostEncoder, RefusesFormsItCannotEncode) {
     }
 }
 
+// Values at the edges of every width, signed and unsigned, and a few others.
+const uint32_t EdgeValues[] = {0,          1,          2,          3,          0x7F,
+                               0x80,       0xFF,       0x100,      0x7FFF,     0x8000,
+                               0xFFFF,     0x10000,    0x12345,    0x7FFFFFFF, 0x80000000,
+                               0xFFFF7FFF, 0xFFFF8000, 0xFFFFFF7F, 0xFFFFFF80, 0xFFFFFFFE,
+                               0xFFFFFFFF, 0xDEAD0042};
+
+// Code targets around the short reach of a jump at At, and far ones.
+const int32_t TargetDistances[] = {-0x10000, -131, -130, -129, -128, -127, -126, 0,
+                                   1,        2,    127,  128,  129,  130,  131,  0x10000};
+
+// Records of `c` with one operand's value (or, for a relocated one, its target) changed.
+std::vector<HostAsmRecord> Variants(const EncoderCase& c) {
+    std::vector<HostAsmRecord> variants;
+    HostAsmRecord base = Record(c.mnemonic, c.operands, c.prefixes);
+    variants.push_back(base);
+    for (size_t i = 0; i < c.operands.size(); ++i) {
+        HostAsmRecord r = base;
+        HostAsmOperand& op = r.operands[i];
+        if (op.kind == 20 || op.kind == 21) {
+            for (int32_t distance : TargetDistances) {
+                op.value = At + static_cast<uint32_t>(distance);
+                variants.push_back(r);
+            }
+            continue;
+        }
+        for (uint32_t value : EdgeValues) {
+            op.value = value;
+            variants.push_back(r);
+        }
+        op = base.operands[i];
+        op.extra = op.extra ? op.extra + 7 : 0;
+        variants.push_back(r);
+    }
+    return variants;
+}
+
+// A remembered encoding answers exactly what the encoder itself answers, for
+// every value a shape can hold and at other code positions, and over and over.
+TEST(HostEncoder, RememberedEncodingsAnswerAsTheEncoderDoes) {
+    std::vector<EncoderCase> cases = GeneratedForms();
+    cases.insert(cases.end(), AsmLineForms().begin(), AsmLineForms().end());
+    cases.push_back({"ENTER", {Imm(12, 16), Imm(13, 1)}, ""});
+    cases.push_back({"IMUL", {Reg32(EAX), Mem(7, EBP, -8), Imm(11, 3)}, ""});
+    cases.push_back({"SHL", {Mem(7, EBX, 4), Imm(13, 1)}, ""});
+    cases.push_back({"PUSH", {Imm(12, 1, 3)}, ""});
+    cases.push_back({"MOV", {Mem(9, EBX, 0x40), Imm(13, 1, 4)}, ""});
+    cases.push_back({"JMP", {Code(21, 0)}, ""});
+    for (int round = 0; round < 2; ++round) {
+        for (const EncoderCase& c : cases) {
+            SCOPED_TRACE(c.mnemonic);
+            for (const HostAsmRecord& r : Variants(c)) {
+                for (uint32_t position : {At, At + 0x35, 0xFFFFFFF0u}) {
+                    Encoded expected = EncodeUncached(r, position);
+                    Encoded got = Encode(r, position);
+                    EXPECT_TRUE(got == expected)
+                        << c.text << " value " << std::hex << r.operands[0].value << " "
+                        << r.operands[1].value << " " << r.operands[2].value << " at "
+                        << position << ": result " << got.result << " expected " << expected.result;
+                }
+            }
+        }
+    }
+}
+
 TEST(HostAsmErrorText, GivesTheTextOfError135) {
     char text[1024];
     std::memset(text, 'x', sizeof text);
