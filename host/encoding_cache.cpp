@@ -3,7 +3,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "host/encoder_record_forms.h"
+
 namespace {
+
+using namespace host_encoder;
 
 // Mnemonic (8 words), prefix word, three operands of three words each.
 constexpr int KeyWords = 18;
@@ -34,18 +38,6 @@ std::unordered_map<ShapeKey, EncodingTemplate, ShapeHash>& Templates() {
 // Value classes; 0 is "the value does not matter".
 constexpr uint8_t ClassNone = 0, ClassFullWord = 1, ClassZero = 2, ClassDisp8 = 3, ClassDisp32 = 4;
 
-int64_t SignExtended(uint32_t kind, uint32_t value) {
-    if (kind == 13) return static_cast<int8_t>(value);
-    if (kind == 12) return static_cast<int16_t>(value);
-    return static_cast<int32_t>(value);
-}
-
-uint32_t ZeroExtended(uint32_t kind, uint32_t value) {
-    if (kind == 13) return value & 0xFFu;
-    if (kind == 12) return value & 0xFFFFu;
-    return value;
-}
-
 uint8_t WidthClass(int64_t value) {
     if (value >= -128 && value <= 127) return 1;
     if (value >= -32768 && value <= 32767) return 2;
@@ -54,8 +46,8 @@ uint8_t WidthClass(int64_t value) {
 
 // An immediate's class: its signed and unsigned widths, its sign, whether it is 1.
 uint8_t ImmediateClass(uint32_t kind, uint32_t value) {
-    int64_t s = SignExtended(kind, value);
-    uint32_t u = ZeroExtended(kind, value);
+    int64_t s = SignExtendedImmediate(kind, value);
+    uint32_t u = ZeroExtendedImmediate(kind, value);
     uint8_t unsignedWidth = u <= 0xFF ? 1 : u <= 0xFFFF ? 2 : 3;
     return static_cast<uint8_t>(0x80 | WidthClass(s) | unsignedWidth << 2 | (s < 0) << 4 |
                                 (s == 1) << 5);
@@ -72,16 +64,18 @@ uint8_t DisplacementClass(const HostAsmOperand& op) {
 void OperandShape(const HostAsmOperand& op, uint32_t* out) {
     uint8_t base = 0, index = 0, scale = 0, valueClass = ClassNone;
     bool relocated = false;
-    if (op.kind >= 4 && op.kind <= 10) {  // memory
+    if (op.kind >= KindMemNoSize && op.kind <= KindMem128) {
         base = op.base;
         index = op.index;
         scale = op.index ? op.scale : 0;
         valueClass = DisplacementClass(op);
         relocated = op.extra != 0;
-    } else if (op.kind >= 11 && op.kind <= 13) {  // immediates
+    } else if (op.kind >= KindImm32 && op.kind <= KindImm8) {
         relocated = op.extra != 0;
-        valueClass = op.kind == 11 && relocated ? ClassFullWord : ImmediateClass(op.kind, op.value);
-    } else if (op.kind != 0 && op.kind != 20 && op.kind != 21) {  // registers
+        valueClass =
+            op.kind == KindImm32 && relocated ? ClassFullWord : ImmediateClass(op.kind, op.value);
+    } else if (op.kind != KindNone && op.kind != KindCodeShort && op.kind != KindCodeNear) {
+        // registers
         base = op.base;
     }
     out[0] = op.kind;
@@ -101,7 +95,7 @@ ShapeKey ShapeOf(const HostAsmRecord& record) {
 
 bool HasCodeTarget(const HostAsmRecord& record) {
     for (const HostAsmOperand& op : record.operands)
-        if (op.kind == 20 || op.kind == 21) return true;
+        if (op.kind == KindCodeShort || op.kind == KindCodeNear) return true;
     return false;
 }
 
@@ -109,11 +103,11 @@ bool HasCodeTarget(const HostAsmRecord& record) {
 int64_t FieldValue(const FieldWrite& write, const HostAsmOperand& op) {
     switch (write.source) {
     case FieldSource::ImmediateSigned:
-        return SignExtended(op.kind, op.value);
+        return SignExtendedImmediate(op.kind, op.value);
     case FieldSource::ImmediateUnsigned:
-        return ZeroExtended(op.kind, op.value);
+        return ZeroExtendedImmediate(op.kind, op.value);
     case FieldSource::ImmediateNarrowed:
-        if (op.kind != 11 || op.value > 0xFFFF) return SignExtended(op.kind, op.value);
+        if (op.kind != KindImm32 || op.value > 0xFFFF) return SignExtendedImmediate(op.kind, op.value);
         return op.value <= 0xFF ? static_cast<int8_t>(op.value) : static_cast<int16_t>(op.value);
     case FieldSource::Displacement:
         return static_cast<int32_t>(op.value);
