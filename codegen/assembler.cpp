@@ -55,11 +55,14 @@ SymbolRecord* RecordOfWord(uint32_t word) {
     return reinterpret_cast<SymbolRecord*>(static_cast<uintptr_t>(word));
 }
 
-const LabelEntry* FindLabel(const LabelTable& labels, uint32_t number) {
-    for (const LabelEntry& entry : labels)
-        if (entry.number == number) return &entry;
-    return nullptr;
+// The position of a placed label, null when the list has not placed it (yet).
+const uint32_t* FindLabel(const LabelTable& labels, uint32_t number) {
+    auto found = labels.find(number);
+    return found == labels.end() ? nullptr : &found->second;
 }
+
+// Places a label; a number placed twice keeps its first position.
+void PlaceLabel(LabelTable& labels, uint32_t number) { labels.emplace(number, CodePosition); }
 
 void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -129,8 +132,8 @@ bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOpe
     case OpLabelRef:
     case OpLabelRefShort:
     case OpLabelRefNear:
-        if (const LabelEntry* label = FindLabel(labels, op.extra))
-            SendKnownTarget(op.kind == OpLabelRefNear, label->position + op.value, out);
+        if (const uint32_t* position = FindLabel(labels, op.extra))
+            SendKnownTarget(op.kind == OpLabelRefNear, *position + op.value, out);
         else
             SendPendingTarget(op.kind == OpLabelRefShort, op, true, out, pending);
         return true;
@@ -251,39 +254,59 @@ bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
     return std::fwrite(bytes, count, 1, CodeTempFile) == 1;
 }
 
-// Step 7: patches the label references this call added, newest first.
-bool PatchLabelReferences(size_t firstIndex, const LabelTable& labels) {
-    for (size_t i = RelocationRecords.size(); i-- > firstIndex;) {
-        RelocationRecord& rec = RelocationRecords[i];
-        if (rec.kind != RelocLabelAbsolute && rec.kind != RelocLabelRelative32 &&
-            rec.kind != RelocLabelRelative8)
-            continue;
-        const LabelEntry* label = FindLabel(labels, rec.target);
-        if (!label) return false;  // the producers always place their labels
-        uint8_t field[4];
-        if (rec.kind == RelocLabelRelative8) {
-            int64_t value = static_cast<int64_t>(label->position) - rec.position +
-                            static_cast<int32_t>(rec.addend) - 1;
-            if (value < -128 || value > 127) {
-                ReportNotEncodable(rec.file, rec.line);
-                return false;
-            }
-            field[0] = static_cast<uint8_t>(value);
-            if (!WriteAt(rec.position, field, 1)) return false;
-            RelocationRecords.erase(RelocationRecords.begin() + static_cast<long>(i));
-        } else if (rec.kind == RelocLabelRelative32) {
-            StoreWord(field, label->position - rec.position + rec.addend - 4);
-            if (!WriteAt(rec.position, field, 4)) return false;
-            RelocationRecords.erase(RelocationRecords.begin() + static_cast<long>(i));
-        } else {
-            StoreWord(field, label->position + rec.addend);
-            if (!WriteAt(rec.position, field, 4)) return false;
-            rec.kind = RelocAbsolute;
-            rec.target = CodeAreaTarget;
-            rec.addend = 0;
+// What patching one label reference did with its record.
+enum class PatchOutcome { Failed, Removed, Kept };
+
+// Writes one label reference's field; a relative reference is then done with.
+PatchOutcome PatchLabelReference(RelocationRecord& rec, uint32_t labelPosition) {
+    uint8_t field[4];
+    if (rec.kind == RelocLabelRelative8) {
+        int64_t value = static_cast<int64_t>(labelPosition) - rec.position +
+                        static_cast<int32_t>(rec.addend) - 1;
+        if (value < -128 || value > 127) {
+            ReportNotEncodable(rec.file, rec.line);
+            return PatchOutcome::Failed;
         }
+        field[0] = static_cast<uint8_t>(value);
+        return WriteAt(rec.position, field, 1) ? PatchOutcome::Removed : PatchOutcome::Failed;
     }
-    return true;
+    if (rec.kind == RelocLabelRelative32) {
+        StoreWord(field, labelPosition - rec.position + rec.addend - 4);
+        return WriteAt(rec.position, field, 4) ? PatchOutcome::Removed : PatchOutcome::Failed;
+    }
+    StoreWord(field, labelPosition + rec.addend);
+    if (!WriteAt(rec.position, field, 4)) return PatchOutcome::Failed;
+    rec.kind = RelocAbsolute;
+    rec.target = CodeAreaTarget;
+    rec.addend = 0;
+    return PatchOutcome::Kept;
+}
+
+bool IsLabelReference(const RelocationRecord& rec) {
+    return rec.kind == RelocLabelAbsolute || rec.kind == RelocLabelRelative32 ||
+           rec.kind == RelocLabelRelative8;
+}
+
+// Step 7: patches the label references this call added, newest first. The
+// records done with leave the vector in one pass at the end (also on failure),
+// the others keep their order.
+bool PatchLabelReferences(size_t firstIndex, const LabelTable& labels) {
+    std::vector<bool> removed(RelocationRecords.size() - firstIndex, false);
+    bool ok = true;
+    for (size_t i = RelocationRecords.size(); ok && i-- > firstIndex;) {
+        RelocationRecord& rec = RelocationRecords[i];
+        if (!IsLabelReference(rec)) continue;
+        const uint32_t* position = FindLabel(labels, rec.target);
+        // The producers always place their labels.
+        PatchOutcome outcome = position ? PatchLabelReference(rec, *position) : PatchOutcome::Failed;
+        ok = outcome != PatchOutcome::Failed;
+        removed[i - firstIndex] = outcome == PatchOutcome::Removed;
+    }
+    size_t kept = firstIndex;
+    for (size_t i = firstIndex; i < RelocationRecords.size(); ++i)
+        if (!removed[i - firstIndex]) RelocationRecords[kept++] = RelocationRecords[i];
+    RelocationRecords.resize(kept);
+    return ok;
 }
 
 // Steps 2 to 6 for one record.
@@ -305,12 +328,12 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
     }
     case AsmOpUserLabel: {
         SymbolRecord* label = RecordOfWord(r.operands[0].value);
-        state.labels.push_back({label->sectionWord.word, CodePosition});
+        PlaceLabel(state.labels, label->sectionWord.word);
         label->address = static_cast<int32_t>(CodePosition);
         return true;
     }
     case AsmOpCompilerLabel:
-        state.labels.push_back({r.operands[0].value, CodePosition});
+        PlaceLabel(state.labels, r.operands[0].value);
         return true;
     default:
         break;

@@ -3,6 +3,7 @@
 // and line records of the whole compile.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct ErrorRecord;
@@ -42,12 +43,9 @@ struct LineRecord {
 };
 static_assert(sizeof(LineRecord) == 12, "line record is three words");
 
-// One placed label of the list being assembled.
-struct LabelEntry {
-    uint32_t number;
-    uint32_t position;
-};
-using LabelTable = std::vector<LabelEntry>;
+// The placed labels of the list being assembled: label number to code position,
+// indexed because a list may place a label for every statement.
+using LabelTable = std::unordered_map<uint32_t, uint32_t>;
 
 extern std::vector<RelocationRecord> RelocationRecords;
 extern std::vector<LineRecord> LineRecords;

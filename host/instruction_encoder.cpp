@@ -1,37 +1,21 @@
 #include "host/instruction_encoder.h"
 
+#include "host/encoder_record_forms.h"
+#include "host/encoding_cache.h"
+
 #include <Zydis/Zydis.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
-// The operand kinds of the wire record.
-enum : uint32_t {
-    KindNone = 0,
-    KindReg32 = 1,
-    KindReg16 = 2,
-    KindReg8 = 3,
-    KindMemNoSize = 4,
-    KindMem80 = 5,
-    KindMem64 = 6,
-    KindMem32 = 7,
-    KindMem16 = 8,
-    KindMem8 = 9,
-    KindMem128 = 10,
-    KindImm32 = 11,
-    KindImm16 = 12,
-    KindImm8 = 13,
-    KindFpuReg = 14,
-    KindXmmReg = 15,
-    KindMmxReg = 16,
-    KindSegReg = 17,
-    KindCodeShort = 20,
-    KindCodeNear = 21,
-};
+using namespace host_encoder;
 
 // A value that needs a full 32-bit field; the real value is written over it.
 constexpr int64_t FullFieldPlaceholder = 0x12345678;
@@ -51,47 +35,6 @@ const ZydisRegister SegmentRegisters[6] = {ZYDIS_REGISTER_ES, ZYDIS_REGISTER_CS,
                                            ZYDIS_REGISTER_SS, ZYDIS_REGISTER_DS,
                                            ZYDIS_REGISTER_FS, ZYDIS_REGISTER_GS};
 
-struct NamePair {
-    const char* from;
-    const char* to;
-};
-
-// Names of the mnemonic table that the encoder knows under another name.
-const NamePair MnemonicAliases[] = {
-    {"WAIT", "FWAIT"},         {"SAL", "SHL"},           {"RETN", "RET"},
-    {"LOOPZ", "LOOPE"},        {"LOOPNZ", "LOOPNE"},     {"PREFETCH0", "PREFETCHT0"},
-    {"PREFETCH1", "PREFETCHT1"}, {"PREFETCH2", "PREFETCHT2"}, {"XLATB", "XLAT"},
-    {"PUSHF", "PUSHFD"},       {"POPF", "POPFD"},        {"PUSHA", "PUSHAD"},
-    {"POPA", "POPAD"},         {"IRET", "IRETD"},
-};
-
-// Condition suffixes of Jcc, SETcc and CMOVcc and their canonical spelling.
-const NamePair ConditionAliases[] = {
-    {"A", "NBE"}, {"AE", "NB"}, {"C", "B"},   {"E", "Z"},   {"G", "NLE"},
-    {"GE", "NL"}, {"NA", "BE"}, {"NAE", "B"}, {"NC", "NB"}, {"NE", "NZ"},
-    {"NG", "LE"}, {"NGE", "L"}, {"PE", "P"},  {"PO", "NP"},
-};
-
-// The waiting x87 forms: FWAIT followed by the non-waiting form.
-const NamePair WaitingForms[] = {
-    {"FSTCW", "FNSTCW"},   {"FSTSW", "FNSTSW"}, {"FSTENV", "FNSTENV"},
-    {"FSAVE", "FNSAVE"},   {"FCLEX", "FNCLEX"}, {"FINIT", "FNINIT"},
-};
-
-// String instructions whose size comes from the operands.
-const char* const GenericStringForms[] = {"MOVS", "CMPS", "STOS", "LODS", "SCAS", "INS", "OUTS"};
-
-const char* FindPair(const NamePair* pairs, size_t count, const std::string& name) {
-    for (size_t i = 0; i < count; ++i)
-        if (name == pairs[i].from) return pairs[i].to;
-    return nullptr;
-}
-
-template <size_t N>
-const char* FindPair(const NamePair (&pairs)[N], const std::string& name) {
-    return FindPair(pairs, N, name);
-}
-
 // Upper-case Zydis mnemonic names.
 const std::map<std::string, ZydisMnemonic>& ZydisMnemonicsByName() {
     static std::map<std::string, ZydisMnemonic> names;
@@ -108,53 +51,6 @@ const std::map<std::string, ZydisMnemonic>& ZydisMnemonicsByName() {
     return names;
 }
 
-// The canonical name of a table mnemonic (aliases and condition synonyms resolved).
-std::string CanonicalName(const std::string& name) {
-    if (const char* to = FindPair(MnemonicAliases, name)) return to;
-    for (const char* prefix : {"CMOV", "SET", "J"}) {
-        size_t n = std::strlen(prefix);
-        if (name.compare(0, n, prefix) != 0) continue;
-        if (const char* to = FindPair(ConditionAliases, name.substr(n))) return prefix + std::string(to);
-    }
-    return name;
-}
-
-bool IsStringInstruction(const std::string& name) {
-    static const char* const forms[] = {"MOVS", "CMPS", "STOS", "LODS", "SCAS", "INS", "OUTS"};
-    for (const char* form : forms) {
-        size_t n = std::strlen(form);
-        if (name.size() == n + 1 && name.compare(0, n, form) == 0 &&
-            std::strchr("BWD", name[n]))
-            return true;
-    }
-    return false;
-}
-
-bool HasXmmOperand(const HostAsmRecord& record) {
-    for (const HostAsmOperand& op : record.operands)
-        if (op.kind == KindXmmReg) return true;
-    return false;
-}
-
-// The size letter of a generic string form: a memory operand first, else a register.
-char StringSizeLetter(const HostAsmRecord& record) {
-    for (const HostAsmOperand& op : record.operands) {
-        if (op.kind == KindMem8) return 'B';
-        if (op.kind == KindMem16) return 'W';
-        if (op.kind == KindMem32) return 'D';
-    }
-    for (const HostAsmOperand& op : record.operands) {
-        if (op.kind == KindReg8) return 'B';
-        if (op.kind == KindReg16) return 'W';
-        if (op.kind == KindReg32) return 'D';
-    }
-    return 0;
-}
-
-bool IsBranchName(const std::string& name) {
-    return name[0] == 'J' || name == "CALL" || name.compare(0, 4, "LOOP") == 0;
-}
-
 // Register number of a one-bit RegisterMask, or -1.
 int MaskBitNumber(uint8_t mask) {
     for (int i = 0; i < 8; ++i)
@@ -169,6 +65,7 @@ struct DeferredField {
     uint32_t value = 0;        // the real value of the field
     uint32_t relocation = 0;   // the operand's extra word, 0 when not relocated
     bool codeTarget = false;   // an absolute code position (the code-target field)
+    int operand = -1;          // the record operand the value comes from
 };
 
 // Everything the request needs beyond the Zydis operands.
@@ -180,10 +77,22 @@ struct EncodingPlan {
     uint32_t branchWidth = 0;        // 8 or 32
     bool noSizeMemory = false;       // an operand of kind 4 whose size is left open
     int noSizeOperand = -1;
-    // 8- and 16-bit immediates are tried sign-extended first, then zero-extended.
-    int narrowImmediates[3] = {-1, -1, -1};
-    uint32_t narrowUnsigned[3] = {0, 0, 0};
-    int narrowCount = 0;
+    bool anySizeMemory = false;      // LEA: only the address counts
+    // Immediates are tried sign-extended first, then zero-extended, so that a
+    // value fitting the destination's width either way is accepted.
+    // Relocated 8- and 16-bit immediates are not retried.
+    struct PlainImmediate {
+        int operand;      // position in the request
+        int number;       // which immediate of the instruction
+        uint32_t kind;
+        uint32_t value;
+        int origin;       // the record operand it comes from, -1 for one made up
+        bool retried;
+    } immediates[3] = {};
+    int immediateCount = 0;
+    FieldSource immediateForm = FieldSource::ImmediateSigned;  // the attempt that encoded
+    int displacementOperand = -1;  // the record operand of a displacement written as is
+    int branchOperand = -1;        // the record operand of a relative code target
     bool allowAddressPrefix = false; // JCXZ is an address-size form by definition
 };
 
@@ -221,18 +130,6 @@ bool ConvertRegister(const HostAsmOperand& op, ZydisEncoderOperand& out) {
     return true;
 }
 
-uint16_t MemorySize(uint32_t kind) {
-    switch (kind) {
-    case KindMem80: return 10;
-    case KindMem64: return 8;
-    case KindMem32: return 4;
-    case KindMem16: return 2;
-    case KindMem8: return 1;
-    case KindMem128: return 16;
-    default: return 0;
-    }
-}
-
 bool ConvertMemory(const HostAsmOperand& op, ZydisEncoderOperand& out, DeferredField& field) {
     out.type = ZYDIS_OPERAND_TYPE_MEMORY;
     out.mem.size = MemorySize(op.kind);
@@ -263,12 +160,7 @@ bool ConvertMemory(const HostAsmOperand& op, ZydisEncoderOperand& out, DeferredF
 void ConvertImmediate(const HostAsmOperand& op, ZydisEncoderOperand& out, DeferredField& field,
                       int immediateNumber) {
     out.type = ZYDIS_OPERAND_TYPE_IMMEDIATE;
-    if (op.kind == KindImm8)
-        out.imm.s = static_cast<int8_t>(op.value);
-    else if (op.kind == KindImm16)
-        out.imm.s = static_cast<int16_t>(op.value);
-    else
-        out.imm.s = static_cast<int32_t>(op.value);
+    out.imm.s = SignExtendedImmediate(op.kind, op.value);
     if (op.kind == KindImm32 && op.extra) {
         out.imm.s = FullFieldPlaceholder;
         field.where = DeferredField::Immediate;
@@ -276,59 +168,6 @@ void ConvertImmediate(const HostAsmOperand& op, ZydisEncoderOperand& out, Deferr
         field.value = op.value;
         field.relocation = op.extra;
     }
-}
-
-// Operand-less and one-operand x87 forms spelled out as the encoder wants them.
-void CompleteFpuOperands(const std::string& name, HostAsmRecord& record) {
-    HostAsmOperand* ops = record.operands;
-    auto fpu = [](uint8_t i) {
-        HostAsmOperand op{};
-        op.kind = KindFpuReg;
-        op.base = i;
-        return op;
-    };
-    static const char* const popping[] = {"FADDP", "FSUBP", "FSUBRP", "FMULP", "FDIVP", "FDIVRP"};
-    static const char* const oneRegister[] = {"FXCH", "FCOM", "FCOMP", "FUCOM", "FUCOMP"};
-    static const char* const withST0[] = {"FCOMI", "FCOMIP", "FUCOMI", "FUCOMIP", "FADD",
-                                          "FSUB", "FSUBR", "FMUL", "FDIV", "FDIVR",
-                                          "FCMOVB", "FCMOVE", "FCMOVBE", "FCMOVU", "FCMOVNB",
-                                          "FCMOVNE", "FCMOVNBE", "FCMOVNU"};
-    for (const char* form : popping) {
-        if (name != form) continue;
-        if (ops[0].kind == KindNone) ops[0] = fpu(1);
-        if (ops[0].kind == KindFpuReg && ops[1].kind == KindNone) ops[1] = fpu(0);
-        return;
-    }
-    for (const char* form : oneRegister)
-        if (name == form && ops[0].kind == KindNone) ops[0] = fpu(1);
-    for (const char* form : withST0) {
-        if (name != form || ops[0].kind != KindFpuReg || ops[1].kind != KindNone) continue;
-        ops[1] = ops[0];
-        ops[0] = fpu(0);
-    }
-}
-
-// Rewrites the record into the form the encoder knows; false when it cannot.
-bool NormaliseRecord(std::string& name, HostAsmRecord& record) {
-    name = CanonicalName(name);
-    for (const char* form : GenericStringForms) {
-        if (name != form) continue;
-        char size = StringSizeLetter(record);
-        if (!size) return false;
-        name += size;
-    }
-    // MOVSD and CMPSD name a string instruction unless an XMM register takes part.
-    if (IsStringInstruction(name) && !HasXmmOperand(record))
-        std::memset(record.operands, 0, sizeof record.operands);
-    // IMUL r, imm is IMUL r, r, imm.
-    HostAsmOperand* ops = record.operands;
-    if (name == "IMUL" && ops[0].kind >= KindReg32 && ops[0].kind <= KindReg8 &&
-        ops[1].kind >= KindImm32 && ops[1].kind <= KindImm8 && ops[2].kind == KindNone) {
-        ops[2] = ops[1];
-        ops[1] = ops[0];
-    }
-    CompleteFpuOperands(name, record);
-    return true;
 }
 
 ZydisInstructionAttributes PrefixAttributes(uint32_t word, const std::string& name) {
@@ -346,7 +185,8 @@ ZydisInstructionAttributes PrefixAttributes(uint32_t word, const std::string& na
 }
 
 // Builds the Zydis request of a normalised record.
-bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPlan& plan) {
+bool BuildPlan(const std::string& name, const HostAsmRecord& record, const int* origin,
+               EncodingPlan& plan) {
     const auto& mnemonics = ZydisMnemonicsByName();
     std::string zydisName = name;
     bool farReturn = name == "RETF";
@@ -372,6 +212,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
         if (op.kind == KindNone) continue;
         ZydisEncoderOperand& out = req.operands[req.operand_count];
         DeferredField& field = plan.fields[plan.fieldCount];
+        field.operand = origin[i];
         switch (op.kind) {
         case KindReg32: case KindReg16: case KindReg8: case KindFpuReg:
         case KindXmmReg: case KindMmxReg: case KindSegReg:
@@ -380,18 +221,21 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
         case KindMemNoSize: case KindMem80: case KindMem64: case KindMem32:
         case KindMem16: case KindMem8: case KindMem128:
             if (!ConvertMemory(op, out, field)) return false;
+            if (field.where == DeferredField::None) plan.displacementOperand = origin[i];
             if (op.kind == KindMemNoSize) {
+                if (plan.noSizeMemory) return false;
                 plan.noSizeMemory = true;
                 plan.noSizeOperand = req.operand_count;
+                plan.anySizeMemory = name == "LEA";
+                // An indirect jump or call is near unless a far pointer is asked for.
+                if (branch) req.branch_type = ZYDIS_BRANCH_TYPE_NEAR;
             }
             break;
         case KindImm32: case KindImm16: case KindImm8:
             ConvertImmediate(op, out, field, immediates++);
-            if (op.kind != KindImm32) {
-                plan.narrowImmediates[plan.narrowCount] = req.operand_count;
-                plan.narrowUnsigned[plan.narrowCount++] =
-                    op.value & (op.kind == KindImm8 ? 0xFFu : 0xFFFFu);
-            }
+            if (field.where == DeferredField::None)
+                plan.immediates[plan.immediateCount++] = {
+                    req.operand_count, immediates - 1, op.kind, op.value, origin[i], !op.extra};
             break;
         case KindCodeShort: case KindCodeNear:
             out.type = ZYDIS_OPERAND_TYPE_IMMEDIATE;
@@ -399,6 +243,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
                 if (plan.branchTarget) return false;
                 out.imm.u = op.value;
                 plan.branchTarget = true;
+                plan.branchOperand = origin[i];
                 plan.branchWidth = op.kind == KindCodeShort ? 8 : 32;
                 req.branch_type =
                     op.kind == KindCodeShort ? ZYDIS_BRANCH_TYPE_SHORT : ZYDIS_BRANCH_TYPE_NEAR;
@@ -423,8 +268,8 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, EncodingPla
     return true;
 }
 
-// Sizes tried, in order, for a memory operand written without one.
-const uint16_t OpenMemorySizes[] = {0, 4, 1, 2, 8, 6, 10, 16, 14, 28, 64, 94, 108, 512};
+// Sizes tried for a memory operand written without one.
+const uint16_t OpenMemorySizes[] = {4, 1, 2, 8, 6, 10, 16, 14, 28, 64, 94, 108, 512};
 
 bool RunEncoder(const ZydisEncoderRequest& prepared, bool branchTarget, uint32_t codePosition,
                 uint8_t* out, ZyanUSize& length) {
@@ -436,44 +281,171 @@ bool RunEncoder(const ZydisEncoderRequest& prepared, bool branchTarget, uint32_t
     return ZYAN_SUCCESS(ZydisEncoderEncodeInstruction(&request, out, &length));
 }
 
-// Tries the immediates sign-extended, then zero-extended.
-bool EncodeWithImmediates(const EncodingPlan& plan, const ZydisEncoderRequest& request,
+// The decoder of 32-bit code that reads encoded bytes back.
+const ZydisDecoder& Decoder32() {
+    static const ZydisDecoder decoder = [] {
+        ZydisDecoder d;
+        ZydisDecoderInit(&d, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+        return d;
+    }();
+    return decoder;
+}
+
+// True when a 32-bit immediate fits a destination of `bits`, signed or unsigned.
+bool FitsWidth(uint32_t value, uint32_t bits) {
+    if (bits >= 32) return true;
+    int32_t half = 1 << (bits - 1);
+    int32_t signedValue = static_cast<int32_t>(value);
+    return (signedValue >= -half && signedValue < half) || value < (1u << bits);
+}
+
+// Every 32-bit immediate of the plan fits its destination in the encoded bytes.
+bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, ZyanUSize length) {
+    const ZydisDecoder& decoder = Decoder32();
+    ZydisDecodedInstruction decoded;
+    ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+    if (!ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, bytes, length, &decoded, operands)))
+        return false;
+    int number = 0;
+    for (int i = 0; i < decoded.operand_count_visible; ++i) {
+        if (operands[i].type != ZYDIS_OPERAND_TYPE_IMMEDIATE) continue;
+        for (int k = 0; k < plan.immediateCount; ++k) {
+            const auto& imm = plan.immediates[k];
+            if (imm.number == number && imm.kind == KindImm32 &&
+                !FitsWidth(imm.value, operands[i].size))
+                return false;
+        }
+        ++number;
+    }
+    return true;
+}
+
+// Tries the immediates sign-extended, then zero-extended, then a 32-bit value
+// that fits 8 or 16 bits unsigned as that narrower value sign-extended (the
+// encoder wants 0xFF for AL as -1), checked against the destination's width.
+// Records in the plan which attempt encoded.
+bool EncodeWithImmediates(EncodingPlan& plan, const ZydisEncoderRequest& request,
                           uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
+    plan.immediateForm = FieldSource::ImmediateSigned;
     if (RunEncoder(request, plan.branchTarget, codePosition, out, length)) return true;
-    if (plan.narrowCount == 0) return false;
-    ZydisEncoderRequest unsignedForm = request;
-    for (int i = 0; i < plan.narrowCount; ++i)
-        unsignedForm.operands[plan.narrowImmediates[i]].imm.u = plan.narrowUnsigned[i];
-    return RunEncoder(unsignedForm, plan.branchTarget, codePosition, out, length);
+    ZydisEncoderRequest retry = request;
+    bool retried = false;
+    for (int i = 0; i < plan.immediateCount; ++i) {
+        const auto& imm = plan.immediates[i];
+        if (!imm.retried) continue;
+        retry.operands[imm.operand].imm.u = ZeroExtendedImmediate(imm.kind, imm.value);
+        retried = true;
+    }
+    plan.immediateForm = FieldSource::ImmediateUnsigned;
+    if (retried && RunEncoder(retry, plan.branchTarget, codePosition, out, length)) return true;
+    bool narrowed = false;
+    retry = request;
+    for (int i = 0; i < plan.immediateCount; ++i) {
+        const auto& imm = plan.immediates[i];
+        if (!imm.retried || imm.kind != KindImm32 || imm.value > 0xFFFF) continue;
+        retry.operands[imm.operand].imm.s = imm.value <= 0xFF ? static_cast<int8_t>(imm.value)
+                                                              : static_cast<int16_t>(imm.value);
+        narrowed = true;
+    }
+    plan.immediateForm = FieldSource::ImmediateNarrowed;
+    return narrowed && RunEncoder(retry, plan.branchTarget, codePosition, out, length) &&
+           ImmediatesFitTheirWidths(plan, out, length);
+}
+
+bool HasOperandSizePrefix(const uint8_t* bytes, ZyanUSize length) {
+    const ZydisDecoder& decoder = Decoder32();
+    ZydisDecodedInstruction decoded;
+    return ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes, length, &decoded)) &&
+           (decoded.attributes & ZYDIS_ATTRIB_HAS_OPERANDSIZE);
+}
+
+// A memory operand without a size takes the one size the form allows. The
+// 16-bit variant of a form (an operand-size prefix) gives way to the 32-bit one,
+// as 32-bit code means (FNSTENV's 28 bytes, not 14); any other choice is refused.
+bool EncodeOpenMemory(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
+                      ZyanUSize& length) {
+    ZydisEncoderOperand& memory = plan.request.operands[plan.noSizeOperand];
+    uint16_t chosen = 0;
+    int choices = 0;
+    bool chosenHasPrefix = false;
+    for (uint16_t size : OpenMemorySizes) {
+        memory.mem.size = size;
+        if (!EncodeWithImmediates(plan, plan.request, codePosition, out, length)) continue;
+        bool prefixed = HasOperandSizePrefix(out, length);
+        if (choices && prefixed && !chosenHasPrefix) continue;
+        if (choices && !prefixed && chosenHasPrefix) choices = 0;
+        chosen = size;
+        chosenHasPrefix = prefixed;
+        ++choices;
+    }
+    if (choices != 1) return false;
+    memory.mem.size = chosen;
+    return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
+}
+
+// LEA's operand has no size of its own: the first size the encoder takes will do.
+bool EncodeAddressOnly(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
+                       ZyanUSize& length) {
+    ZydisEncoderOperand& memory = plan.request.operands[plan.noSizeOperand];
+    for (uint16_t size : OpenMemorySizes) {
+        memory.mem.size = size;
+        if (EncodeWithImmediates(plan, plan.request, codePosition, out, length)) return true;
+    }
+    return false;
 }
 
 bool EncodePlan(EncodingPlan& plan, uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
     if (!plan.noSizeMemory)
         return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
-    for (uint16_t size : OpenMemorySizes) {
-        plan.request.operands[plan.noSizeOperand].mem.size = size;
-        if (EncodeWithImmediates(plan, plan.request, codePosition, out, length)) return true;
-    }
-    return false;
+    if (plan.anySizeMemory) return EncodeAddressOnly(plan, codePosition, out, length);
+    return EncodeOpenMemory(plan, codePosition, out, length);
 }
 
 void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// What the library is told about one encoded instruction.
+// What the library is told about one encoded instruction, and where in the
+// bytes the record's values went (for remembering the encoding by its shape).
 struct EncoderAnswer {
     uint32_t targets[2] = {0, 0};
     uint32_t offsets[2] = {0, 0};
     uint32_t codeFieldOffset = 0;
     bool codeFieldIsRelative = true;
+    int8_t targetOperand[2] = {-1, -1};
+    FieldWrite writes[4] = {};
+    uint8_t writeCount = 0;
+    bool describable = true;  // every value-bearing field is among the writes
 };
+
+void AddWrite(EncoderAnswer& answer, uint32_t offset, uint32_t bits, int operand,
+              FieldSource source) {
+    if (bits == 0 || operand < 0) return;
+    if (answer.writeCount == std::size(answer.writes)) {
+        answer.describable = false;
+        return;
+    }
+    answer.writes[answer.writeCount++] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(bits / 8),
+                                          static_cast<uint8_t>(operand), source};
+}
+
+// Notes where the displacement and immediates the encoder saw lie.
+void DescribePlainFields(const EncodingPlan& plan, const ZydisDecodedInstruction& decoded,
+                         EncoderAnswer& answer) {
+    AddWrite(answer, decoded.raw.disp.offset, decoded.raw.disp.size, plan.displacementOperand,
+             FieldSource::Displacement);
+    for (int k = 0; k < plan.immediateCount; ++k) {
+        const auto& imm = plan.immediates[k];
+        const auto& raw = decoded.raw.imm[imm.number];
+        AddWrite(answer, raw.offset, raw.size, imm.origin,
+                 imm.retried ? plan.immediateForm : FieldSource::ImmediateSigned);
+    }
+}
 
 // Reads the field offsets back from the encoded bytes, writes the deferred values.
 bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
                     EncoderAnswer& answer) {
-    ZydisDecoder decoder;
-    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+    const ZydisDecoder& decoder = Decoder32();
     ZydisDecodedInstruction decoded;
     if (!ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes, length, &decoded)))
         return false;
@@ -494,16 +466,19 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
             offset = imm.offset;
         }
         StoreWord(bytes + offset, field.value);
+        AddWrite(answer, offset, 32, field.operand, FieldSource::Word);
         if (field.codeTarget) {
             answer.codeFieldOffset = offset;
             answer.codeFieldIsRelative = false;
         } else if (field.relocation) {
             if (relocations == 2) return false;
             answer.targets[relocations] = field.relocation;
+            answer.targetOperand[relocations] = static_cast<int8_t>(field.operand);
             answer.offsets[relocations] = offset;
             ++relocations;
         }
     }
+    DescribePlainFields(plan, decoded, answer);
     if (plan.branchTarget) {
         const auto& imm = decoded.raw.imm[0];
         if (!imm.is_relative || imm.size != plan.branchWidth ||
@@ -511,6 +486,7 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
             return false;
         answer.codeFieldOffset = imm.offset;
         answer.codeFieldIsRelative = true;
+        AddWrite(answer, imm.offset, imm.size, plan.branchOperand, FieldSource::BranchDisplacement);
     }
     return true;
 }
@@ -519,16 +495,108 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
 int32_t EncodeRecord(std::string name, HostAsmRecord record, uint32_t codePosition,
                      uint8_t* bytes, EncoderAnswer& answer) {
     if (name == "UC2") {  // the table's spelling of UD2
+        if (!HasValidOperandKinds(name, record)) return -1;
         bytes[0] = 0x0F;
         bytes[1] = 0x0B;
         return 2;
     }
     EncodingPlan plan;
-    if (!NormaliseRecord(name, record) || !BuildPlan(name, record, plan)) return -1;
+    int origin[3];
+    if (!NormaliseRecord(name, record, origin) || !BuildPlan(name, record, origin, plan))
+        return -1;
     ZyanUSize length = 0;
     if (!EncodePlan(plan, codePosition, bytes, length)) return -1;
     if (!FinishEncoding(plan, bytes, length, answer)) return -1;
     return static_cast<int32_t>(length);
+}
+
+// Every field lies one byte further on, behind the FWAIT.
+void ShiftPastFwait(EncoderAnswer& answer) {
+    for (int i = 0; i < 2; ++i)
+        if (answer.targets[i]) ++answer.offsets[i];
+    if (!answer.codeFieldIsRelative) ++answer.codeFieldOffset;
+    for (uint8_t i = 0; i < answer.writeCount; ++i) ++answer.writes[i].offset;
+}
+
+// Runs the encoder on one record: `bytes` gets the code, the result is its length or -1.
+int32_t EncodeWithoutTemplate(const HostAsmRecord& record, uint32_t codePosition, uint8_t* bytes,
+                              EncoderAnswer& answer) {
+    char text[sizeof record.mnemonic + 1] = {};
+    std::memcpy(text, record.mnemonic, sizeof record.mnemonic);
+    std::string name;
+    for (const char* p = text; *p; ++p)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    int32_t result = -1;
+    if (const char* plain = NonWaitingForm(name)) {
+        bytes[0] = FwaitByte;
+        result = EncodeRecord(plain, record, codePosition + 1, bytes + 1, answer);
+        if (result > 0 && static_cast<size_t>(result) < MaxCodeBytes) {
+            ++result;
+            ShiftPastFwait(answer);
+        } else {
+            result = -1;
+        }
+    } else if (!name.empty()) {
+        result = EncodeRecord(name, record, codePosition, bytes, answer);
+    }
+    if (result <= 0) answer = EncoderAnswer();
+    return result;
+}
+
+void RememberEncoding(const HostAsmRecord& record, int32_t result, const uint8_t* bytes,
+                      const EncoderAnswer& answer) {
+    if (!answer.describable) return;
+    EncodingTemplate encoding;
+    encoding.result = result;
+    if (result > 0) std::memcpy(encoding.bytes, bytes, static_cast<size_t>(result));
+    std::copy(answer.writes, answer.writes + answer.writeCount, encoding.writes);
+    encoding.writeCount = answer.writeCount;
+    for (int i = 0; i < 2; ++i) {
+        encoding.targetOperand[i] = answer.targetOperand[i];
+        encoding.offsets[i] = answer.offsets[i];
+    }
+    encoding.codeFieldOffset = answer.codeFieldOffset;
+    encoding.codeFieldIsRelative = answer.codeFieldIsRelative;
+    RememberEncodingTemplate(record, encoding);
+}
+
+struct Outputs {
+    uint32_t* targetA;
+    uint32_t* offsetA;
+    uint32_t* targetB;
+    uint32_t* offsetB;
+    uint32_t* codeFieldOffset;
+    uint8_t* codeFieldIsRelative;
+};
+
+void StoreOutputs(const Outputs& out, const CachedAnswer& answer) {
+    if (out.targetA) *out.targetA = answer.targets[0];
+    if (out.offsetA) *out.offsetA = answer.offsets[0];
+    if (out.targetB) *out.targetB = answer.targets[1];
+    if (out.offsetB) *out.offsetB = answer.offsets[1];
+    if (out.codeFieldOffset) *out.codeFieldOffset = answer.codeFieldOffset;
+    if (out.codeFieldIsRelative) *out.codeFieldIsRelative = answer.codeFieldIsRelative ? 1 : 0;
+}
+
+CachedAnswer AnswerOf(const EncoderAnswer& answer) {
+    return {{answer.targets[0], answer.targets[1]},
+            {answer.offsets[0], answer.offsets[1]},
+            answer.codeFieldOffset,
+            answer.codeFieldIsRelative};
+}
+
+int32_t EncodeDirectly(const HostAsmRecord* record, uint32_t codePosition, const Outputs& out,
+                       uint8_t* buffer32, bool remember) {
+    EncoderAnswer answer;
+    int32_t result = -1;
+    if (record && buffer32) {
+        uint8_t bytes[MaxCodeBytes] = {};
+        result = EncodeWithoutTemplate(*record, codePosition, bytes, answer);
+        if (result > 0) std::memcpy(buffer32, bytes, static_cast<size_t>(result));
+        if (remember) RememberEncoding(*record, result, bytes, answer);
+    }
+    StoreOutputs(out, AnswerOf(answer));
+    return result;
 }
 
 }  // namespace
@@ -537,39 +605,24 @@ extern "C" int32_t VOREL_CDECL HostEncodeInstruction(
     const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
     uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
     uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
-    EncoderAnswer answer;
-    int32_t result = -1;
+    Outputs out{targetA, offsetA, targetB, offsetB, codeFieldOffset, codeFieldIsRelative};
     if (record && buffer32) {
-        char text[sizeof record->mnemonic + 1] = {};
-        std::memcpy(text, record->mnemonic, sizeof record->mnemonic);
-        std::string name;
-        for (const char* p = text; *p; ++p)
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-
-        uint8_t bytes[MaxCodeBytes] = {};
-        if (const char* plain = FindPair(WaitingForms, name)) {
-            bytes[0] = FwaitByte;
-            result = EncodeRecord(plain, *record, codePosition + 1, bytes + 1, answer);
-            if (result > 0 && static_cast<size_t>(result) < MaxCodeBytes) {
-                ++result;
-                // Every field lies one byte further on, behind the FWAIT.
-                for (int i = 0; i < 2; ++i)
-                    if (answer.targets[i]) ++answer.offsets[i];
-                if (!answer.codeFieldIsRelative) ++answer.codeFieldOffset;
-            } else {
-                result = -1;
+        if (const EncodingTemplate* encoding = FindEncodingTemplate(*record)) {
+            CachedAnswer answer;
+            if (ApplyEncodingTemplate(*encoding, *record, codePosition, buffer32, answer)) {
+                StoreOutputs(out, answer);
+                return encoding->result;
             }
-        } else if (!name.empty()) {
-            result = EncodeRecord(name, *record, codePosition, bytes, answer);
+            return EncodeDirectly(record, codePosition, out, buffer32, false);
         }
-        if (result > 0) std::memcpy(buffer32, bytes, static_cast<size_t>(result));
-        else answer = EncoderAnswer();
     }
-    if (targetA) *targetA = answer.targets[0];
-    if (offsetA) *offsetA = answer.offsets[0];
-    if (targetB) *targetB = answer.targets[1];
-    if (offsetB) *offsetB = answer.offsets[1];
-    if (codeFieldOffset) *codeFieldOffset = answer.codeFieldOffset;
-    if (codeFieldIsRelative) *codeFieldIsRelative = answer.codeFieldIsRelative ? 1 : 0;
-    return result;
+    return EncodeDirectly(record, codePosition, out, buffer32, true);
+}
+
+extern "C" int32_t VOREL_CDECL HostEncodeInstructionUncached(
+    const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
+    uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
+    uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
+    Outputs out{targetA, offsetA, targetB, offsetB, codeFieldOffset, codeFieldIsRelative};
+    return EncodeDirectly(record, codePosition, out, buffer32, false);
 }

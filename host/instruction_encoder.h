@@ -10,7 +10,14 @@
 #pragma once
 #include "api/vorel.h"
 
+// Encodings are remembered by the shape of their record (host/encoding_cache.h).
 extern "C" int32_t VOREL_CDECL HostEncodeInstruction(
+    const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
+    uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
+    uint8_t* codeFieldIsRelative, uint8_t* buffer32);
+
+// The same answers, always worked out by the encoder itself and not remembered.
+extern "C" int32_t VOREL_CDECL HostEncodeInstructionUncached(
     const HostAsmRecord* record, uint32_t codePosition, uint32_t* targetA, uint32_t* offsetA,
     uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
     uint8_t* codeFieldIsRelative, uint8_t* buffer32);

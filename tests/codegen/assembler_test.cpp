@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "assembler_fixture.h"
 #include "codegen/assembler.h"
@@ -78,6 +79,85 @@ TEST_F(AssemblerTest, ForwardShortReferenceOutOfRangeIsDiagnostic199) {
     EXPECT_FALSE(AssembleInstructionList(list));
     EXPECT_EQ(DiagnosticCodes, std::vector<uint32_t>{199});
     EXPECT_EQ(ErrorTextNumbers, std::vector<int32_t>{135});
+}
+
+// The 8-bit reach of a jump, at its boundary in both directions. A backward
+// jump of chosen size is retried near; a short one is not, nor is a forward one
+// (its field is patched at the end).
+TEST_F(AssemblerTest, ShortJumpReachEndsAtMinus128AndPlus127) {
+    const struct {
+        uint32_t kind;
+        bool backward;
+        uint32_t filler;     // bytes between the jump and the label
+        bool assembles;
+        uint8_t firstByte;   // of the jump
+        int32_t displacement;
+    } cases[] = {
+        {OpLabelRefShort, false, 127, true, 0x74, 127},
+        {OpLabelRefShort, false, 128, false, 0, 0},
+        {OpLabelRefShort, true, 126, true, 0x74, -128},
+        {OpLabelRefShort, true, 127, false, 0, 0},
+        {OpLabelRef, true, 126, true, 0x74, -128},
+        {OpLabelRef, true, 127, true, 0x0F, -133},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        TearDown();
+        SetUp();
+        if (c.backward) AppendInstr(list, CompilerLabel(3));
+        if (c.backward) AppendFiller(list, c.filler);
+        AppendInstr(list, Instr(MnJZ, {LabelRef(c.kind, 3)}, 5));
+        if (!c.backward) AppendFiller(list, c.filler);
+        if (!c.backward) AppendInstr(list, CompilerLabel(3));
+        bool assembled = AssembleInstructionList(list);
+        EXPECT_EQ(assembled, c.assembles);
+        if (!c.assembles) {
+            EXPECT_EQ(DiagnosticCodes, std::vector<uint32_t>{199});
+            EXPECT_EQ(ErrorTextNumbers, std::vector<int32_t>{135});
+            continue;
+        }
+        EXPECT_TRUE(DiagnosticCodes.empty());
+        std::vector<uint8_t> code = CodeBytes();
+        uint32_t at = c.backward ? c.filler : 0;
+        ASSERT_LT(at + 1, code.size());
+        EXPECT_EQ(code[at], c.firstByte);
+        int32_t displacement = c.firstByte == 0x0F ? static_cast<int32_t>(WordAt(code, at + 2))
+                                                   : static_cast<int8_t>(code[at + 1]);
+        EXPECT_EQ(displacement, c.displacement);
+    }
+}
+
+TEST_F(AssemblerTest, ALabelPlacedTwiceKeepsItsFirstPosition) {
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRefNear, 6)}));  // field at 1
+    AppendInstr(list, CompilerLabel(6));                               // at 5
+    AppendFiller(list, 10);
+    AppendInstr(list, CompilerLabel(6));                               // at 15, ignored
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRef, 6)}));       // at 15
+    ASSERT_TRUE(AssembleInstructionList(list));
+    std::vector<uint8_t> code = CodeBytes();
+    ASSERT_EQ(code.size(), 17u);
+    EXPECT_EQ(WordAt(code, 1), 0u);
+    EXPECT_EQ(code[15], 0xEB);
+    EXPECT_EQ(static_cast<int8_t>(code[16]), 5 - 17);
+}
+
+TEST_F(AssemblerTest, PatchedLabelReferencesLeaveTheOtherRelocationsInOrder) {
+    AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, 0, 0x20, 3), Reg32(RegEAX)}));  // field at 1
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRef, 2)}));                  // patched
+    AppendInstr(list, Instr(MnPUSH, {LabelRef(OpLabelRef, 2)}));                 // field at 11
+    AppendInstr(list, Instr(MnJZ, {LabelRef(OpLabelRefShort, 2)}));              // patched
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, 0, 0x30, 4)}));  // field at 18
+    AppendInstr(list, CompilerLabel(2));
+    ASSERT_TRUE(AssembleInstructionList(list));
+    ASSERT_EQ(RelocationRecords.size(), 3u);
+    const uint32_t positions[] = {1, 11, 18};
+    const uint32_t targets[] = {3, CodeAreaTarget, 4};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(RelocationRecords[i].position, positions[i]);
+        EXPECT_EQ(RelocationRecords[i].target, targets[i]);
+        EXPECT_EQ(RelocationRecords[i].kind, RelocAbsolute);
+    }
 }
 
 TEST_F(AssemblerTest, BackwardLoopOutOfRangeIsNotRetried) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ const std::vector<EncoderCase>& GeneratedForms() {
         {"MOV", {Mem(7, 0, 0x20, 1), Imm(11, 0x40, 5)}, "mov dword ptr [0x00000020], 0x40"},
         {"MOV", {Reg32(EDI), Imm(11, 0x30, 6)}, "mov edi, 0x30"},
         {"MOV", {Mem(7, EAX, 0, 0, ECX, 4), Reg32(EDX)}, "mov dword ptr [eax+ecx*4], edx"},
+        {"MOV", {Mem(7, EAX, 0, 0, ECX, 8), Reg32(EDX)}, "mov dword ptr [eax+ecx*8], edx"},
         {"LEA", {Reg32(EDI), Mem(4, EBX, 8, 0, ESI, 4)}, "lea edi, [ebx+esi*4+0x08]"},
         {"LEA", {Reg32(EAX), Mem(4, 0, 0x44, 3)}, "lea eax, [0x00000044]"},
         {"PUSH", {Reg32(EBP)}, "push ebp"},
@@ -281,6 +283,35 @@ const std::vector<EncoderCase>& AsmLineForms() {
         {"SHUFPS", {Xmm(0), Xmm(1), Imm(13, 0x1B)}, "shufps xmm0, xmm1, 0x1B"},
         {"LDMXCSR", {Mem(7, EBX, 0)}, "ldmxcsr dword ptr [ebx]"},
         {"MOV", {Raw(17, 3), Reg16(EAX)}, "mov ds, ax"},
+        // symmetric forms written register first
+        {"TEST", {Reg32(EAX), Mem(7, EBX, 4)}, "test dword ptr [ebx+0x04], eax"},
+        {"TEST", {Reg8(ECX), Mem(9, EBX, 0)}, "test byte ptr [ebx], cl"},
+        {"XCHG", {Reg32(EDX), Mem(7, EBP, -8)}, "xchg dword ptr [ebp-0x08], edx"},
+        // implicit operands
+        {"FUCOMP", {}, "fucomp st0, st1"},
+        {"FUCOMP", {St(1)}, "fucomp st0, st1"},
+        {"FUCOMP", {St(3)}, "fucomp st0, st3"},
+        {"FCOMI", {}, "fcomi st0, st1"},
+        {"FCOMIP", {}, "fcomip st0, st1"},
+        {"FUCOMI", {}, "fucomi st0, st1"},
+        {"FUCOMIP", {}, "fucomip st0, st1"},
+        {"AAD", {}, "aad 0x0A"},
+        {"AAM", {}, "aam 0x0A"},
+        {"AAM", {Imm(13, 16)}, "aam 0x10"},
+        // string instructions written with their implicit operands
+        {"STOS", {Mem(9, EDI, 0), Reg8(EAX)}, "stosb"},
+        {"LODS", {Reg32(EAX), Mem(7, ESI, 0)}, "lodsd"},
+        {"SCAS", {Mem(8, EDI, 0)}, "scasw"},
+        {"CMPS", {Mem(7, ESI, 0), Mem(7, EDI, 0)}, "cmpsd"},
+        {"MOVSB", {Mem(9, EDI, 0), Mem(9, ESI, 0)}, "movsb"},
+        {"OUTS", {Reg16(EDX), Mem(9, ESI, 0)}, "outsb"},
+        {"INS", {Mem(7, EDI, 0), Reg16(EDX)}, "insd"},
+        // memory without a size where the form fixes it
+        {"PUSH", {Mem(4, EBX, 0)}, "push dword ptr [ebx]"},
+        {"CALL", {Mem(4, EAX, 8)}, "call dword ptr [eax+0x08]"},
+        {"JMP", {Mem(4, EAX, 0)}, "jmp dword ptr [eax]"},
+        {"MOV", {Mem(4, EBX, 0), Reg16(ECX)}, "mov word ptr [ebx], cx"},
+        {"FLDCW", {Mem(4, EBX, 0)}, "fldcw word ptr [ebx]"},
     };
     return cases;
 }
@@ -312,6 +343,50 @@ TEST(HostEncoder, KeepsTheWidthItWasAsked) {
     EXPECT_EQ(Encode(Record("JMP", {Code(20, At + 2 + 127)}), At).result, 2);
     EXPECT_EQ(Encode(Record("JMP", {Code(20, At + 2 + 128)}), At).result, -1);
     EXPECT_EQ(Encode(Record("JNZ", {Code(20, At + 2 - 129)}), At).result, -1);
+}
+
+TEST(HostEncoder, EnvironmentAndStateFormsAreTheThirtyTwoBitOnes) {
+    // 28- and 108-byte images, without an operand-size prefix.
+    const struct {
+        const char* mnemonic;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"FNSTENV", {0xD9, 0x33}}, {"FSTENV", {0x9B, 0xD9, 0x33}}, {"FLDENV", {0xD9, 0x23}},
+        {"FNSAVE", {0xDD, 0x33}},  {"FSAVE", {0x9B, 0xDD, 0x33}},  {"FRSTOR", {0xDD, 0x23}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mnemonic);
+        EXPECT_EQ(Encode(Record(c.mnemonic, {Mem(4, EBX, 0)}), At).bytes, c.bytes);
+    }
+}
+
+TEST(HostEncoder, ThirtyTwoBitImmediatesFitTheDestinationSignedOrUnsigned) {
+    const struct {
+        HostAsmRecord record;
+        std::vector<uint8_t> bytes;  // empty: refused
+    } cases[] = {
+        {Record("MOV", {Reg8(EAX), Imm(11, 0xFF)}), {0xB0, 0xFF}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0xFFFFFFFF)}), {0xB0, 0xFF}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0x80)}), {0xB0, 0x80}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0xFFFFFF80)}), {0xB0, 0x80}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0x100)}), {}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0xFFFFFF7F)}), {}},
+        {Record("MOV", {Reg8(EAX), Imm(11, 0xFFFF)}), {}},
+        {Record("ADD", {Mem(9, EBX, 0), Imm(11, 0xFE)}), {0x80, 0x03, 0xFE}},
+        {Record("MOV", {Reg16(EAX), Imm(11, 0xFFFF)}), {0x66, 0xB8, 0xFF, 0xFF}},
+        {Record("MOV", {Reg16(EAX), Imm(11, 0xFFFF8000)}), {0x66, 0xB8, 0x00, 0x80}},
+        {Record("MOV", {Reg16(EAX), Imm(11, 0x10000)}), {}},
+        {Record("MOV", {Reg16(EAX), Imm(11, 0xFFFF7FFF)}), {}},
+        {Record("INT", {Imm(11, 0xFF)}), {0xCD, 0xFF}},
+        {Record("INT", {Imm(11, 0xFFFF)}), {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        Encoded e = Encode(c.record, At);
+        EXPECT_EQ(e.result, c.bytes.empty() ? -1 : static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(e.bytes, c.bytes);
+    }
 }
 
 TEST(HostEncoder, PushOfAByteIsSignExtended) {
@@ -365,6 +440,31 @@ TEST(HostEncoder, RefusesFormsItCannotEncode) {
         Record("FROB", {}),
         Record("", {}),
         Record("ADD", {Reg32(EAX), Reg16(EBX)}),
+        // string instructions with operands other than their implicit ones
+        Record("MOVS", {Mem(9, EAX, 0), Mem(9, EBX, 0)}),
+        Record("MOVS", {Mem(9, EDI, 0), Mem(7, ESI, 0)}),
+        Record("MOVSB", {Mem(7, EDI, 0), Mem(7, ESI, 0)}),
+        Record("MOVSD", {Mem(7, ESI, 0), Mem(7, EDI, 0)}),
+        Record("STOS", {Mem(7, EDI, 4)}),
+        Record("STOS", {Reg32(EAX)}),
+        Record("STOSD", {Mem(7, EDI, 0), Reg8(EAX)}),
+        Record("LODS", {Mem(7, ESI, 0, 3)}),
+        Record("OUTS", {Reg16(ECX), Mem(9, ESI, 0)}),
+        // UD2 takes nothing
+        Record("UC2", {Reg32(EAX)}),
+        Record("UC2", {}, 1),
+        // a relative branch given an immediate
+        Record("JMP", {Imm(11, 5)}),
+        Record("CALL", {Imm(11, 0x1000)}),
+        Record("JZ", {Imm(13, 2)}),
+        Record("LOOP", {Imm(13, 2)}),
+        // memory without a size where the form leaves it open
+        Record("INC", {Mem(4, EBX, 0)}),
+        Record("FLD", {Mem(4, EBX, 0)}),
+        Record("FILD", {Mem(4, EBX, 0)}),
+        Record("MOV", {Mem(4, EBX, 0), Imm(11, 1)}),
+        Record("MOVZX", {Reg32(EAX), Mem(4, EBX, 0)}),
+        Record("BSWAP", {Reg16(EAX)}),
     };
     for (const HostAsmRecord& record : refused) {
         SCOPED_TRACE(record.mnemonic);
@@ -377,6 +477,71 @@ TEST(HostEncoder, RefusesFormsItCannotEncode) {
         EXPECT_EQ(e.offsetB, 0u);
         EXPECT_EQ(e.codeFieldOffset, 0u);
         EXPECT_EQ(e.codeFieldIsRelative, 1);
+    }
+}
+
+// Values at the edges of every width, signed and unsigned, and a few others.
+const uint32_t EdgeValues[] = {0,          1,          2,          3,          0x7F,
+                               0x80,       0xFF,       0x100,      0x7FFF,     0x8000,
+                               0xFFFF,     0x10000,    0x12345,    0x7FFFFFFF, 0x80000000,
+                               0xFFFF7FFF, 0xFFFF8000, 0xFFFFFF7F, 0xFFFFFF80, 0xFFFFFFFE,
+                               0xFFFFFFFF, 0xDEAD0042};
+
+// Code targets around the short reach of a jump at At, and far ones.
+const int32_t TargetDistances[] = {-0x10000, -131, -130, -129, -128, -127, -126, 0,
+                                   1,        2,    127,  128,  129,  130,  131,  0x10000};
+
+// Records of `c` with one operand's value (or, for a relocated one, its target) changed.
+std::vector<HostAsmRecord> Variants(const EncoderCase& c) {
+    std::vector<HostAsmRecord> variants;
+    HostAsmRecord base = Record(c.mnemonic, c.operands, c.prefixes);
+    variants.push_back(base);
+    for (size_t i = 0; i < c.operands.size(); ++i) {
+        HostAsmRecord r = base;
+        HostAsmOperand& op = r.operands[i];
+        if (op.kind == 20 || op.kind == 21) {
+            for (int32_t distance : TargetDistances) {
+                op.value = At + static_cast<uint32_t>(distance);
+                variants.push_back(r);
+            }
+            continue;
+        }
+        for (uint32_t value : EdgeValues) {
+            op.value = value;
+            variants.push_back(r);
+        }
+        op = base.operands[i];
+        op.extra = op.extra ? op.extra + 7 : 0;
+        variants.push_back(r);
+    }
+    return variants;
+}
+
+// A remembered encoding answers exactly what the encoder itself answers, for
+// every value a shape can hold and at other code positions, and over and over.
+TEST(HostEncoder, RememberedEncodingsAnswerAsTheEncoderDoes) {
+    std::vector<EncoderCase> cases = GeneratedForms();
+    cases.insert(cases.end(), AsmLineForms().begin(), AsmLineForms().end());
+    cases.push_back({"ENTER", {Imm(12, 16), Imm(13, 1)}, ""});
+    cases.push_back({"IMUL", {Reg32(EAX), Mem(7, EBP, -8), Imm(11, 3)}, ""});
+    cases.push_back({"SHL", {Mem(7, EBX, 4), Imm(13, 1)}, ""});
+    cases.push_back({"PUSH", {Imm(12, 1, 3)}, ""});
+    cases.push_back({"MOV", {Mem(9, EBX, 0x40), Imm(13, 1, 4)}, ""});
+    cases.push_back({"JMP", {Code(21, 0)}, ""});
+    for (int round = 0; round < 2; ++round) {
+        for (const EncoderCase& c : cases) {
+            SCOPED_TRACE(c.mnemonic);
+            for (const HostAsmRecord& r : Variants(c)) {
+                for (uint32_t position : {At, At + 0x35, 0xFFFFFFF0u}) {
+                    Encoded expected = EncodeUncached(r, position);
+                    Encoded got = Encode(r, position);
+                    EXPECT_TRUE(got == expected)
+                        << c.text << " value " << std::hex << r.operands[0].value << " "
+                        << r.operands[1].value << " " << r.operands[2].value << " at "
+                        << position << ": result " << got.result << " expected " << expected.result;
+                }
+            }
+        }
     }
 }
 

@@ -48,18 +48,34 @@ HostAsmRecord Record(const char* mnemonic, std::vector<HostAsmOperand> operands,
     return record;
 }
 
-Encoded Encode(const HostAsmRecord& record, uint32_t codePosition) {
+namespace {
+Encoded EncodeWith(HostInstructionEncoderFn encoder, const HostAsmRecord& record,
+                   uint32_t codePosition) {
     Encoded out;
     uint32_t garbage = 0xDEADBEEF;
     out.targetA = out.offsetA = out.targetB = out.offsetB = out.codeFieldOffset = garbage;
     out.codeFieldIsRelative = 0xCC;
     uint8_t buffer[32];
     std::memset(buffer, 0xCC, sizeof buffer);
-    out.result = HostEncodeInstruction(&record, codePosition, &out.targetA, &out.offsetA,
-                                       &out.targetB, &out.offsetB, &out.codeFieldOffset,
-                                       &out.codeFieldIsRelative, buffer);
+    out.result = encoder(&record, codePosition, &out.targetA, &out.offsetA, &out.targetB,
+                         &out.offsetB, &out.codeFieldOffset, &out.codeFieldIsRelative, buffer);
     if (out.result > 0) out.bytes.assign(buffer, buffer + out.result);
     return out;
+}
+}  // namespace
+
+Encoded Encode(const HostAsmRecord& record, uint32_t codePosition) {
+    return EncodeWith(HostEncodeInstruction, record, codePosition);
+}
+
+Encoded EncodeUncached(const HostAsmRecord& record, uint32_t codePosition) {
+    return EncodeWith(HostEncodeInstructionUncached, record, codePosition);
+}
+
+bool operator==(const Encoded& a, const Encoded& b) {
+    return a.result == b.result && a.bytes == b.bytes && a.targetA == b.targetA &&
+           a.offsetA == b.offsetA && a.targetB == b.targetB && a.offsetB == b.offsetB &&
+           a.codeFieldOffset == b.codeFieldOffset && a.codeFieldIsRelative == b.codeFieldIsRelative;
 }
 
 std::string Disassemble(const std::vector<uint8_t>& bytes, uint32_t codePosition) {

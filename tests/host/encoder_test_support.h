@@ -37,6 +37,9 @@ struct Encoded {
 
 // Calls the host encoder with every out-value preset to garbage.
 Encoded Encode(const HostAsmRecord& record, uint32_t codePosition);
+// The same through the encoder's path that remembers nothing.
+Encoded EncodeUncached(const HostAsmRecord& record, uint32_t codePosition);
+bool operator==(const Encoded& a, const Encoded& b);
 // The bytes as Intel-syntax text, instructions joined by "; " (runtime address = position).
 std::string Disassemble(const std::vector<uint8_t>& bytes, uint32_t codePosition);
 // True when an instruction of the bytes carries the 0x67 prefix.
