@@ -405,7 +405,11 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
         int32_t precedence = p.precedence;
         ParseOutcome r = ReadOperatorToken(p.scope, scratch, p.code, precedence, p.castTarget,
                                            p.qualifier, p.op, nullptr, p.consumed, 0);
-        if (r == ParseEnd) return ParseParsed;
+        if (r == ParseEnd) {
+            // the input ran out while looking: what was looked at is not the expression's
+            GiveBackTokensSince(p.consumed, mark);
+            return ParseParsed;
+        }
         if (r < 0) {
             AssignErrorRecord(p.error, scratch);
             return r;

@@ -28,6 +28,7 @@ TEST_F(ExpressionTest, MalformedExpressionsGetTheirCodesAtTheirTokens) {
         {"dynamic_cast<int>(a)", ParseWrong, 227, 0, "<"},
         {"static_cast int", ParseWrong, 5, 12, "<"},
         {"static_cast<int>a", ParseWrong, 5, 16, "("},
+        {"static_cast<int[3]>(a)", ParseWrong, 90, 18, nullptr},
         {"1uu", 1, 125, 0, nullptr},
         {"4294967296", 1, 125, 0, nullptr},    // the host refuses 33 bits
         {"08", 1, 125, 0, nullptr},
