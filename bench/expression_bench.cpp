@@ -1,6 +1,8 @@
 // Expression parsing over nested parentheses: each level's lookahead of "("
 // must not parse its operand again, so the time grows with the depth, not
-// with 2 to the depth.
+// with 2 to the depth. Operator chains over variables: each operator takes
+// its left operand over instead of copying it, so the time grows with the
+// number of terms, not with its square.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,16 +15,18 @@
 
 namespace {
 
+void AddToken(std::vector<Token>& tokens, const char* text) {
+    Token t;
+    t.text = text;
+    t.file = 1;
+    t.line = 1;
+    t.column = static_cast<int32_t>(tokens.size());
+    tokens.push_back(t);
+}
+
 std::vector<Token> NestedTokens(int depth) {
     std::vector<Token> tokens;
-    auto add = [&tokens](const char* text) {
-        Token t;
-        t.text = text;
-        t.file = 1;
-        t.line = 1;
-        t.column = static_cast<int32_t>(tokens.size());
-        tokens.push_back(t);
-    };
+    auto add = [&tokens](const char* text) { AddToken(tokens, text); };
     for (int i = 0; i < depth; ++i) add("(");
     add("a");
     add("+");
@@ -31,7 +35,19 @@ std::vector<Token> NestedTokens(int depth) {
     return tokens;
 }
 
-void BM_NestedParentheses(benchmark::State& state) {
+// `a + a + ... + a` with `terms` operands.
+std::vector<Token> ChainTokens(int terms) {
+    std::vector<Token> tokens;
+    for (int i = 0; i < terms; ++i) {
+        if (i) AddToken(tokens, "+");
+        AddToken(tokens, "a");
+    }
+    return tokens;
+}
+
+// Parses the tokens as one expression in a global space of int variables a
+// and b, once per iteration; `what` names the input in the skip message.
+void ParseRepeatedly(benchmark::State& state, const std::vector<Token>& tokens, const char* what) {
     ResetCoreTables();
     ResetDiagnostics();
     for (const char* name : {"a", "b"}) {
@@ -39,7 +55,6 @@ void BM_NestedParentheses(benchmark::State& state) {
         EnterChildName(GlobalSpace, v);
         v.type = MakeFundamentalType(KindInt);
     }
-    std::vector<Token> tokens = NestedTokens(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         SavedTokenReplay saved = BeginTokenReplay(tokens);
         ErrorRecord error;
@@ -48,13 +63,27 @@ void BM_NestedParentheses(benchmark::State& state) {
         ParseOutcome r = ParseExpression(&GlobalSpace, error, result, 1, 1, 0, consumed, 0, nullptr);
         EndTokenReplay(saved);
         if (r != ParseParsed) {
-            state.SkipWithError("the nesting did not parse");
+            state.SkipWithError(what);
             break;
         }
         benchmark::DoNotOptimize(result);
     }
+    state.SetComplexityN(state.range(0));
     ResetCoreTables();
 }
+
+void BM_NestedParentheses(benchmark::State& state) {
+    ParseRepeatedly(state, NestedTokens(static_cast<int>(state.range(0))), "the nesting did not parse");
+}
 BENCHMARK(BM_NestedParentheses)->Arg(1)->Arg(10)->Arg(20)->Arg(30);
+
+void BM_OperatorChain(benchmark::State& state) {
+    ParseRepeatedly(state, ChainTokens(static_cast<int>(state.range(0))), "the chain did not parse");
+}
+BENCHMARK(BM_OperatorChain)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -82,8 +82,9 @@ struct ExpressionParse {
         error.secondText = text;
         return Fail(0);
     }
-    bool Apply(const ExprNode* left, const ExprNode* operand, const ExprNode* last) {
-        return ApplyOperator(left, code, &castTarget, operand, last, current, &error, scope);
+    // Applies `code`, taking the operands over; the result becomes the current operand.
+    bool Apply(ExprNode* left, ExprNode* operand, ExprNode* last) {
+        return ApplyOperatorTaking(left, code, &castTarget, operand, last, current, &error, scope);
     }
 };
 
