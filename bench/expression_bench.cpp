@@ -35,6 +35,16 @@ std::vector<Token> NestedTokens(int depth) {
     return tokens;
 }
 
+// `groups` copies of the group, then ";": each "(" of it fails as the start of
+// an operand, and every operand that ends there meets it again.
+std::vector<Token> FailingGroupTokens(const std::vector<const char*>& group, int groups) {
+    std::vector<Token> tokens;
+    for (int i = 0; i < groups; ++i)
+        for (const char* text : group) AddToken(tokens, text);
+    AddToken(tokens, ";");
+    return tokens;
+}
+
 // `a + a + ... + a` with `terms` operands.
 std::vector<Token> ChainTokens(int terms) {
     std::vector<Token> tokens;
@@ -46,8 +56,10 @@ std::vector<Token> ChainTokens(int terms) {
 }
 
 // Parses the tokens as one expression in a global space of int variables a
-// and b, once per iteration; `what` names the input in the skip message.
-void ParseRepeatedly(benchmark::State& state, const std::vector<Token>& tokens, const char* what) {
+// and b, once per iteration; `what` names the input in the skip message. With
+// `fails`, the parse must fail instead.
+void ParseRepeatedly(benchmark::State& state, const std::vector<Token>& tokens, const char* what,
+                     bool fails = false) {
     ResetCoreTables();
     ResetDiagnostics();
     for (const char* name : {"a", "b"}) {
@@ -62,13 +74,12 @@ void ParseRepeatedly(benchmark::State& state, const std::vector<Token>& tokens, 
         std::vector<Token> consumed;
         ParseOutcome r = ParseExpression(&GlobalSpace, error, result, 1, 1, 0, consumed, 0, nullptr);
         EndTokenReplay(saved);
-        if (r != ParseParsed) {
+        if ((r == ParseParsed) == fails) {
             state.SkipWithError(what);
             break;
         }
         benchmark::DoNotOptimize(result);
     }
-    state.SetComplexityN(state.range(0));
     ResetCoreTables();
 }
 
@@ -79,11 +90,30 @@ BENCHMARK(BM_NestedParentheses)->Arg(1)->Arg(10)->Arg(20)->Arg(30);
 
 void BM_OperatorChain(benchmark::State& state) {
     ParseRepeatedly(state, ChainTokens(static_cast<int>(state.range(0))), "the chain did not parse");
+    state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OperatorChain)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// `(!a(` and its kin, whose every "(" fails to start an operand.
+const std::vector<const char*> FailingGroups[] = {
+    {"(", "!", "a", "("},
+    {"(", "-", "a", "("},
+    {"(", "&", "a", "("},
+    {"sizeof", "(", "!", "a", "("},
+    {"(", "(", "int", ")", "a", "("},
+};
+
+void BM_FailingGroups(benchmark::State& state) {
+    const std::vector<const char*>& group = FailingGroups[state.range(0)];
+    ParseRepeatedly(state, FailingGroupTokens(group, static_cast<int>(state.range(1))),
+                    "the groups did not fail", true);
+}
+BENCHMARK(BM_FailingGroups)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {10, 100, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

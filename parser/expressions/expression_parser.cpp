@@ -463,6 +463,7 @@ ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& 
                              std::vector<Token>& consumed, uint32_t contextOperator,
                              SymbolRecord* qualifyingClass) {
     if (NestingGuard()) return ParseEnd;
+    ProbeMemory memory;
     ExpressionParse p{scope, error, consumed, allowComma, allowGreater, contextOperator,
                       qualifyingClass, consumed.size(), {}, {}, {}, {}, 0, 0, {}, nullptr, {}};
     p.current.kind = p.right.kind = p.third.kind = NodeExpression;
