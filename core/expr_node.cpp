@@ -2,6 +2,19 @@
 
 #include "core/param_desc.h"
 
+ExprNode::~ExprNode() {
+    if (children.empty()) return;
+    // Every node taken off the list hands its children to the list first, so
+    // each one is destroyed childless.
+    std::vector<ExprNode> pending = std::move(children);
+    while (!pending.empty()) {
+        ExprNode last = std::move(pending.back());
+        pending.pop_back();
+        for (ExprNode& child : last.children) pending.push_back(std::move(child));
+        last.children.clear();
+    }
+}
+
 void ConstructExprNode(ExprNode& n) {
     n.children.clear();
     n.text.clear();

@@ -51,6 +51,15 @@ union NodeValue {
 };
 
 struct ExprNode {
+    ExprNode() = default;
+    ExprNode(const ExprNode&) = default;
+    ExprNode(ExprNode&&) noexcept = default;
+    ExprNode& operator=(const ExprNode&) = default;
+    ExprNode& operator=(ExprNode&&) noexcept = default;
+    // Frees the subtree without recursion, so that a chain of a million
+    // operators does not exhaust the stack.
+    ~ExprNode();
+
     uint32_t kind = NodeEmpty;
     std::vector<ExprNode> children;
     std::string text;

@@ -82,8 +82,9 @@ struct ExpressionParse {
         error.secondText = text;
         return Fail(0);
     }
-    bool Apply(const ExprNode* left, const ExprNode* operand, const ExprNode* last) {
-        return ApplyOperator(left, code, &castTarget, operand, last, current, &error, scope);
+    // Applies `code`, taking the operands over; the result becomes the current operand.
+    bool Apply(ExprNode* left, ExprNode* operand, ExprNode* last) {
+        return ApplyOperatorTaking(left, code, &castTarget, operand, last, current, &error, scope);
     }
 };
 
@@ -405,7 +406,11 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
         int32_t precedence = p.precedence;
         ParseOutcome r = ReadOperatorToken(p.scope, scratch, p.code, precedence, p.castTarget,
                                            p.qualifier, p.op, nullptr, p.consumed, 0);
-        if (r == ParseEnd) return ParseParsed;
+        if (r == ParseEnd) {
+            // the input ran out while looking: what was looked at is not the expression's
+            GiveBackTokensSince(p.consumed, mark);
+            return ParseParsed;
+        }
         if (r < 0) {
             AssignErrorRecord(p.error, scratch);
             return r;
@@ -458,6 +463,7 @@ ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& 
                              std::vector<Token>& consumed, uint32_t contextOperator,
                              SymbolRecord* qualifyingClass) {
     if (NestingGuard()) return ParseEnd;
+    ProbeMemory memory;
     ExpressionParse p{scope, error, consumed, allowComma, allowGreater, contextOperator,
                       qualifyingClass, consumed.size(), {}, {}, {}, {}, 0, 0, {}, nullptr, {}};
     p.current.kind = p.right.kind = p.third.kind = NodeExpression;

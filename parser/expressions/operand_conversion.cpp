@@ -42,6 +42,16 @@ TypeDesc WithoutFirstModifier(const TypeDesc& t) {
     return out;
 }
 
+// A plain arithmetic value converted to its own type by a conversion that
+// accepts every arithmetic source: nothing to do, and no copy of the operand.
+bool IsUnchangedArithmetic(const ExprNode& node, const TypeDesc& target, uint32_t mode) {
+    bool acceptsArithmetic = mode == ConvertImplicit || mode == ConvertCStyle ||
+                             mode == ConvertStatic || mode == ConvertImplicitNoConst;
+    const TypeDesc& t = node.type;
+    return acceptsArithmetic && t.category == CategoryFundamental && t.modifiers.empty() &&
+           t.base.word != KindVoid && CompareTypes(t, target) == 0;
+}
+
 // The cast node over the operand (its address for a reference target), with a
 // chain of base-class steps when a path is given.
 bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path, uint32_t mode,
@@ -52,7 +62,7 @@ bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path,
         if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &node, nullptr, inner, nullptr, scope))
             return false;
     } else {
-        inner = node;
+        inner = std::move(node);  // replaced by the cast below
     }
     uint32_t code = CastCodeOfMode(mode);
     if (path) {
@@ -314,6 +324,7 @@ TypeDesc DecayedArrayType(const TypeDesc& t) {
 bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint32_t mode,
                     SymbolRecord* scope) {
     if (mode == ConvertRetype) return BuildCastNode(node, target, path, mode, scope);
+    if (IsUnchangedArithmetic(node, target, mode)) return true;
     // Work on a copy so that a refusal leaves the node untouched.
     ExprNode work = node;
     if (IsFunctionType(work.type)) {

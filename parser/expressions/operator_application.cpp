@@ -298,6 +298,16 @@ bool ApplyOperator(const ExprNode* leftIn, uint32_t code, const TypeDesc* castTa
     ExprNode* left = leftIn ? &(leftCopy = *leftIn) : nullptr;
     ExprNode* right = rightIn && !postfix ? &(rightCopy = *rightIn) : nullptr;
     ExprNode* third = thirdIn && code == OpConditional ? &(thirdCopy = *thirdIn) : nullptr;
+    return ApplyOperatorTaking(left, code, castTarget, right, third, result, error, scope);
+}
+
+bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarget,
+                         ExprNode* right, ExprNode* third, ExprNode& result, ErrorRecord* error,
+                         SymbolRecord* scope) {
+    bool prefix = !left;
+    bool postfix = !prefix && (code == OpIncrement || code == OpDecrement);
+    if (postfix) right = nullptr;
+    if (code != OpConditional) third = nullptr;
     TypeDesc target;
     if (castTarget) target = *castTarget;
     result = ExprNode();

@@ -21,6 +21,12 @@ enum PlaceholderValue : uint32_t {
 bool ApplyOperator(const ExprNode* left, uint32_t code, const TypeDesc* castTarget,
                    const ExprNode* right, const ExprNode* third, ExprNode& result,
                    ErrorRecord* error, SymbolRecord* scope);
+// ApplyOperator over operands it may take apart instead of copying: whatever
+// the outcome they are left unspecified (moved from). `result` must not be one
+// of them. This keeps a chain of operators linear in the size of its tree.
+bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarget,
+                         ExprNode* right, ExprNode* third, ExprNode& result, ErrorRecord* error,
+                         SymbolRecord* scope);
 
 // An operator node (kind 9, value class 11) of the code and type, no children.
 ExprNode MakeOperatorNode(uint32_t code, const TypeDesc& type, bool lvalue);

@@ -1,6 +1,8 @@
 #include "parser/expressions/operator_reader.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/qualified_names.h"
@@ -40,7 +42,8 @@ const NamedCast NamedCasts[] = {
     {"reinterpret_cast", OpReinterpretCast},
 };
 
-// The expression found by the last lookahead of "(", when ")" closed it.
+// The expression found by the last lookahead of "(", unless it stopped at a
+// "," (the parenthesised operand, which allows commas, goes on there).
 struct ParenthesisedProbe {
     bool valid = false;
     Token open;
@@ -51,6 +54,24 @@ struct ParenthesisedProbe {
     std::vector<ErrorRecord> held;  // reports made while it was parsed
 };
 ParenthesisedProbe LastProbe;
+
+// A lookahead of "(" that found neither an expression nor a type-id. When an
+// operand ends at such a "(", every enclosing operand meets the same "(" next;
+// its outcome is taken from here instead of parsing what follows again.
+struct FailedProbe {
+    Token open;
+    SymbolRecord* scope = nullptr;
+    uint32_t context = 0;
+    ParseOutcome outcome = 0;  // the positive count
+    ErrorRecord error;
+    TypeDesc castTarget;
+    std::vector<ErrorRecord> delivered;  // reports made on the way, made again
+};
+// The "(" is named by the consumed-token vector and its index there, which
+// stand for one place of the input while an outermost expression is parsed.
+using ProbePlace = std::pair<const std::vector<Token>*, size_t>;
+std::map<ProbePlace, FailedProbe> FailedProbes;
+uint32_t ProbeMemoryHolders = 0;
 
 void DropProbe() {
     LastProbe.valid = false;
@@ -112,83 +133,131 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
     return ParseParsed;
 }
 
-// The lookahead of "(" in a scope: a call or parenthesised expression (37),
-// or a C-style cast (36). The "(" is consumed; `mark` is where it stands.
-ParseOutcome ReadParenthesis(SymbolRecord* scope, ErrorRecord& error, uint32_t& code,
-                             int32_t& precedence, TypeDesc& castTarget, const Token& open,
-                             std::vector<Token>& consumed, size_t mark, uint32_t context) {
-    Token next;
-    if (!ReadTokenInto(next)) return ParseEnd;
-    UnreadTokens(1, &next);
-    if (next.text == ")") {
-        code = OpParen;
-        precedence = OperatorPrecedence[OpParen];
-        return ParseParsed;
-    }
+// One lookahead of "(" in a scope: the reader's outputs and where it stands.
+struct ParenthesisLookahead {
+    SymbolRecord* scope;
+    ErrorRecord& error;
+    uint32_t& code;
+    int32_t& precedence;
+    TypeDesc& castTarget;
+    const Token& open;
+    std::vector<Token>& consumed;
+    size_t mark;       // where the "(" stands in `consumed`
+    uint32_t context;
+    std::vector<ErrorRecord> delivered;  // reports of a type-id that ")" did not close
+};
 
-    size_t inside = consumed.size();
-    ErrorRecord expressionError;
-    ExprNode probe;
-    DiagnosticHold expressionHold;
-    ParseOutcome e = ParseExpression(scope, expressionError, probe, 0, 1, 0, consumed, context,
-                                     nullptr);
-    expressionHold.Release();
-    if (e < 0) {
-        AssignErrorRecord(error, expressionError);
-        return DeliverHeldDiagnostics(expressionHold.held) ? ParseStop : e;
-    }
-    if (e == 0) {
-        Token after;
-        bool closed = ReadTokenInto(after);
-        if (closed) UnreadTokens(1, &after);
-        if (closed && after.text == ")") {
-            DropProbe();
-            LastProbe.valid = true;
-            LastProbe.open = open;
-            LastProbe.scope = scope;
-            LastProbe.context = context;
-            LastProbe.tokens.assign(consumed.begin() + static_cast<std::ptrdiff_t>(inside),
-                                    consumed.end());
-            LastProbe.result = std::move(probe);
-            LastProbe.held = std::move(expressionHold.held);
-        }
-        GiveBackTokensSince(consumed, inside);
-        code = OpParen;
-        precedence = OperatorPrecedence[OpParen];
-        return ParseParsed;
-    }
-    AssignErrorRecord(error, expressionError);
+// Remembers the expression the lookahead parsed, unless it stopped at ",".
+void RememberProbe(ParenthesisLookahead& a, size_t inside, ExprNode& probe,
+                   std::vector<ErrorRecord>& held) {
+    Token after;
+    bool more = ReadTokenInto(after);
+    if (more) UnreadTokens(1, &after);
+    if (more && after.text == ",") return;
+    DropProbe();
+    LastProbe.valid = true;
+    LastProbe.open = a.open;
+    LastProbe.scope = a.scope;
+    LastProbe.context = a.context;
+    LastProbe.tokens.assign(a.consumed.begin() + static_cast<std::ptrdiff_t>(inside),
+                            a.consumed.end());
+    LastProbe.result = std::move(probe);
+    LastProbe.held = std::move(held);
+}
 
+// "(" type-id ")": a C-style cast (36); after a failed expression `e`.
+ParseOutcome ProbeCast(ParenthesisLookahead& a, ParseOutcome e) {
     ErrorRecord typeError;
     DiagnosticHold typeHold;
-    ParseOutcome t = ReadTypeId(scope, typeError, castTarget, consumed, 0, 0, nullptr);
+    ParseOutcome t = ReadTypeId(a.scope, typeError, a.castTarget, a.consumed, 0, 0, nullptr);
     typeHold.Release();
     if (t < 0) {
-        AssignErrorRecord(error, typeError);
+        AssignErrorRecord(a.error, typeError);
         return DeliverHeldDiagnostics(typeHold.held) ? ParseStop : t;
     }
     if (t > 0) {
         ParseOutcome best = e;
         if (t > e) {
-            AssignErrorRecord(error, typeError);
+            AssignErrorRecord(a.error, typeError);
             best = t;
         }
-        return best + GiveBackTokensSince(consumed, mark);
+        return best + GiveBackTokensSince(a.consumed, a.mark);
     }
+    a.delivered = typeHold.held;
     if (DeliverHeldDiagnostics(typeHold.held)) return ParseStop;
-    Token* close = NextParserToken(consumed);
+    Token* close = NextParserToken(a.consumed);
     if (!close) return ParseEnd;
     if (close->text != ")") {
-        SetExpected(error, *close, ")");
-        return GiveBackTokensSince(consumed, mark);
+        SetExpected(a.error, *close, ")");
+        return GiveBackTokensSince(a.consumed, a.mark);
     }
-    if (FirstModifierIsArray(castTarget)) {
-        SetErrorAtToken(error, ArrayCastCode, *close);
-        return GiveBackTokensSince(consumed, mark);
+    if (FirstModifierIsArray(a.castTarget)) {
+        SetErrorAtToken(a.error, ArrayCastCode, *close);
+        return GiveBackTokensSince(a.consumed, a.mark);
     }
-    code = OpCast;
-    precedence = OperatorPrecedence[OpCast];
+    a.code = OpCast;
+    a.precedence = OperatorPrecedence[OpCast];
     return ParseParsed;
+}
+
+// The lookahead of "(": a call or parenthesised expression (37), or a
+// C-style cast (36). The "(" is consumed.
+ParseOutcome ProbeParenthesis(ParenthesisLookahead& a) {
+    Token next;
+    if (!ReadTokenInto(next)) return ParseEnd;
+    UnreadTokens(1, &next);
+    if (next.text != ")") {
+        size_t inside = a.consumed.size();
+        ErrorRecord expressionError;
+        ExprNode probe;
+        DiagnosticHold expressionHold;
+        ParseOutcome e = ParseExpression(a.scope, expressionError, probe, 0, 1, 0, a.consumed,
+                                         a.context, nullptr);
+        expressionHold.Release();
+        if (e < 0) {
+            AssignErrorRecord(a.error, expressionError);
+            return DeliverHeldDiagnostics(expressionHold.held) ? ParseStop : e;
+        }
+        if (e > 0) {
+            AssignErrorRecord(a.error, expressionError);
+            return ProbeCast(a, e);
+        }
+        RememberProbe(a, inside, probe, expressionHold.held);
+        GiveBackTokensSince(a.consumed, inside);
+    }
+    a.code = OpParen;
+    a.precedence = OperatorPrecedence[OpParen];
+    return ParseParsed;
+}
+
+// ProbeParenthesis, answered from FailedProbes when this "(" failed before:
+// its error, cast target and delivered reports again, and its count.
+ParseOutcome ReadParenthesis(ParenthesisLookahead& a) {
+    ProbePlace place(&a.consumed, a.mark);
+    auto found = FailedProbes.find(place);
+    if (found != FailedProbes.end()) {
+        FailedProbe& failed = found->second;
+        if (SameToken(failed.open, a.open) && failed.scope == a.scope &&
+            failed.context == a.context) {
+            AssignErrorRecord(a.error, failed.error);
+            a.castTarget = failed.castTarget;
+            GiveBackTokensSince(a.consumed, a.mark);
+            std::vector<ErrorRecord> reports = failed.delivered;
+            return DeliverHeldDiagnostics(reports) ? ParseStop : failed.outcome;
+        }
+    }
+    ParseOutcome r = ProbeParenthesis(a);
+    if (r > 0 && ProbeMemoryHolders > 0) {
+        FailedProbe& failed = FailedProbes[place];
+        failed.open = a.open;
+        failed.scope = a.scope;
+        failed.context = a.context;
+        failed.outcome = r;
+        AssignErrorRecord(failed.error, a.error);
+        failed.castTarget = a.castTarget;
+        failed.delivered = std::move(a.delivered);
+    }
+    return r;
 }
 
 // In a scope, what else may begin at a token that is no operator: a type-id
@@ -256,8 +325,9 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
             precedence = OperatorPrecedence[OpParen];
             return ParseParsed;
         }
-        return ReadParenthesis(scope, error, code, precedence, castTarget, token, consumed, mark,
-                               context);
+        ParenthesisLookahead lookahead{scope, error,    code, precedence, castTarget,
+                                       token, consumed, mark, context,    {}};
+        return ReadParenthesis(lookahead);
     }
 
     for (const NamedCast& cast : NamedCasts)
@@ -277,6 +347,12 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
     }
     return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier, baseClass,
                                 consumed, mark);
+}
+
+ProbeMemory::ProbeMemory() { ++ProbeMemoryHolders; }
+
+ProbeMemory::~ProbeMemory() {
+    if (--ProbeMemoryHolders == 0) FailedProbes.clear();
 }
 
 bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,

@@ -26,7 +26,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
                                uint32_t context = 0);
 
 // The lookahead of "(" parses what follows as an expression and gives it back;
-// when that expression is closed by ")" it is remembered, so that the parse
+// unless that expression stopped at "," it is remembered, so that the parse
 // of the parenthesised operand that follows takes it instead of parsing the
 // same tokens again. Called right after ReadOperatorToken returned code 37:
 // with `use`, when the remembered expression starts after `open` in `scope`
@@ -36,3 +36,14 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
 // without `use`, the memory is dropped and false returned.
 bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
                             ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome);
+
+// While one of these exists, a lookahead of "(" that failed is remembered, so
+// that the same "(" met again (by each operand that ends there) is answered
+// without parsing what follows once more. ParseExpression holds one; the memory
+// is forgotten when the last holder goes.
+struct ProbeMemory {
+    ProbeMemory();
+    ~ProbeMemory();
+    ProbeMemory(const ProbeMemory&) = delete;
+    ProbeMemory& operator=(const ProbeMemory&) = delete;
+};

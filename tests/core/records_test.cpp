@@ -166,6 +166,27 @@ TEST(ExprNodeTest, AssignFromOwnChildReplacesTheNodeSafely) {
     EXPECT_EQ(root.children[0].column, 3u);
 }
 
+// A left-deep operator chain a million levels deep, as `a + a + ... + a`
+// builds it: freeing it, or replacing it, must not recurse once per level.
+TEST(ExprNodeTest, AMillionLevelChainIsFreedAndReplaced) {
+    ExprNode chain = Leaf(0);
+    for (uint32_t i = 1; i < 1000000; ++i) {
+        ExprNode node = Leaf(i);
+        node.children.push_back(std::move(chain));
+        node.children.push_back(Leaf(i));
+        chain = std::move(node);
+    }
+    EXPECT_EQ(chain.column, 999999u);
+    ExprNode other = chain.children[1];
+    chain = std::move(other);  // the old chain is freed here
+    EXPECT_TRUE(chain.children.empty());
+    for (uint32_t i = 1; i < 1000000; ++i) {
+        ExprNode node = Leaf(i);
+        node.children.push_back(std::move(chain));
+        chain = std::move(node);
+    }
+}
+
 TEST(ErrorRecordTest, AssignFromNoErrorStillCopiesTextsAndType) {
     ErrorRecord src;
     src.code = 0;

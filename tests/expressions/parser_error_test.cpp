@@ -1,6 +1,8 @@
 // Malformed expressions: the diagnostic, where it stands and the outcome.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "expressions/parser_fixture.h"
 
 namespace {
@@ -28,6 +30,7 @@ TEST_F(ExpressionTest, MalformedExpressionsGetTheirCodesAtTheirTokens) {
         {"dynamic_cast<int>(a)", ParseWrong, 227, 0, "<"},
         {"static_cast int", ParseWrong, 5, 12, "<"},
         {"static_cast<int>a", ParseWrong, 5, 16, "("},
+        {"static_cast<int[3]>(a)", ParseWrong, 90, 18, nullptr},
         {"1uu", 1, 125, 0, nullptr},
         {"4294967296", 1, 125, 0, nullptr},    // the host refuses 33 bits
         {"08", 1, 125, 0, nullptr},
@@ -64,6 +67,40 @@ TEST_F(ExpressionTest, RunningOutInsideAConstructIsTheEnd) {
     EXPECT_EQ(Parse("a +"), ParseEnd);
     EXPECT_EQ(Parse("(a"), ParseEnd);
     EXPECT_EQ(Parse(""), ParseEnd);
+}
+
+// Every "(" of these groups fails to start an operand, and each operand that
+// ends before one meets it again; a failed lookahead is not parsed twice. A
+// few dozen groups fail at the first group's inner "(" as one group does;
+// thousands end in the one nesting diagnostic.
+TEST_F(ExpressionTest, GroupsWhoseParenthesesFailAreParsedOnce) {
+    const char* groups[] = {"(!a(", "(-a(", "(&a(", "sizeof(!a(", "((int)a("};
+    for (const char* group : groups) {
+        for (int count : {1, 30, 10000}) {
+            SCOPED_TRACE(std::string(group) + " x" + std::to_string(count));
+            std::string source;
+            for (int i = 0; i < count; ++i) source += group;
+            source += ";";
+            ResetDiagnostics();
+            char base = 0;
+            NestingGuardBase = reinterpret_cast<uintptr_t>(&base);
+            ParseOutcome r = Parse(source);
+            NestingGuardBase = 0;
+            if (count == 10000) {
+                EXPECT_EQ(r, ParseEnd);
+                EXPECT_EQ(ErrorCount, 1);
+                EXPECT_EQ(ReportingStopped, 1);
+            } else {
+                EXPECT_GT(r, 0);
+                EXPECT_EQ(error.code, 5u);
+                EXPECT_EQ(error.column, std::strlen(group) - 1);  // the group's inner "("
+                EXPECT_EQ(error.secondText, ")");
+                EXPECT_EQ(consumed.size(), 0u);
+                EXPECT_EQ(ErrorCount, 0);
+            }
+            ResetDiagnostics();
+        }
+    }
 }
 
 TEST_F(ExpressionTest, WithoutAScopeNamesAndCastsAreNotOperands) {

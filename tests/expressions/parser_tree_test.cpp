@@ -91,6 +91,26 @@ TEST_F(ExpressionTest, TokensThatAreNoOperatorEndTheExpressionUnread) {
     EXPECT_EQ(NextText(), ")");
 }
 
+// The last tokens of the input: what follows the operand is only looked at,
+// even when the look runs out of input before it could decide.
+TEST_F(ExpressionTest, TokensAfterTheOperandAtTheEndOfInputAreGivenBack) {
+    const struct {
+        const char* source;
+        const char* tree;
+        const char* next;
+    } cases[] = {
+        {"a int", "a", "int"},     {"a const", "a", "const"}, {"1 + 2 char", "3", "char"},
+        {"a (", "a", "("},         {"a ::", "a", "::"},       {"a int ;", "a", "int"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_EQ(Parse(c.source), ParseParsed) << error.code;
+        EXPECT_EQ(Tree(result), c.tree);
+        EXPECT_EQ(Texts(consumed).back(), c.source[0] == 'a' ? "a" : "2");
+        EXPECT_EQ(NextText(), c.next);
+    }
+}
+
 TEST_F(ExpressionTest, DeepParenthesesKeepTheirTree) {
     std::string source(30, '(');
     source += "a + 1";
