@@ -1,6 +1,7 @@
 #include "core/class_relations.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/type_queries.h"
 #include "parser/declarations/vtable_slots.h"
@@ -66,32 +67,25 @@ int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRec
     return worst == AccessPublic ? 1 : -1;
 }
 
-bool NeedsConstruction(SymbolRecord* cls, std::vector<const SymbolRecord*>& visiting) {
+// `seen` holds the classes already asked in this question: each is answered
+// once, however many paths lead to it. A class asked again while its own answer
+// is open counts as not needing construction there; one whose answer was false
+// stays false, and a true answer ends the whole question.
+bool NeedsConstruction(SymbolRecord* cls, std::unordered_set<const SymbolRecord*>& seen) {
+    if (!cls || !seen.insert(cls).second) return false;
     std::string constructorName = GetTemplateBaseName(cls->name);
     if (LookupName(constructorName.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr))
         return true;
     if (cls->unionFlag == 1) return false;
-    visiting.push_back(cls);
-    bool needed = false;
-    for (const BaseEntry& e : cls->bases) {
-        if (e.baseClass && std::find(visiting.begin(), visiting.end(), e.baseClass) == visiting.end() &&
-            NeedsConstruction(e.baseClass, visiting)) {
-            needed = true;
-            break;
-        }
-    }
-    for (auto it = cls->children.begin(); !needed && it != cls->children.end(); ++it) {
-        const SymbolRecord& child = *it;
+    for (const BaseEntry& e : cls->bases)
+        if (NeedsConstruction(e.baseClass, seen)) return true;
+    for (const SymbolRecord& child : cls->children) {
         // Static members (0x80) are not part of the object, whatever other flags are set.
         if (child.kind != SymVariable || (child.flags & FlagStatic) || IsFunctionType(child.type))
             continue;
-        SymbolRecord* member = GetClassOfType(child.type);
-        if (member && std::find(visiting.begin(), visiting.end(), member) == visiting.end() &&
-            NeedsConstruction(member, visiting))
-            needed = true;
+        if (NeedsConstruction(GetClassOfType(child.type), seen)) return true;
     }
-    visiting.pop_back();
-    return needed;
+    return false;
 }
 
 }  // namespace
@@ -106,29 +100,25 @@ uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* giv
         return IsDirectBase(*b, last) ? UniqueBase : NotABase;
     }
     if (path) path->clear();
-    if (const BaseEntry* direct = FindBaseEntry(*b, a)) {
+    // A class answers by itself when it is incomplete (not a base there) or has a
+    // as a direct base (the first entry naming it).
+    BaseGraphSearch search([a](SymbolRecord& c, BaseSearchAnswer& answer) {
+        if (EnsureClassInstantiated(&c)) return true;
+        const BaseEntry* direct = FindBaseEntry(c, a);
+        if (!direct) return false;
+        answer.hit = a;
         if (direct->isVirtual) {
-            if (virtualBase) *virtualBase = a;
-            if (virtualSteps) *virtualSteps = 1;
+            answer.virtualBase = a;
+            answer.virtualSteps = 1;
         }
-        return UniqueBase;
-    }
-
-    BaseHitChooser chooser;
-    for (const BaseEntry& e : b->bases) {
-        BasePath p;
-        SymbolRecord* v = nullptr;
-        uint32_t steps = 0;
-        uint32_t r = FindBaseClassPath(a, e.baseClass, nullptr, &p, &v, &steps);
-        if (r == AmbiguousBase) return AmbiguousBase;
-        if (r == UniqueBase && chooser.Offer(e, v, steps, p) == BaseHitChooser::Ambiguous)
-            return AmbiguousBase;
-    }
-    if (!chooser.via) return NotABase;
-    chooser.Finish();
-    if (path) *path = std::move(chooser.path);
-    if (virtualBase) *virtualBase = chooser.virtualBase;
-    if (virtualSteps) *virtualSteps = chooser.virtualSteps;
+        return true;
+    });
+    const BaseSearchAnswer& answer = search.Search(b);
+    if (answer.ambiguous) return AmbiguousBase;
+    if (!answer.hit) return NotABase;
+    if (path) search.AppendPath(b, *path);
+    if (virtualBase) *virtualBase = answer.virtualBase;
+    if (virtualSteps) *virtualSteps = answer.virtualSteps;
     return UniqueBase;
 }
 
@@ -230,8 +220,8 @@ bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& 
 
 bool ClassNeedsConstruction(SymbolRecord* cls) {
     if (!cls) return false;
-    std::vector<const SymbolRecord*> visiting;
-    return NeedsConstruction(cls, visiting);
+    std::unordered_set<const SymbolRecord*> seen;
+    return NeedsConstruction(cls, seen);
 }
 
 bool IsNameOfClassOrBase(const std::string& name, SymbolRecord* record, ErrorRecord& error) {

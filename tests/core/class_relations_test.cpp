@@ -267,6 +267,38 @@ TEST_F(ClassRelationsTest, UsingDeclarationInAPrivatelyDerivedBaseIsInheritedPub
     EXPECT_FALSE(CheckMemberAccess(&e, &x, throughB, &outside));
 }
 
+TEST_F(ClassRelationsTest, StackedVirtualDiamondsAnswerAtEveryDepth) {
+    constexpr int depth = 40;
+    SymbolRecord& bottom = AddClass(GlobalSpace, "L0");
+    std::vector<DiamondLevel> levels = StackVirtualDiamonds(GlobalSpace, bottom, depth);
+    SymbolRecord& top = *levels[depth].l;
+
+    const BasePath expected = DiamondPathToBottom(levels);
+    BasePath path;
+    SymbolRecord* virtualBase = nullptr;
+    uint32_t steps = 0;
+    EXPECT_EQ(FindBaseClassPath(&bottom, &top, nullptr, &path, &virtualBase, &steps), UniqueBase);
+    EXPECT_EQ(path, expected);
+    EXPECT_EQ(virtualBase, &bottom);
+    EXPECT_EQ(steps, static_cast<uint32_t>(depth));
+    EXPECT_EQ(FindBaseClassPath(&top, &bottom, nullptr, &path, nullptr, nullptr), NotABase);
+
+    // A second, non-virtual way to the bottom makes it ambiguous from above.
+    SymbolRecord& plain = AddClass(GlobalSpace, "Plain");
+    AddBase(plain, bottom);
+    SymbolRecord& both = AddClass(GlobalSpace, "Both");
+    AddBase(both, top);
+    AddBase(both, plain);
+    EXPECT_EQ(FindBaseClassPath(&bottom, &both, nullptr, &path, nullptr, nullptr), AmbiguousBase);
+
+    // Construction: needed only once the bottom has a constructor, and every
+    // class below the top is asked about.
+    EXPECT_FALSE(ClassNeedsConstruction(&both));
+    AddFunction(bottom, "L0");
+    EXPECT_TRUE(ClassNeedsConstruction(&top));
+    EXPECT_TRUE(ClassNeedsConstruction(&both));
+}
+
 TEST_F(ClassRelationsTest, AbstractWhenAnInheritedSlotHasNoFunction) {
     SymbolRecord& overriding = AddClass(GlobalSpace, "Overriding");
     SymbolRecord& fn = AddFunction(overriding, "f");
