@@ -50,10 +50,13 @@ SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* memb
     return nullptr;
 }
 
-// What a using-declaration found on the way grants: 1 accessible, 0 not, -1 go on
-// to the scope check.
+// What a using-declaration in `cur` found on the way grants: 1 accessible, 0 not,
+// -1 go on to the scope check with `worst`. The declaration makes the member a
+// member of cur with the declaration's own access: in the naming class a
+// private one is private there (open to its members and friends); in a class
+// further down a private one is closed, a protected one makes it protected.
 int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRecord* member,
-                           uint32_t worst) {
+                           bool inNamingClass, uint32_t& worst) {
     if (member->kind == SymFunctionTemplate || IsCallableSymbol(*member)) {
         // The declaration itself must have had access; hidden so it does not find itself.
         uint32_t kind = usingDecl.kind;
@@ -63,7 +66,8 @@ int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRec
         usingDecl.kind = kind;
         if (!granted) return 0;
     }
-    if (usingDecl.access == AccessPrivate) return 0;
+    if (usingDecl.access == AccessPrivate && !inNamingClass) return 0;
+    WorsenAccess(worst, usingDecl.access);
     return worst == AccessPublic ? 1 : -1;
 }
 
@@ -191,7 +195,7 @@ bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& 
             // in place of the steps below it.
             if (SymbolRecord* u =
                     FindUsingDeclarationOf(*cur, member, chain.begin() + 1, chain.begin() + p)) {
-                int granted = UsingDeclarationAccess(*cur, *u, member, worst);
+                int granted = UsingDeclarationAccess(*cur, *u, member, cur == cls, worst);
                 if (granted >= 0) return granted == 1;
                 ended = true;
                 break;
