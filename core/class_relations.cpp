@@ -53,8 +53,9 @@ SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* memb
 // What a using-declaration in `cur` found on the way grants: 1 accessible, 0 not,
 // -1 go on to the scope check with `worst`. The declaration makes the member a
 // member of cur with the declaration's own access: in the naming class a
-// private one is private there (open to its members and friends); in a class
-// further down a private one is closed, a protected one makes it protected.
+// private one is private there (open to its members and friends); in a base
+// of the naming class a private one is closed, a protected one makes the
+// member protected.
 int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRecord* member,
                            bool inNamingClass, uint32_t& worst) {
     if (member->kind == SymFunctionTemplate || IsCallableSymbol(*member)) {

@@ -198,6 +198,21 @@ TEST_F(LookupTest, StackedVirtualDiamondsAnswerAtEveryDepth) {
     EXPECT_EQ(steps, static_cast<uint32_t>(depth));
 }
 
+TEST_F(LookupTest, BaseCyclesOfMalformedTreesEndTheSearch) {
+    // A : B and B : A, as a damaged loaded tree may hold them; x lies in C below B.
+    SymbolRecord& a = AddClass(GlobalSpace, "A");
+    SymbolRecord& b = AddClass(GlobalSpace, "B");
+    SymbolRecord& c = AddClass(GlobalSpace, "C");
+    SymbolRecord& x = AddVariable(c, "x");
+    AddBase(a, b);
+    AddBase(b, a);
+    EXPECT_EQ(Find("y", a, LookupInherited), nullptr);
+    EXPECT_EQ(ambiguous, 0);
+    AddBase(b, c);
+    EXPECT_EQ(Find("x", a, LookupInherited), &x);
+    EXPECT_EQ(path, (BasePath{&b}));
+}
+
 TEST_F(LookupTest, EnumeratorsOfBasesAreFoundWhenAnEntryIsAsked) {
     SymbolRecord& b = AddClass(GlobalSpace, "B");
     SymbolRecord& e = Add(b, SymEnum, "E");
