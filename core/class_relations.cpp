@@ -1,6 +1,7 @@
 #include "core/class_relations.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/type_queries.h"
 #include "parser/declarations/vtable_slots.h"
@@ -49,10 +50,14 @@ SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* memb
     return nullptr;
 }
 
-// What a using-declaration found on the way grants: 1 accessible, 0 not, -1 go on
-// to the scope check.
+// What a using-declaration in `cur` found on the way grants: 1 accessible, 0 not,
+// -1 go on to the scope check with `worst`. The declaration makes the member a
+// member of cur with the declaration's own access: in the naming class a
+// private one is private there (open to its members and friends); in a base
+// of the naming class a private one is closed, a protected one makes the
+// member protected.
 int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRecord* member,
-                           uint32_t worst) {
+                           bool inNamingClass, uint32_t& worst) {
     if (member->kind == SymFunctionTemplate || IsCallableSymbol(*member)) {
         // The declaration itself must have had access; hidden so it does not find itself.
         uint32_t kind = usingDecl.kind;
@@ -62,36 +67,30 @@ int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRec
         usingDecl.kind = kind;
         if (!granted) return 0;
     }
-    if (usingDecl.access == AccessPrivate) return 0;
+    if (usingDecl.access == AccessPrivate && !inNamingClass) return 0;
+    WorsenAccess(worst, usingDecl.access);
     return worst == AccessPublic ? 1 : -1;
 }
 
-bool NeedsConstruction(SymbolRecord* cls, std::vector<const SymbolRecord*>& visiting) {
+// `seen` holds the classes already asked in this question: each is answered
+// once, however many paths lead to it. A class asked again while its own answer
+// is open counts as not needing construction there; one whose answer was false
+// stays false, and a true answer ends the whole question.
+bool NeedsConstruction(SymbolRecord* cls, std::unordered_set<const SymbolRecord*>& seen) {
+    if (!cls || !seen.insert(cls).second) return false;
     std::string constructorName = GetTemplateBaseName(cls->name);
     if (LookupName(constructorName.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr))
         return true;
     if (cls->unionFlag == 1) return false;
-    visiting.push_back(cls);
-    bool needed = false;
-    for (const BaseEntry& e : cls->bases) {
-        if (e.baseClass && std::find(visiting.begin(), visiting.end(), e.baseClass) == visiting.end() &&
-            NeedsConstruction(e.baseClass, visiting)) {
-            needed = true;
-            break;
-        }
-    }
-    for (auto it = cls->children.begin(); !needed && it != cls->children.end(); ++it) {
-        const SymbolRecord& child = *it;
+    for (const BaseEntry& e : cls->bases)
+        if (NeedsConstruction(e.baseClass, seen)) return true;
+    for (const SymbolRecord& child : cls->children) {
         // Static members (0x80) are not part of the object, whatever other flags are set.
         if (child.kind != SymVariable || (child.flags & FlagStatic) || IsFunctionType(child.type))
             continue;
-        SymbolRecord* member = GetClassOfType(child.type);
-        if (member && std::find(visiting.begin(), visiting.end(), member) == visiting.end() &&
-            NeedsConstruction(member, visiting))
-            needed = true;
+        if (NeedsConstruction(GetClassOfType(child.type), seen)) return true;
     }
-    visiting.pop_back();
-    return needed;
+    return false;
 }
 
 }  // namespace
@@ -106,29 +105,25 @@ uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* giv
         return IsDirectBase(*b, last) ? UniqueBase : NotABase;
     }
     if (path) path->clear();
-    if (const BaseEntry* direct = FindBaseEntry(*b, a)) {
+    // A class answers by itself when it is incomplete (not a base there) or has a
+    // as a direct base (the first entry naming it).
+    BaseGraphSearch search([a](SymbolRecord& c, BaseSearchAnswer& answer) {
+        if (EnsureClassInstantiated(&c)) return true;
+        const BaseEntry* direct = FindBaseEntry(c, a);
+        if (!direct) return false;
+        answer.hit = a;
         if (direct->isVirtual) {
-            if (virtualBase) *virtualBase = a;
-            if (virtualSteps) *virtualSteps = 1;
+            answer.virtualBase = a;
+            answer.virtualSteps = 1;
         }
-        return UniqueBase;
-    }
-
-    BaseHitChooser chooser;
-    for (const BaseEntry& e : b->bases) {
-        BasePath p;
-        SymbolRecord* v = nullptr;
-        uint32_t steps = 0;
-        uint32_t r = FindBaseClassPath(a, e.baseClass, nullptr, &p, &v, &steps);
-        if (r == AmbiguousBase) return AmbiguousBase;
-        if (r == UniqueBase && chooser.Offer(e, v, steps, p) == BaseHitChooser::Ambiguous)
-            return AmbiguousBase;
-    }
-    if (!chooser.via) return NotABase;
-    chooser.Finish();
-    if (path) *path = std::move(chooser.path);
-    if (virtualBase) *virtualBase = chooser.virtualBase;
-    if (virtualSteps) *virtualSteps = chooser.virtualSteps;
+        return true;
+    });
+    const BaseSearchAnswer& answer = search.Search(b);
+    if (answer.ambiguous) return AmbiguousBase;
+    if (!answer.hit) return NotABase;
+    if (path) search.AppendPath(b, *path);
+    if (virtualBase) *virtualBase = answer.virtualBase;
+    if (virtualSteps) *virtualSteps = answer.virtualSteps;
     return UniqueBase;
 }
 
@@ -201,7 +196,7 @@ bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& 
             // in place of the steps below it.
             if (SymbolRecord* u =
                     FindUsingDeclarationOf(*cur, member, chain.begin() + 1, chain.begin() + p)) {
-                int granted = UsingDeclarationAccess(*cur, *u, member, worst);
+                int granted = UsingDeclarationAccess(*cur, *u, member, cur == cls, worst);
                 if (granted >= 0) return granted == 1;
                 ended = true;
                 break;
@@ -230,8 +225,8 @@ bool CheckMemberAccess(SymbolRecord* cls, SymbolRecord* member, const BasePath& 
 
 bool ClassNeedsConstruction(SymbolRecord* cls) {
     if (!cls) return false;
-    std::vector<const SymbolRecord*> visiting;
-    return NeedsConstruction(cls, visiting);
+    std::unordered_set<const SymbolRecord*> seen;
+    return NeedsConstruction(cls, seen);
 }
 
 bool IsNameOfClassOrBase(const std::string& name, SymbolRecord* record, ErrorRecord& error) {

@@ -221,6 +221,20 @@ void AppendReadableSegment(std::string& out, const std::string& segment) {
     out += text;
 }
 
+// Appends the names of the record and its enclosing scopes below the global
+// space, outermost first, with the separator between them (and after the last
+// one when asked).
+void AppendScopeNames(std::string& out, const SymbolRecord* record, char separator,
+                      bool separatorAfterLast) {
+    std::vector<const SymbolRecord*> chain;
+    for (const SymbolRecord* r = record; r && r->kind != SymGlobalSpace; r = r->parent)
+        chain.push_back(r);
+    for (size_t i = chain.size(); i-- > 0;) {
+        out += chain[i]->name;
+        if (i || separatorAfterLast) out += separator;
+    }
+}
+
 }  // namespace
 
 bool StartsWith(const char* text, const char* prefix) {
@@ -247,13 +261,7 @@ const char* ScanNameEnd(const char* text, const char* stops) {
 }
 
 void AppendScopePath(std::string& out, const SymbolRecord* record) {
-    std::vector<const SymbolRecord*> chain;
-    for (const SymbolRecord* r = record; r && r->kind != SymGlobalSpace; r = r->parent)
-        chain.push_back(r);
-    for (size_t i = chain.size(); i-- > 0;) {
-        out += chain[i]->name;
-        if (i) out += '+';
-    }
+    AppendScopeNames(out, record, '+', false);
 }
 
 void TypeToExternalName(std::string& out, const TypeDesc& type, bool writeLeadingConst) {
@@ -365,12 +373,13 @@ void MakeSymbolExternalName(const SymbolRecord& record, std::string& out) {
         out = "_" + record.name;
         return;
     }
-    std::string scopes;
-    for (const SymbolRecord* s = record.parent; s && s->kind != SymGlobalSpace; s = s->parent)
-        scopes = s->name + "|" + scopes;
     std::string typeString;
     TypeToExternalName(typeString, record.type, true);
-    out = ExternalSymbolPrefix + scopes + record.name + "!" + typeString;
+    out = ExternalSymbolPrefix;
+    AppendScopeNames(out, record.parent, '|', true);
+    out += record.name;
+    out += '!';
+    out += typeString;
 }
 
 const char* ConvertExternalNameToReadable(const char* name) {

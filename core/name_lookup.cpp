@@ -1,5 +1,7 @@
 #include "core/name_lookup.h"
 
+#include <algorithm>
+
 #include "core/internal_names.h"
 
 std::deque<std::list<SymbolRecord>*> TemplateParameterStack;
@@ -213,76 +215,89 @@ SymbolRecord* FindInBaseClasses(const char* name, SymbolRecord* cls, BasePath* p
     if (virtualSteps) *virtualSteps = 0;
     if (enumerator) *enumerator = nullptr;
     if (!cls) return nullptr;
-    const BasePath incoming = path ? *path : BasePath();
 
-    // The direct bases' own names: a second hit is ambiguous.
-    SymbolRecord* hit = nullptr;
-    for (const BaseEntry& e : cls->bases) {
-        if (!e.baseClass) continue;
-        const EnumeratorEntry* entry = nullptr;
-        SymbolRecord* r = FindChildByName(*e.baseClass, name);
-        if (!r && enumerator) r = FindEnumeratorIn(*e.baseClass, name, &entry);
-        if (!r) continue;
-        if (hit) {
-            *ambiguous = 1;
-            return nullptr;
+    const bool withEnumerators = enumerator != nullptr;
+    // The direct bases' own names (and enumerators when asked): a second hit is ambiguous.
+    BaseGraphSearch search([name, withEnumerators](SymbolRecord& c, BaseSearchAnswer& answer) {
+        for (const BaseEntry& e : c.bases) {
+            if (!e.baseClass) continue;
+            const EnumeratorEntry* entry = nullptr;
+            SymbolRecord* r = FindChildByName(*e.baseClass, name);
+            if (!r && withEnumerators) r = FindEnumeratorIn(*e.baseClass, name, &entry);
+            if (!r) continue;
+            if (answer.hit) {
+                answer.hit = nullptr;
+                answer.ambiguous = true;
+                return true;
+            }
+            answer.hit = r;
+            answer.entry = entry;
+            if (e.isVirtual) {
+                answer.virtualBase = e.baseClass;
+                answer.virtualSteps = 1;
+            }
         }
-        hit = r;
-        if (enumerator) *enumerator = entry;
-        if (e.isVirtual) {
-            if (virtualBase) *virtualBase = e.baseClass;
-            if (virtualSteps) *virtualSteps = 1;
-        }
+        return answer.hit != nullptr;
+    });
+    const BaseSearchAnswer& answer = search.Search(cls);
+    if (virtualBase) *virtualBase = answer.virtualBase;
+    if (virtualSteps) *virtualSteps = answer.virtualSteps;
+    if (enumerator) *enumerator = answer.entry;
+    if (answer.ambiguous) {
+        *ambiguous = 1;
+        return nullptr;
     }
-    if (hit) return hit;
-
-    // Deeper: hits along two paths must share one virtual base.
-    BaseHitChooser chooser;
-    const EnumeratorEntry* winnerEntry = nullptr;
-    for (const BaseEntry& e : cls->bases) {
-        if (!e.baseClass) continue;
-        BasePath p = incoming;
-        SymbolRecord* v = nullptr;
-        uint32_t steps = 0;
-        const EnumeratorEntry* entry = nullptr;
-        SymbolRecord* r = FindInBaseClasses(name, e.baseClass, &p, ambiguous, &v, &steps,
-                                            enumerator ? &entry : nullptr);
-        if (*ambiguous) return nullptr;
-        if (!r) continue;
-        BaseHitChooser::Verdict verdict = chooser.Offer(e, v, steps, p);
-        if (verdict == BaseHitChooser::Ambiguous) {
-            *ambiguous = 1;
-            return nullptr;
-        }
-        if (verdict == BaseHitChooser::Taken) {
-            hit = r;
-            winnerEntry = entry;
-        }
-    }
-    if (!hit) return nullptr;
-    chooser.Finish();
-    if (path) *path = std::move(chooser.path);
-    if (virtualBase) *virtualBase = chooser.virtualBase;
-    if (virtualSteps) *virtualSteps = chooser.virtualSteps;
-    if (enumerator) *enumerator = winnerEntry;
-    return hit;
+    if (answer.hit && path) search.AppendPath(cls, *path);
+    return answer.hit;
 }
 
-BaseHitChooser::Verdict BaseHitChooser::Offer(const BaseEntry& entry, SymbolRecord* v,
-                                              uint32_t steps, BasePath& hitPath) {
+const BaseSearchAnswer& BaseGraphSearch::Search(SymbolRecord* cls) {
+    static const BaseSearchAnswer nothing;
+    auto inserted = answers_.emplace(cls, Entry());
+    Entry& known = inserted.first->second;  // stays valid while the map grows
+    if (!inserted.second) return known.complete ? known.answer : nothing;
+    BaseSearchAnswer& answer = known.answer;
+    if (!probe_(*cls, answer)) {
+        for (const BaseEntry& e : cls->bases) {
+            if (!e.baseClass) continue;
+            const BaseSearchAnswer& below = Search(e.baseClass);
+            if (!below.ambiguous && (!below.hit || Offer(answer, e, below))) continue;
+            answer = BaseSearchAnswer();
+            answer.ambiguous = true;
+            break;
+        }
+    }
+    known.complete = true;
+    return answer;
+}
+
+bool BaseGraphSearch::Offer(BaseSearchAnswer& answer, const BaseEntry& entry,
+                            const BaseSearchAnswer& below) {
+    SymbolRecord* v = below.virtualBase;
+    uint32_t steps = below.virtualSteps;
     if (entry.isVirtual) {
         ++steps;
         if (!v) v = entry.baseClass;
     }
-    if (via) {
-        if (!virtualBase || v != virtualBase) return Ambiguous;
-        if (steps >= virtualSteps) return Kept;
+    if (answer.via) {
+        if (!answer.virtualBase || v != answer.virtualBase) return false;
+        if (steps >= answer.virtualSteps) return true;  // the earlier hit stays
     }
-    via = entry.baseClass;
-    virtualBase = v;
-    virtualSteps = steps;
-    path = std::move(hitPath);
-    return Taken;
+    answer.hit = below.hit;
+    answer.entry = below.entry;
+    answer.via = entry.baseClass;
+    answer.virtualBase = v;
+    answer.virtualSteps = steps;
+    return true;
+}
+
+void BaseGraphSearch::AppendPath(const SymbolRecord* cls, BasePath& path) const {
+    // The via links lead from cls down towards the holder; the path lists them upwards.
+    size_t first = path.size();
+    for (auto it = answers_.find(cls); it != answers_.end() && it->second.answer.via;
+         it = answers_.find(it->second.answer.via))
+        path.push_back(it->second.answer.via);
+    std::reverse(path.begin() + static_cast<std::ptrdiff_t>(first), path.end());
 }
 
 SymbolRecord* FindThroughUsingDirectives(const char* name, SymbolRecord* scope, bool searchBases) {

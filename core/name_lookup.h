@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/symbol_record.h"
@@ -13,20 +15,48 @@
 // class searched; empty for a member of the class itself or of a direct base.
 using BasePath = std::vector<SymbolRecord*>;
 
-// Chooses among hits found through several direct bases: they must all come
-// through one shared virtual base; the one with fewer virtual steps wins, the
-// earlier one on a tie.
-struct BaseHitChooser {
-    SymbolRecord* via = nullptr;          // the direct base the winner came through
+// What a search below one class found: the record, or the ambiguity; the direct
+// base a deeper hit came through (null when the class's own direct bases gave
+// it); the virtual base passed and the number of virtual steps.
+struct BaseSearchAnswer {
+    SymbolRecord* hit = nullptr;
+    bool ambiguous = false;
+    SymbolRecord* via = nullptr;
     SymbolRecord* virtualBase = nullptr;
     uint32_t virtualSteps = 0;
-    BasePath path;
+    const EnumeratorEntry* entry = nullptr;
+};
 
-    enum Verdict { Ambiguous, Kept, Taken };
-    // Offers a hit through `entry` with the recursion's virtual base, steps and path.
-    Verdict Offer(const BaseEntry& entry, SymbolRecord* v, uint32_t steps, BasePath& hitPath);
-    // Appends the winner's direct base to its path.
-    void Finish() { path.push_back(via); }
+// A search through the base graph below a class. Each class is answered once
+// per search, so a virtual base shared by many paths is searched once. Where
+// several direct bases give hits, they must all come through one shared virtual
+// base; the one with fewer virtual steps wins, the earlier one on a tie.
+class BaseGraphSearch {
+public:
+    // Answers a class from its own direct bases. True when that settles it (a
+    // hit, an ambiguity, nothing to search); false to search each base below.
+    using Probe = std::function<bool(SymbolRecord& cls, BaseSearchAnswer& answer)>;
+
+    explicit BaseGraphSearch(Probe probe) : probe_(std::move(probe)) {}
+    // The answer for cls; a class met again while its own bases are being searched
+    // (a cycle in malformed input) finds nothing there.
+    const BaseSearchAnswer& Search(SymbolRecord* cls);
+    // Appends the intermediate classes of the hit found below cls, in BasePath
+    // order (from the class derived from the holder to a direct base of cls).
+    void AppendPath(const SymbolRecord* cls, BasePath& path) const;
+
+private:
+    // Takes a hit found below the direct base `entry`; false when it makes the
+    // answer ambiguous.
+    static bool Offer(BaseSearchAnswer& answer, const BaseEntry& entry,
+                      const BaseSearchAnswer& below);
+
+    struct Entry {
+        BaseSearchAnswer answer;
+        bool complete = false;  // false while the class's bases are being searched
+    };
+    Probe probe_;
+    std::unordered_map<const SymbolRecord*, Entry> answers_;
 };
 
 // The lookup modes.

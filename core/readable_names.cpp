@@ -1,5 +1,6 @@
 #include "core/readable_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,44 @@ const char* BaseWordOf(char letter) {
 }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Text that grows at both ends in amortised constant time per byte. A
+// declarator is written from the declared name outwards, so most of its pieces
+// go in front of what is there; the room in front doubles as it is used up.
+class TwoSidedText {
+public:
+    explicit TwoSidedText(const char* middle) : buffer_(middle ? middle : "") {}
+    void Prepend(const char* piece, size_t n) {
+        if (n > start_) {
+            size_t room = n + std::max(n, buffer_.size());
+            std::string grown(room, '\0');
+            grown.append(buffer_, start_, std::string::npos);
+            buffer_.swap(grown);
+            start_ = room;
+        }
+        start_ -= n;
+        buffer_.replace(start_, n, piece, n);
+    }
+    void Prepend(const std::string& piece) { Prepend(piece.data(), piece.size()); }
+    void Prepend(const char* piece) { Prepend(piece, std::strlen(piece)); }
+    void Append(const std::string& piece) { buffer_ += piece; }
+    void Append(const char* piece) { buffer_ += piece; }
+    void Append(char c) { buffer_ += c; }
+    void Parenthesize() {
+        Prepend("(", 1);
+        Append(')');
+    }
+    bool Empty() const { return buffer_.size() == start_; }
+    // Drops one blank at the end.
+    void TrimTrailingBlank() {
+        if (!Empty() && buffer_.back() == ' ') buffer_.pop_back();
+    }
+    std::string Text() const { return buffer_.substr(start_); }
+
+private:
+    std::string buffer_;  // unused room, then the text
+    size_t start_ = 0;    // where the text begins
+};
 
 // Copies [p, end) with GBK pairs whole; a lead byte without its trail is dropped.
 void AppendGbk(std::string& out, const char* p, const char* end) {
@@ -162,76 +201,79 @@ std::string& PrintSymbolAt(std::string& out, const char* name, int depth) {
     return out;
 }
 
-void Parenthesize(std::string& text) { text = "(" + text + ")"; }
-
 // Reads a function item after its "(": convention, parameters, ")".
-const char* PrintFunctionItem(std::string& result, const char* p, bool wrap, int depth) {
+const char* PrintFunctionItem(TwoSidedText& result, const char* p, bool wrap, int depth) {
     char letter = *p;
     if (letter == '\0') return p;
     ++p;
-    if (wrap) Parenthesize(result);
-    result = std::string(letter == 'c' || letter == 'C' ? "_cdecl " : "_stdcall ") + result;
-    result += '(';
+    if (wrap) result.Parenthesize();
+    result.Prepend(letter == 'c' || letter == 'C' ? "_cdecl " : "_stdcall ");
+    result.Append('(');
     bool first = true;
     while (*p && *p != ')') {
-        if (!first) result += ',';
+        if (!first) result.Append(',');
         first = false;
         if (*p == '.') {
-            result += "...";
+            result.Append("...");
             ++p;
         } else if (*p == '`') {
             std::string param;
             PrintTypeAt(param, p, "", &p, depth + 1);
-            result += param;
+            result.Append(param);
         } else {
             break;  // not a parameter: the type string is malformed
         }
     }
-    if (first) result += "void";
-    result += ')';
-    if (letter >= 'A' && letter <= 'Z') result += " const";
+    if (first) result.Append("void");
+    result.Append(')');
+    if (letter >= 'A' && letter <= 'Z') result.Append(" const");
     if (*p == ')') ++p;
     return p;
 }
 
 std::string& PrintTypeAt(std::string& out, const char* typeString, const char* declarator,
                          const char** end, int depth) {
-    std::string result = declarator ? declarator : "";
+    TwoSidedText result(declarator);
     const char* p = typeString;
     for (size_t i = 0; i < TypeStringPrefixLength && *p; ++i) ++p;
     bool wrap = false;
     while (*p && depth <= MaxPrintNesting) {
         char c = *p;
         if (c == '*' || c == '&' || c == 'c') {
-            const char* word = c == '*' ? "*" : c == '&' ? "&" : "const";
-            result = result.empty() ? std::string(word) : std::string(word) + " " + result;
+            if (!result.Empty()) result.Prepend(" ", 1);
+            result.Prepend(c == '*' ? "*" : c == '&' ? "&" : "const");
             wrap = true;
             ++p;
         } else if (c == ':' || c == '[') {
-            if (wrap) Parenthesize(result);
+            if (wrap) result.Parenthesize();
             wrap = false;
-            result += c;
+            result.Append(c);
             ++p;
             if (c == '[' && *p == '-') ++p;
-            for (; *p >= '0' && *p <= '9'; ++p) result += *p;
-            if (c == '[') result += ']';
+            for (; *p >= '0' && *p <= '9'; ++p) result.Append(*p);
+            if (c == '[') result.Append(']');
         } else if (c == '@') {
             ++p;
-            result = PrintPath(p, '$', depth) + "::" + result;
+            result.Prepend("::", 2);
+            result.Prepend(PrintPath(p, '$', depth));
         } else if (c == '(') {
             p = PrintFunctionItem(result, p + 1, wrap, depth);
         } else {
             const char* word = BaseWordOf(c);
             ++p;
-            if (word) result = word + result;
-            else result = PrintPath(p, '#', depth) + " " + result;
+            if (word) {
+                result.Prepend(word);
+            } else {
+                result.Prepend(" ", 1);
+                result.Prepend(PrintPath(p, '#', depth));
+            }
             break;
         }
     }
     if (depth > MaxPrintNesting) p += std::strlen(p);
-    if (!result.empty() && result.back() == ' ') result.pop_back();
+    result.TrimTrailingBlank();
     if (end) *end = p;
-    out = result;
+    out = result.Text();
     return out;
 }
 
@@ -291,45 +333,47 @@ std::string TypeTextAt(const TypeDesc& type, int depth) {
     std::string result = BaseText(type, depth);
     if (type.modifiers.empty()) return result;
     result += ' ';
-    std::string d;
+    TwoSidedText d("");
     char number[16];
     for (const TypeModifier& m : type.modifiers) {
         switch (m.kind) {
-        case ModPointer: d = "*" + d; break;
-        case ModReference: d = "&" + d; break;
-        case ModConst: d = "const " + d; break;
-        case ModVolatile: d = "volatile " + d; break;
+        case ModPointer: d.Prepend("*", 1); break;
+        case ModReference: d.Prepend("&", 1); break;
+        case ModConst: d.Prepend("const "); break;
+        case ModVolatile: d.Prepend("volatile "); break;
         case ModClassMember: {
             std::string cls;
             if (m.argument.record) PrintSymbolAt(cls, m.argument.record->name.c_str(), depth + 1);
-            d = cls + "::" + d;
+            d.Prepend("::", 2);
+            d.Prepend(cls);
             break;
         }
         case ModArray:
-            if (!d.empty()) Parenthesize(d);
-            d += '[';
+            if (!d.Empty()) d.Parenthesize();
+            d.Append('[');
             if (m.argument.number != UnknownArrayBound) {
                 std::snprintf(number, sizeof number, "%d", m.argument.number);
-                d += number;
+                d.Append(number);
             }
-            d += ']';
+            d.Append(']');
             break;
         case ModBitField:
-            if (!d.empty()) Parenthesize(d);
+            if (!d.Empty()) d.Parenthesize();
             std::snprintf(number, sizeof number, ":%d", m.argument.number);
-            d += number;
+            d.Append(number);
             break;
         case ModFunction:
-            if (!d.empty()) Parenthesize(d);
-            d = std::string(m.argument.word & CallStdcall ? "_stdcall " : "_cdecl ") + d + "(";
-            d += ParameterListText(m.parameters, depth + 1);
-            d += ')';
-            if (m.argument.word & ConstMemberFunctionBit) d += "const";
+            if (!d.Empty()) d.Parenthesize();
+            d.Prepend(m.argument.word & CallStdcall ? "_stdcall " : "_cdecl ");
+            d.Append('(');
+            d.Append(ParameterListText(m.parameters, depth + 1));
+            d.Append(')');
+            if (m.argument.word & ConstMemberFunctionBit) d.Append("const");
             break;
         default: break;
         }
     }
-    return result + d;
+    return result + d.Text();
 }
 
 }  // namespace

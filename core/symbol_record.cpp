@@ -1,6 +1,7 @@
 #include "core/symbol_record.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/definition_markers.h"
 #include "core/name_lookup.h"
@@ -20,6 +21,55 @@ struct GlobalSpaceInit {
     GlobalSpaceInit() { ResetGlobalSpace(); }
 } globalSpaceInit;
 }  // namespace
+
+namespace {
+// A child list still to be filled during a copy, and the list it copies.
+using PendingChildCopy = std::pair<ChildList*, const ChildList*>;
+// The work list of the tree copy under way, or null: a child list copied as
+// part of a record while it is set leaves itself to that list.
+std::vector<PendingChildCopy>* PendingChildCopies = nullptr;
+}  // namespace
+
+ChildList::ChildList(const ChildList& source) : std::list<SymbolRecord>() {
+    if (PendingChildCopies) PendingChildCopies->emplace_back(this, &source);
+    else CopyTrees(*this, source);
+}
+
+ChildList& ChildList::operator=(const ChildList& source) {
+    // Built apart first: the source may lie inside the tree being replaced.
+    ChildList copy;
+    CopyTrees(copy, source);
+    swap(copy);
+    return *this;
+}
+
+ChildList::~ChildList() {
+    // Every descendant moves into one flat list before its record goes, so each
+    // record is destroyed with no children left below it.
+    std::list<SymbolRecord> doomed;
+    doomed.splice(doomed.end(), *this);
+    while (!doomed.empty()) {
+        doomed.splice(doomed.end(), doomed.front().children);
+        doomed.pop_front();
+    }
+}
+
+void ChildList::CopyTrees(ChildList& target, const ChildList& source) {
+    std::vector<PendingChildCopy> pending{{&target, &source}};
+    std::vector<PendingChildCopy>* outer = PendingChildCopies;
+    struct Restore {
+        std::vector<PendingChildCopy>* outer;
+        ~Restore() { PendingChildCopies = outer; }
+    } restore{outer};
+    PendingChildCopies = &pending;
+    while (!pending.empty()) {
+        PendingChildCopy next = pending.back();
+        pending.pop_back();
+        // Each copied record's own child list enters `pending`; list nodes never
+        // move, so the entry stays valid until it is filled.
+        for (const SymbolRecord& child : *next.second) next.first->push_back(child);
+    }
+}
 
 std::string MakeAnonymousName(const char* prefix) {
     char digits[9];
@@ -78,10 +128,17 @@ void EnterChildName(SymbolRecord& scope, SymbolRecord& child) {
 }
 
 void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
-    r.nameMap.clear();
-    for (SymbolRecord& child : r.children) {
-        if (recursive) RebuildChildNameMap(child, true);
-        EnterChildName(r, child);
+    // Each map depends only on its own child list, so the records below are
+    // taken from a work list in any order.
+    std::vector<SymbolRecord*> pending{&r};
+    while (!pending.empty()) {
+        SymbolRecord& scope = *pending.back();
+        pending.pop_back();
+        scope.nameMap.clear();
+        for (SymbolRecord& child : scope.children) {
+            EnterChildName(scope, child);
+            if (recursive) pending.push_back(&child);
+        }
     }
 }
 

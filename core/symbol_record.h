@@ -81,6 +81,24 @@ struct FriendRecord {
     TypeModifier functionModifier;     // a function friend's parameters and argument word
 };
 
+// The children of a record, by value. Copying and destroying a list walk the
+// whole tree below it with work lists of their own rather than recursing once
+// per level, so that trees of any depth (the precompiled-header and debug
+// loaders can build deeply nested ones) never exhaust the stack.
+class ChildList : public std::list<SymbolRecord> {
+public:
+    ChildList() = default;
+    ChildList(const ChildList& source);
+    ChildList(ChildList&& source) = default;
+    ChildList& operator=(const ChildList& source);
+    ChildList& operator=(ChildList&& source) = default;
+    ~ChildList();
+
+private:
+    // Fills `target` (empty) with copies of the trees of `source`.
+    static void CopyTrees(ChildList& target, const ChildList& source);
+};
+
 struct SymbolRecord {
     uint32_t kind = SymGlobalSpace;
     uint32_t access = AccessPublic;
@@ -94,7 +112,7 @@ struct SymbolRecord {
     // Children by value in declaration order; a std::list so they never move.
     // A copied record's children keep their parent pointers and its name map
     // still points at the source's children until RebuildChildNameMap.
-    std::list<SymbolRecord> children;
+    ChildList children;
     std::map<std::string, SymbolRecord*> nameMap;  // first child of each name
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
     uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing

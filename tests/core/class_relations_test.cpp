@@ -247,6 +247,75 @@ TEST_F(ClassRelationsTest, UsingDeclarationOpensAMemberOfAPrivateBase) {
     EXPECT_TRUE(CheckMemberAccess(&d, &f, throughB, &outside));
 }
 
+TEST_F(ClassRelationsTest, ProtectedMemberBehindAPrivateBaseIsClosedToFurtherClasses) {
+    // struct B { protected: int p; }; struct PD : <access> B { void m(); };
+    // struct K : public PD { void m(); };
+    SymbolRecord& b = AddClass(GlobalSpace, "B");
+    SymbolRecord& p = AddVariable(b, "p", AccessProtected);
+    SymbolRecord& pd = AddClass(GlobalSpace, "PD");
+    AddBase(pd, b);
+    SymbolRecord& pdMethod = AddFunction(pd, "m");
+    SymbolRecord& k = AddClass(GlobalSpace, "K");
+    AddBase(k, pd);
+    SymbolRecord& kMethod = AddFunction(k, "m");
+    struct Case {
+        uint32_t baseAccess;
+        bool fromPd;
+        bool fromK;
+    } cases[] = {
+        {AccessPrivate, true, false},
+        {AccessProtected, true, true},
+        {AccessPublic, true, true},
+    };
+    for (const Case& c : cases) {
+        pd.bases[0].access = c.baseAccess;
+        BasePath path;
+        uint8_t ambiguous = 0;
+        ASSERT_EQ(LookupName("p", &k, LookupInherited, nullptr, &path, &ambiguous), &p);
+        EXPECT_EQ(CheckMemberAccess(&k, &p, path, &kMethod), c.fromK) << c.baseAccess;
+        EXPECT_EQ(CheckMemberAccess(&pd, &p, BasePath(), &pdMethod), c.fromPd) << c.baseAccess;
+    }
+}
+
+TEST_F(ClassRelationsTest, UsingDeclarationGivesTheMemberItsOwnAccess) {
+    // struct B { int x; }; struct D : B { <access>: using B::x; void m(); };
+    // struct E : D { void m(); }; x named through D or E, as lookup finds it.
+    SymbolRecord& b = AddClass(GlobalSpace, "B");
+    SymbolRecord& x = AddVariable(b, "x");
+    SymbolRecord& d = AddClass(GlobalSpace, "D");
+    AddBase(d, b);
+    SymbolRecord& usingX = Add(d, SymUsingDeclaration, "x");
+    usingX.sectionWord.record = &x;
+    SymbolRecord& dMethod = AddFunction(d, "m");
+    SymbolRecord& e = AddClass(GlobalSpace, "E");
+    AddBase(e, d);
+    SymbolRecord& eMethod = AddFunction(e, "m");
+    SymbolRecord& outside = AddFunction(GlobalSpace, "outside");
+
+    struct Case {
+        uint32_t usingAccess;
+        SymbolRecord* naming;
+        SymbolRecord* scope;
+        bool allowed;
+    } cases[] = {
+        {AccessPrivate, &d, &dMethod, true},    {AccessPrivate, &d, &eMethod, false},
+        {AccessPrivate, &e, &eMethod, false},   {AccessPrivate, &d, &outside, false},
+        {AccessPrivate, &e, &outside, false},   {AccessProtected, &d, &dMethod, true},
+        {AccessProtected, &d, &eMethod, true},  {AccessProtected, &e, &eMethod, true},
+        {AccessProtected, &d, &outside, false}, {AccessProtected, &e, &outside, false},
+        {AccessPublic, &d, &outside, true},     {AccessPublic, &e, &outside, true},
+    };
+    for (const Case& c : cases) {
+        usingX.access = c.usingAccess;
+        BasePath path;
+        uint8_t ambiguous = 0;
+        ASSERT_EQ(LookupName("x", c.naming, LookupInherited, nullptr, &path, &ambiguous), &x);
+        EXPECT_EQ(CheckMemberAccess(c.naming, &x, path, c.scope), c.allowed)
+            << "using access " << c.usingAccess << ", named through " << c.naming->name
+            << ", from " << c.scope->parent->name;
+    }
+}
+
 TEST_F(ClassRelationsTest, UsingDeclarationInAPrivatelyDerivedBaseIsInheritedPublicly) {
     // B : private A { public: using A::x; }; E : public B; x named through E.
     SymbolRecord& a = AddClass(GlobalSpace, "A");
@@ -265,6 +334,38 @@ TEST_F(ClassRelationsTest, UsingDeclarationInAPrivatelyDerivedBaseIsInheritedPub
     usingX.kind = SymVariable;  // without the declaration both are refused
     EXPECT_FALSE(CheckMemberAccess(&b, &x, none, &outside));
     EXPECT_FALSE(CheckMemberAccess(&e, &x, throughB, &outside));
+}
+
+TEST_F(ClassRelationsTest, StackedVirtualDiamondsAnswerAtEveryDepth) {
+    constexpr int depth = 40;
+    SymbolRecord& bottom = AddClass(GlobalSpace, "L0");
+    std::vector<DiamondLevel> levels = StackVirtualDiamonds(GlobalSpace, bottom, depth);
+    SymbolRecord& top = *levels[depth].l;
+
+    const BasePath expected = DiamondPathToBottom(levels);
+    BasePath path;
+    SymbolRecord* virtualBase = nullptr;
+    uint32_t steps = 0;
+    EXPECT_EQ(FindBaseClassPath(&bottom, &top, nullptr, &path, &virtualBase, &steps), UniqueBase);
+    EXPECT_EQ(path, expected);
+    EXPECT_EQ(virtualBase, &bottom);
+    EXPECT_EQ(steps, static_cast<uint32_t>(depth));
+    EXPECT_EQ(FindBaseClassPath(&top, &bottom, nullptr, &path, nullptr, nullptr), NotABase);
+
+    // A second, non-virtual way to the bottom makes it ambiguous from above.
+    SymbolRecord& plain = AddClass(GlobalSpace, "Plain");
+    AddBase(plain, bottom);
+    SymbolRecord& both = AddClass(GlobalSpace, "Both");
+    AddBase(both, top);
+    AddBase(both, plain);
+    EXPECT_EQ(FindBaseClassPath(&bottom, &both, nullptr, &path, nullptr, nullptr), AmbiguousBase);
+
+    // Construction: needed only once the bottom has a constructor, and every
+    // class below the top is asked about.
+    EXPECT_FALSE(ClassNeedsConstruction(&both));
+    AddFunction(bottom, "L0");
+    EXPECT_TRUE(ClassNeedsConstruction(&top));
+    EXPECT_TRUE(ClassNeedsConstruction(&both));
 }
 
 TEST_F(ClassRelationsTest, AbstractWhenAnInheritedSlotHasNoFunction) {

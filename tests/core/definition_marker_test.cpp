@@ -36,4 +36,23 @@ TEST(DefinitionMarkerTest, ForgedOrMalformedMarkersResolveToNothing) {
     ResetCoreTables();
 }
 
+TEST(DefinitionMarkerTest, AMarkerResolvesOnlyToARecordOfItsOwnKind) {
+    ResetCoreTables();
+    SymbolRecord& cls = trees::AddClass(GlobalSpace, "A");
+    SymbolRecord& en = trees::Add(GlobalSpace, SymEnum, "E");
+    MakeClassDefinitionMarker(&cls, 'C');  // number 1
+    MakeEnumDefinitionMarker(&en);         // number 2
+    struct Case {
+        const char* text;
+        SymbolRecord* resolved;
+    } cases[] = {
+        {"`類定義_C00000001", &cls},
+        {"`枚舉定義_00000002", &en},
+        {"`類定義_C00000002", nullptr},  // the enum's number behind the class prefix
+        {"`枚舉定義_00000001", nullptr},  // the class's number behind the enum prefix
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveDefinitionMarker(c.text), c.resolved) << c.text;
+    ResetCoreTables();
+}
+
 }  // namespace

@@ -163,6 +163,56 @@ TEST_F(LookupTest, TwoBasesWithTheNameAreAmbiguousUnlessSharedVirtually) {
     EXPECT_EQ(ambiguous, 1);
 }
 
+TEST_F(LookupTest, StackedVirtualDiamondsAnswerAtEveryDepth) {
+    // Each level doubles the paths to the bottom; every one of them passes
+    // through the shared virtual bases.
+    constexpr int depth = 40;
+    SymbolRecord& bottom = AddClass(GlobalSpace, "L0");
+    SymbolRecord& x = AddVariable(bottom, "x");
+    SymbolRecord& en = Add(bottom, SymEnum, "E");
+    bottom.enumerators.push_back({"e0", 7, &en});
+    std::vector<DiamondLevel> levels = StackVirtualDiamonds(GlobalSpace, bottom, depth);
+    AddVariable(*levels[1].x, "z");  // declared in both sides of the lowest diamond
+    AddVariable(*levels[1].y, "z");
+    SymbolRecord& top = *levels[depth].l;
+
+    const BasePath expected = DiamondPathToBottom(levels);
+    EXPECT_EQ(Find("x", top, LookupInherited), &x);
+    EXPECT_EQ(ambiguous, 0);
+    EXPECT_EQ(path, expected);
+    EXPECT_EQ(Find("e0", top, LookupInherited), &en);
+    ASSERT_NE(enumerator, nullptr);
+    EXPECT_EQ(enumerator->value, 7);
+    EXPECT_EQ(Find("z", top, LookupInherited), nullptr);
+    EXPECT_EQ(ambiguous, 1);
+    SymbolRecord& method = AddFunction(top, "m");
+    EXPECT_EQ(Find("x", method, LookupUnqualified), &x);
+    EXPECT_EQ(Find("z", method, LookupUnqualified), nullptr);
+    EXPECT_EQ(ambiguous, 1);
+
+    SymbolRecord* virtualBase = nullptr;
+    uint32_t steps = 0;
+    uint8_t flag = 0;
+    EXPECT_EQ(FindInBaseClasses("x", &top, nullptr, &flag, &virtualBase, &steps, nullptr), &x);
+    EXPECT_EQ(virtualBase, &bottom);
+    EXPECT_EQ(steps, static_cast<uint32_t>(depth));
+}
+
+TEST_F(LookupTest, BaseCyclesOfMalformedTreesEndTheSearch) {
+    // A : B and B : A, as a damaged loaded tree may hold them; x lies in C below B.
+    SymbolRecord& a = AddClass(GlobalSpace, "A");
+    SymbolRecord& b = AddClass(GlobalSpace, "B");
+    SymbolRecord& c = AddClass(GlobalSpace, "C");
+    SymbolRecord& x = AddVariable(c, "x");
+    AddBase(a, b);
+    AddBase(b, a);
+    EXPECT_EQ(Find("y", a, LookupInherited), nullptr);
+    EXPECT_EQ(ambiguous, 0);
+    AddBase(b, c);
+    EXPECT_EQ(Find("x", a, LookupInherited), &x);
+    EXPECT_EQ(path, (BasePath{&b}));
+}
+
 TEST_F(LookupTest, EnumeratorsOfBasesAreFoundWhenAnEntryIsAsked) {
     SymbolRecord& b = AddClass(GlobalSpace, "B");
     SymbolRecord& e = Add(b, SymEnum, "E");

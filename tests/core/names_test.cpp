@@ -347,6 +347,23 @@ TEST_F(NamesTest, ExternalNamesFromTheHostAreBounded) {
     EXPECT_EQ(ParseExternalTypeName(typeText.get() + std::strlen("`C++符號_f!"), t), nullptr);
 }
 
+TEST_F(NamesTest, LongDeclaratorsKeepTheirText) {
+    // 400,000 pointer levels around a function: every level goes in front of
+    // the text built so far, and the function wraps all of it.
+    constexpr size_t levels = 400000;
+    std::string external = "`C++符號_f!`類型_" + std::string(levels, '*') + "(c)i";
+    std::string stars;
+    for (size_t i = 0; i < levels; ++i) stars += "* ";
+    ExactText text(external);
+    EXPECT_EQ(ConvertExternalNameToReadable(text.get()), "int _cdecl (" + stars + "f)(void)");
+
+    TypeDesc type = Fundamental(KindInt);
+    type.modifiers.assign(levels, Mod(ModPointer));
+    type.modifiers.push_back(Function(CallCdecl, {}));
+    std::string s;
+    EXPECT_EQ(TypeToString(s, type), "int _cdecl (" + std::string(levels, '*') + ")()");
+}
+
 TEST(NameHelpersTest, Log2AndCompareNoCase) {
     const std::pair<uint32_t, int32_t> logs[] = {{1, 0},  {1024, 10},      {1u << 30, 30},
                                                  {6, -1}, {0, -1},         {1u << 31, -1}};

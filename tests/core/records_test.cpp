@@ -291,6 +291,57 @@ TEST(SymbolRecordTest, DestroyFreesANestedTreeWithBodies) {
     EXPECT_TRUE(root.nameMap.empty());
 }
 
+TEST(SymbolRecordTest, DeepTreesAreCopiedRebuiltAndFreedWithoutRecursion) {
+    // One namespace inside the other, 100,000 deep, as a loaded precompiled
+    // header or debug block may hold them.
+    constexpr int depth = 100000;
+    auto build = [](SymbolRecord& root) {
+        SymbolRecord* scope = &root;
+        for (int i = 0; i < depth; ++i) {
+            scope = &AppendChildRecord(*scope, SymNamespace, i % 2 ? "odd" : "even");
+            EnterChildName(*scope->parent, *scope);
+        }
+    };
+    // The depth below root along the name maps, and whether every map points
+    // at the record's own child.
+    auto walk = [](const SymbolRecord& root, bool& ownChildren) {
+        int levels = 0;
+        ownChildren = true;
+        for (const SymbolRecord* r = &root; !r->children.empty(); ++levels) {
+            if (FindChildByName(*r, r->children.front().name) != &r->children.front())
+                ownChildren = false;
+            r = &r->children.front();
+        }
+        return levels;
+    };
+
+    bool own = false;
+    {
+        SymbolRecord root;
+        build(root);
+        SymbolRecord copy = root;
+        RebuildChildNameMap(copy, true);
+        EXPECT_EQ(walk(copy, own), depth);
+        EXPECT_TRUE(own);
+        SymbolRecord assigned;
+        assigned = copy;
+        RebuildChildNameMap(assigned, true);
+        EXPECT_EQ(walk(assigned, own), depth);
+        EXPECT_TRUE(own);
+        // Assigning a subtree over the tree that holds it.
+        assigned.children = assigned.children.front().children;
+        RebuildChildNameMap(assigned, true);
+        EXPECT_EQ(walk(assigned, own), depth - 1);
+        EXPECT_TRUE(own);
+    }  // all three trees are freed here
+
+    ResetCoreTables();
+    build(GlobalSpace);
+    EXPECT_EQ(walk(GlobalSpace, own), depth);
+    ResetCoreTables();
+    EXPECT_TRUE(GlobalSpace.children.empty());
+}
+
 TEST(SymbolRecordTest, LabelsBelongToTheFunctionAndUnnamedOnesAreNumbered) {
     SymbolRecord ns;
     SymbolRecord& fn = AddFunction(ns, "f", KindInt);

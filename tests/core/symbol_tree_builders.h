@@ -40,6 +40,42 @@ inline void AddBase(SymbolRecord& derived, SymbolRecord& base, uint32_t access =
     derived.bases.push_back(e);
 }
 
+// Virtual diamonds stacked `depth` high on `bottom`: for k from 1, classes Xk and
+// Yk each derive virtually from L(k-1) (L0 is the bottom), and Lk derives from
+// Xk and Yk. levels[k] is {Xk, Yk, Lk}; the top is levels[depth][2].
+struct DiamondLevel {
+    SymbolRecord* x;
+    SymbolRecord* y;
+    SymbolRecord* l;
+};
+inline std::vector<DiamondLevel> StackVirtualDiamonds(SymbolRecord& scope, SymbolRecord& bottom,
+                                                      int depth) {
+    std::vector<DiamondLevel> levels{{nullptr, nullptr, &bottom}};
+    for (int k = 1; k <= depth; ++k) {
+        std::string n = std::to_string(k);
+        DiamondLevel level{&AddClass(scope, "X" + n), &AddClass(scope, "Y" + n),
+                           &AddClass(scope, "L" + n)};
+        AddBase(*level.x, *levels.back().l, AccessPublic, true);
+        AddBase(*level.y, *levels.back().l, AccessPublic, true);
+        AddBase(*level.l, *level.x);
+        AddBase(*level.l, *level.y);
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+// The base path from the top of stacked diamonds to the bottom along the X sides
+// (X1, L1, X2, L2, ..., X at the top), the one every search keeps.
+inline std::vector<SymbolRecord*> DiamondPathToBottom(const std::vector<DiamondLevel>& levels) {
+    std::vector<SymbolRecord*> path;
+    for (size_t k = 1; k + 1 < levels.size(); ++k) {
+        path.push_back(levels[k].x);
+        path.push_back(levels[k].l);
+    }
+    path.push_back(levels.back().x);
+    return path;
+}
+
 inline TypeDesc FunctionType(uint32_t argumentWord = CallCdecl) {
     TypeDesc t = MakeFundamentalType(KindVoid);
     t.modifiers.emplace_back(ModFunction, argumentWord);
