@@ -8,7 +8,7 @@
 #include "codegen/mnemonic_table.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 
 std::vector<RelocationRecord> RelocationRecords;
 std::vector<LineRecord> LineRecords;

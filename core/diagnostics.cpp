@@ -1,6 +1,6 @@
 #include "core/diagnostics.h"
 
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/internal_names.h"
-#include "output/compile_settings.h"
-#include "output/precompiled_header.h"
+#include "core/compile_state.h"
+#include "output/output_services.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/preprocessor_state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
 #include "core/type_queries.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/declarators.h"
 #include "parser/declarations/type_comparison.h"

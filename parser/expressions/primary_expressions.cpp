@@ -7,7 +7,7 @@
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/number_literals.h"

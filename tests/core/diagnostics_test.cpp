@@ -10,7 +10,7 @@
 #include "core/message_texts.h"
 #include "core/param_desc.h"
 #include "core/symbol_record.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 
