@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/type_queries.h"
-#include "parser/declarations/vtable_slots.h"
+#include "core/vtable_slots.h"
 
 namespace {
 
