@@ -2,6 +2,7 @@
 // continuations) ends.
 #include <cstdio>
 
+#include "core/diagnostic_codes.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
@@ -108,7 +109,7 @@ bool StoreErrorAtToken(ErrorRecord& error, uint32_t code, const Token& token, bo
 
 bool StoreMissingOperand(ErrorRecord& error, const char* text, const Token& looked,
                          const Token& fallback) {
-    StoreErrorAtToken(error, 247, looked.text.empty() ? fallback : looked, false);
+    StoreErrorAtToken(error, kMissingIdentifier, looked.text.empty() ? fallback : looked, false);
     error.firstText = text;
     return false;
 }
@@ -128,7 +129,7 @@ bool ReadNameOperand(PreprocessorState& state, const Token& directive, const cha
 
 bool CheckNameStart(PreprocessorState& state, const Token& name) {
     if (IsIdentStartByte(name.text.c_str())) return true;
-    return StoreErrorAtToken(state.error, InvalidIdentifierCode, name, true);
+    return StoreErrorAtToken(state.error, kInvalidIdentifier, name, true);
 }
 
 bool CheckNothingFollows(PreprocessorState& state, uint32_t code) {

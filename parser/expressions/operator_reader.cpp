@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
@@ -11,11 +12,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 1;
-constexpr uint32_t ExpectedTokenCode = 5;
-constexpr uint32_t ArrayCastCode = 90;
-constexpr uint32_t DynamicCastCode = 227;
 
 // The plain operator tokens, in the order they are compared.
 const uint32_t PlainOperators[] = {
@@ -68,7 +64,7 @@ bool FirstModifierIsArray(const TypeDesc& t) {
 }
 
 void SetExpected(ErrorRecord& error, const Token& at, const char* expected) {
-    SetErrorAtToken(error, ExpectedTokenCode, at);
+    SetErrorAtToken(error, kExpectedOtherToken, at);
     error.secondText = expected;
 }
 
@@ -101,7 +97,7 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
         return ParseWrong;
     }
     if (FirstModifierIsArray(castTarget)) {
-        SetErrorAtToken(error, ArrayCastCode, at);
+        SetErrorAtToken(error, kCastToArray, at);
         return ParseWrong;
     }
     if (!ReadExpected(consumed, "(", at, end)) {
@@ -183,7 +179,7 @@ ParseOutcome ReadParenthesis(SymbolRecord* scope, ErrorRecord& error, uint32_t& 
         return GiveBackTokensSince(consumed, mark);
     }
     if (FirstModifierIsArray(castTarget)) {
-        SetErrorAtToken(error, ArrayCastCode, *close);
+        SetErrorAtToken(error, kCastToArray, *close);
         return GiveBackTokensSince(consumed, mark);
     }
     code = OpCast;
@@ -263,7 +259,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
     for (const NamedCast& cast : NamedCasts)
         if (text == cast.keyword) {
             if (cast.code == OpDynamicCast) {
-                SetErrorAtToken(error, DynamicCastCode, token);
+                SetErrorAtToken(error, kNoRttiOrExceptions, token);
                 error.secondText = "<";
                 return ParseWrong;
             }
@@ -272,7 +268,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
         }
 
     if (!scope) {
-        SetErrorAtToken(error, UnexpectedTokenCode, token);
+        SetErrorAtToken(error, kUnexpectedToken, token);
         return GiveBackTokensSince(consumed, mark);
     }
     return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier, baseClass,
