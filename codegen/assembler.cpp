@@ -6,9 +6,10 @@
 #include "api/vorel.h"
 #include "codegen/instr_list.h"
 #include "codegen/mnemonic_table.h"
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 
 std::vector<RelocationRecord> RelocationRecords;
 std::vector<LineRecord> LineRecords;
@@ -25,7 +26,7 @@ void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
     std::memset(text, 0, sizeof text);
     if (AsmErrorTextCallback) AsmErrorTextCallback(2, AsmErrorNotEncodable, 0, 0, text);
     text[sizeof text - 1] = '\0';
-    SetErrorAt(error, AssemblerErrorCode, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
+    SetErrorAt(error, kAssemblerError, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
     error.firstText = text;
 }
 

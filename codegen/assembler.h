@@ -52,7 +52,6 @@ extern std::vector<LineRecord> LineRecords;
 
 // Assembler error number whose host text diagnostic 199 reports.
 constexpr int32_t AsmErrorNotEncodable = 135;
-constexpr uint32_t AssemblerErrorCode = 199;
 
 // Diagnostic 199 at (file, line), column none, with the host's text of error 135.
 void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line);

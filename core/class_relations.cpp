@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/diagnostic_codes.h"
 #include "core/type_queries.h"
-#include "parser/declarations/vtable_slots.h"
+#include "core/vtable_slots.h"
 
 namespace {
 
@@ -232,12 +233,12 @@ bool ClassNeedsConstruction(SymbolRecord* cls) {
 bool IsNameOfClassOrBase(const std::string& name, SymbolRecord* record, ErrorRecord& error) {
     if (!record || record->kind != SymClass) return false;
     if (NamesMatchIgnoringTilde(record->name, name)) {
-        error.code = 41;
+        error.code = kMemberNamedAsClass;
         return true;
     }
     for (const BaseEntry& e : record->bases) {
         if (e.baseClass && NamesMatchIgnoringTilde(e.baseClass->name, name)) {
-            error.code = 45;
+            error.code = kMemberNamedAsBase;
             error.secondText = e.baseClass->name;
             error.relatedSymbol = record;
             return true;

@@ -1,6 +1,7 @@
 #include "core/diagnostics.h"
 
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
+#include "core/diagnostic_codes.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 
@@ -24,11 +25,11 @@ const char* FileNameOfIndex(int32_t index) {
 bool ReportDiagnostic(const ErrorRecord& error) {
     if (error.code == 0) return true;
     if (ReportingStopped) return false;
-    if (error.code != NestingTooDeepCode && !SpeculationErrorStack.empty()) {
+    if (error.code != kNestingTooDeep && !SpeculationErrorStack.empty()) {
         ++SpeculationErrorStack.back();
         return false;
     }
-    if (HeldDiagnostics && error.code != NestingTooDeepCode) {
+    if (HeldDiagnostics && error.code != kNestingTooDeep) {
         HeldDiagnostics->push_back(error);
         return false;
     }
@@ -73,7 +74,7 @@ bool NestingGuard() {
     if (used <= NestingStackLimit) return false;
 
     ErrorRecord error;
-    SetErrorAt(error, NestingTooDeepCode, CurrentTokenPosition.file,
+    SetErrorAt(error, kNestingTooDeep, CurrentTokenPosition.file,
                static_cast<uint32_t>(CurrentTokenPosition.line),
                static_cast<uint32_t>(CurrentTokenPosition.column));
     ReportDiagnostic(error);

@@ -18,8 +18,6 @@ extern uintptr_t NestingGuardBase;
 
 // Stack used since NestingGuardBase beyond which parsing stops with diagnostic 268.
 constexpr intptr_t NestingStackLimit = 0xFC000;
-// Code of the nesting-depth diagnostic.
-constexpr uint32_t NestingTooDeepCode = 268;
 
 // Delivers (or counts, or drops) an error. True tells the caller to stop.
 bool ReportDiagnostic(const ErrorRecord& error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/message_texts.h"
 #include "core/param_desc.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
-constexpr uint32_t CodeWithEarlierDefinition = 4;
-
 // Codes whose errors concern files, not a place in the source.
-const uint32_t CodesWithoutLocation[] = {191, 192, 194, 228, 229, 230, 236, 244};
+const uint32_t CodesWithoutLocation[] = {kTempFileWrite, kTempFileRead,   kTargetFileWrite,
+                                         kSourceOpen,    kTargetFileOpen, kTempFileOpen,
+                                         kSourceRead,    kIncludeOpen};
 
 struct CatalogueBlock {
     const MessageText* texts;
@@ -129,7 +130,7 @@ int ComposeDiagnostic(const ErrorRecord& error, std::vector<std::string>& lines,
     if (error.relatedSymbol) {
         SetLocation(files, lineNumbers, columns, 1, error.relatedSymbol->definitionFile,
                     error.relatedSymbol->definitionLine, -1);
-    } else if (error.code == CodeWithEarlierDefinition && error.earlierFile != 0) {
+    } else if (error.code == kDuplicateSymbol && error.earlierFile != 0) {
         SetLocation(files, lineNumbers, columns, 1, static_cast<int32_t>(error.earlierFile),
                     static_cast<int32_t>(error.earlierLine), -1);
     } else {

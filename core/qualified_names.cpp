@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
 #include "core/templates.h"
 #include "core/type_queries.h"
@@ -21,11 +22,6 @@ const char* const ReservedWords[] = {
 namespace {
 
 // Diagnostic codes of the name reader.
-constexpr uint32_t NotAnIdentifierCode = 3;
-constexpr uint32_t NotAMemberCode = 7;
-constexpr uint32_t UnknownIdentifierCode = 11;
-constexpr uint32_t NotABaseOrMemberCode = 148;
-constexpr uint32_t AmbiguousInBasesCode = 168;
 
 void SetErrorAtToken(ErrorRecord& error, uint32_t code, const Token& at, SymbolRecord* related) {
     SetErrorAt(error, code, at.file, static_cast<uint32_t>(at.line),
@@ -106,9 +102,9 @@ ParseOutcome ResolveTemplateName(SymbolRecord* templ, SymbolRecord* argumentScop
 
 // The code of a name that lookup did not find, by mode.
 uint32_t NotFoundCode(uint32_t mode) {
-    if (mode == LookupMembers || mode == LookupInherited) return NotAMemberCode;
-    if (mode == LookupInitialiser) return NotABaseOrMemberCode;
-    return UnknownIdentifierCode;
+    if (mode == LookupMembers || mode == LookupInherited) return kNotAMember;
+    if (mode == LookupInitialiser) return kNotADirectBaseOrMember;
+    return kUnknownIdentifier;
 }
 
 // Reads one token and tells whether it is "::"; it stays consumed either way.
@@ -168,7 +164,7 @@ ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord*
 
     ParseOutcome failed = 0;
     if (!IsIdentifierNotKeyword(t->text.c_str())) {
-        SetErrorAtToken(error, NotAnIdentifierCode, *t, nullptr);
+        SetErrorAtToken(error, kInvalidIdentifier, *t, nullptr);
         failed = 1;
     } else {
         nameToken = *t;
@@ -189,11 +185,11 @@ ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord*
         uint8_t ambiguous = 0;
         *result = LookupName(nameToken.text.c_str(), scope, mode, enumerator, path, &ambiguous);
         if ((mode == LookupInherited || mode == LookupUnqualified) && ambiguous) {
-            SetErrorAtToken(error, AmbiguousInBasesCode, nameToken, nullptr);
+            SetErrorAtToken(error, kAmbiguousInBases, nameToken, nullptr);
             failed = 1;
         } else if (!*result) {
             uint32_t code = NotFoundCode(mode);
-            SetErrorAtToken(error, code, nameToken, code == UnknownIdentifierCode ? nullptr : scope);
+            SetErrorAtToken(error, code, nameToken, code == kUnknownIdentifier ? nullptr : scope);
             failed = 1;
         } else if (IsTemplateRecord(*result)) {
             ParseOutcome r = ResolveTemplateName(*result, argumentScope, error, nameToken, consumed,

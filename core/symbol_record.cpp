@@ -6,7 +6,7 @@
 #include "core/definition_markers.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
-#include "parser/statements/statement_services.h"
+#include "core/statement_records.h"
 
 const char* const GlobalSpaceName = "`全局空間";
 const char* const AnonymousSymbolPrefix = "`無名符號_";

@@ -2,6 +2,7 @@
 // argument list is recognised but cannot be read: "<" is refused with error 1
 // (nothing is consumed); no "<" is the ordinary positive answer. Nothing can be
 // instantiated.
+#include "core/diagnostic_codes.h"
 #include "core/templates.h"
 
 #include "preprocessor/token_stream.h"
@@ -13,7 +14,7 @@ ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord& error,
     if (!t) return ParseEnd;
     bool opensList = t->text == "<";
     if (opensList) {
-        SetErrorAt(error, 1, t->file, static_cast<uint32_t>(t->line),
+        SetErrorAt(error, kUnexpectedToken, t->file, static_cast<uint32_t>(t->line),
                    static_cast<uint32_t>(t->column));
         error.firstText = t->text;
         error.relatedSymbol = nullptr;

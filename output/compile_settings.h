@@ -1,50 +1,9 @@
-// The compile driver's settings and per-compile globals, read by every stage.
+// The compile driver's own settings: what only the driver and the writers use.
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <vector>
 
-#include "api/vorel.h"
-#include "core/expr_node.h"
-
-struct SymbolRecord;
-
-// Host callbacks of the current compile.
-extern HostInstructionEncoderFn HostInstructionEncoder;
-extern HostAsmParserFn HostAsmParser;
-extern AsmErrorTextCallbackFn AsmErrorTextCallback;
-extern DiagnosticCallbackFn DiagnosticCallback;
-extern IncludeResolverFn IncludeResolver;
-// Replaced by the debugger's expression service for its own calls.
-extern NumberValueCallbackFn NumberValueCallback;
-
-extern uint8_t DebugInfoSwitch;      // line records, reserved frame word, debug part
-extern const char* PchHeaderName;    // include name ending the precompiled part, or null
-extern const char* PchPath;          // precompiled-header file, or null
-extern uint8_t PchCreateMode;
-extern uint8_t PchIncludeAllowed;    // set only while the unit reads its first token
-extern uint8_t PchLoaded;
+extern uint8_t PchCreateMode;        // write a precompiled header instead of a target file
 extern std::string TargetFileName;
 extern std::FILE* TargetFile;
-extern std::FILE* DataTempFile;
-extern std::FILE* CodeTempFile;
-extern std::FILE* ConstDataTempFile;
-// Local time taken before the first token is read (__DATE__, __TIME__).
-extern std::tm CompileStartTime;
-
-// Per-compile counters and records, zeroed by the driver.
-extern uint32_t LabelCounter;        // pre-incremented by each user
-extern uint32_t CodePosition;        // size of the code temporary file
-extern uint32_t StaticGuardCount;    // guard bits of function-local statics
-extern SymbolRecord* MainFunctionSymbol;
-extern SymbolRecord* VariableBeingDeclared;
-extern SymbolRecord* DefaultNewFunction;
-extern SymbolRecord* DefaultDeleteFunction;
-// Namespace-level initialisations and destructions, in declaration order.
-extern std::vector<ExprNode> GlobalConstructorList;
-extern std::vector<ExprNode> GlobalDestructorList;
-
-// Clears the per-compile counters, records and statement lists.
-void ResetCompileState();

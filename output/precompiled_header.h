@@ -1,15 +1,7 @@
 // Writing and reading the precompiled-header file.
 #pragma once
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "core/error_record.h"
+#include "output/output_services.h"
 
-// Restores the compile state saved in an open precompiled-header file and puts
-// the precompiled unit's file names into `fileNames` (handed over empty). Errors
-// 265, 266, 267 go into `error` without a position. The caller closes the file.
-bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
-                           std::vector<std::string>& fileNames);
 // Writes the whole compile state to the target file.
 bool WritePrecompiledHeader(ErrorRecord& error);

@@ -2,6 +2,7 @@
 // skipping of false groups and the reading of #if expressions.
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "parser/expressions/preprocessor_condition.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
@@ -9,15 +10,6 @@
 #include "preprocessor/preprocessor_state.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 5;
-constexpr uint32_t UnknownIdentifierCode = 11;
-constexpr uint32_t MissingParenthesisCode = 248;
-constexpr uint32_t TextAfterNameCode = 254;
-constexpr uint32_t MissingEndifCode = 255;
-constexpr uint32_t TextAfterDirectiveCode = 256;
-constexpr uint32_t UnmatchedDirectiveCode = 257;
-constexpr uint32_t MissingConditionCode = 258;
 
 constexpr int32_t GroupTaken = 1;      // inside a taken #if/#ifdef/#ifndef/#elif group
 constexpr int32_t ElseTaken = 2;       // inside a taken #else group
@@ -42,7 +34,7 @@ bool FailWithWord(PreprocessorState& state, uint32_t code, const char* word) {
 bool CheckDirectiveEnd(PreprocessorState& state, const char* word) {
     int32_t r = CheckLineEnd(state);
     if (r == LexedError) return false;
-    if (r == 1) return FailWithWord(state, TextAfterDirectiveCode, word);
+    if (r == 1) return FailWithWord(state, kTextAfterDirective, word);
     return true;
 }
 
@@ -51,7 +43,7 @@ bool CheckDirectiveEnd(PreprocessorState& state, const char* word) {
 int32_t EnterIfTrue(PreprocessorState& state, int32_t line, const char* word) {
     int32_t r = EvaluateIfExpression(state, line);
     if (r == LexedEndOfFile) {
-        FailWithWord(state, MissingConditionCode, word);
+        FailWithWord(state, kMissingCondition, word);
         return LexedError;
     }
     if (r == LexedError) return LexedError;
@@ -65,7 +57,7 @@ int32_t EnterIfTrue(PreprocessorState& state, int32_t line, const char* word) {
 int32_t SkipToNextGroup(PreprocessorState& state, Token& name, bool& ok) {
     int32_t r = SkipConditionalGroup(state, name);
     ok = false;
-    if (r == LexedEndOfFile) FailAtCurrent(state, MissingEndifCode);
+    if (r == LexedEndOfFile) FailAtCurrent(state, kMissingEndif);
     else if (r == SkippedToEndif) ok = CheckDirectiveEnd(state, "endif");
     else if (r != LexedError) return r;
     return 0;
@@ -98,7 +90,7 @@ bool ReadDefinedOperand(PreprocessorState& state, const Token& defined, int32_t&
     if (r == LexedEndOfFile) return StoreMissingOperand(state.error, "defined", open, defined);
     line = r;
     if (open.text != "(") {
-        StoreErrorAtToken(state.error, UnexpectedTokenCode, open, true);
+        StoreErrorAtToken(state.error, kExpectedOtherToken, open, true);
         state.error.secondText = "(";
         return false;
     }
@@ -112,10 +104,10 @@ bool ReadDefinedOperand(PreprocessorState& state, const Token& defined, int32_t&
     if (!CheckNameStart(state, name)) return false;
     r = ReadDirectiveToken(state, marker, line);
     if (r == LexedError) return false;
-    if (r == LexedEndOfFile) return FailAtCurrent(state, MissingParenthesisCode);
+    if (r == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
     line = r;
     if (marker.text != ")") {
-        StoreErrorAtToken(state.error, UnexpectedTokenCode, marker, true);
+        StoreErrorAtToken(state.error, kExpectedOtherToken, marker, true);
         state.error.secondText = ")";
         return false;
     }
@@ -179,7 +171,7 @@ int32_t EvaluateIfExpression(PreprocessorState& state, int32_t line) {
             continue;
         }
         if (IsIdentifierStart(token.text[0]) && token.text != "true" && token.text != "false") {
-            StoreErrorAtToken(state.error, UnknownIdentifierCode, token, true);
+            StoreErrorAtToken(state.error, kUnknownIdentifier, token, true);
             return LexedError;
         }
         tokens.push_back(std::move(token));
@@ -192,7 +184,7 @@ bool ProcessIfdef(PreprocessorState& state, const Token& directive, bool wantDef
     Token name;
     if (!ReadNameOperand(state, directive, wantDefined ? "#ifdef" : "#ifndef", name)) return false;
     state.expandMacros = 1;
-    if (!CheckNameStart(state, name) || !CheckNothingFollows(state, TextAfterNameCode))
+    if (!CheckNameStart(state, name) || !CheckNothingFollows(state, kTextAfterName))
         return false;
     if (IsDefinedName(name.text) != wantDefined) return SkipFalseGroups(state);
     CurrentGroups(state).push_back(GroupTaken);
@@ -210,7 +202,7 @@ bool ProcessElifOrElse(PreprocessorState& state, const Token& directive) {
     state.expandMacros = 1;
     ConditionalStack& groups = CurrentGroups(state);
     if (groups.empty() || groups.back() == ElseTaken)
-        return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, directive, true);
+        return StoreErrorAtToken(state.error, kUnmatchedDirective, directive, true);
     groups.pop_back();
     // The later groups are skipped unread, but an #elif or #else after an
     // #else is still an unmatched directive.
@@ -220,7 +212,7 @@ bool ProcessElifOrElse(PreprocessorState& state, const Token& directive) {
         bool ok = false;
         int32_t r = SkipToNextGroup(state, name, ok);
         if (r == 0) return ok;
-        if (afterElse) return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, name, true);
+        if (afterElse) return StoreErrorAtToken(state.error, kUnmatchedDirective, name, true);
         afterElse = r == SkippedToElse;
     }
 }
@@ -229,7 +221,7 @@ bool ProcessEndif(PreprocessorState& state, const Token& directive) {
     state.expandMacros = 1;
     ConditionalStack& groups = CurrentGroups(state);
     if (groups.empty())
-        return StoreErrorAtToken(state.error, UnmatchedDirectiveCode, directive, true);
+        return StoreErrorAtToken(state.error, kUnmatchedDirective, directive, true);
     groups.pop_back();
     return CheckDirectiveEnd(state, "endif");
 }

@@ -1,5 +1,6 @@
 // Reading the tokens of one directive line: they stop where the line (with its
 // continuations) ends.
+#include "core/diagnostic_codes.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
@@ -111,7 +112,7 @@ bool StoreErrorAtToken(ErrorRecord& error, uint32_t code, const Token& token, bo
 
 bool StoreMissingOperand(ErrorRecord& error, const char* text, const Token& looked,
                          const Token& fallback) {
-    StoreErrorAtToken(error, 247, looked.text.empty() ? fallback : looked, false);
+    StoreErrorAtToken(error, kMissingIdentifier, looked.text.empty() ? fallback : looked, false);
     error.firstText = text;
     return false;
 }
@@ -131,7 +132,7 @@ bool ReadNameOperand(PreprocessorState& state, const Token& directive, const cha
 
 bool CheckNameStart(PreprocessorState& state, const Token& name) {
     if (IsIdentStartByte(name.text.c_str())) return true;
-    return StoreErrorAtToken(state.error, InvalidIdentifierCode, name, true);
+    return StoreErrorAtToken(state.error, kInvalidIdentifier, name, true);
 }
 
 bool CheckNothingFollows(PreprocessorState& state, uint32_t code) {

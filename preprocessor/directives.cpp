@@ -4,21 +4,12 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {
-
-constexpr uint32_t MacroRedefinedCode = 4;
-constexpr uint32_t UnexpectedTokenCode = 5;
-constexpr uint32_t UserErrorCode = 238;
-constexpr uint32_t UnknownDirectiveCode = 239;
-constexpr uint32_t MissingParenthesisCode = 248;
-constexpr uint32_t DuplicateParameterCode = 249;
-constexpr uint32_t MissingArgumentListCode = 252;
-constexpr uint32_t ReservedNameCode = 253;
-constexpr uint32_t TextAfterNameCode = 254;
 
 // The parameter list after "F(": names separated by commas up to ")". `line`
 // moves on to the line of the ")", where the body starts.
@@ -27,19 +18,19 @@ bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line)
         Token name;
         line = ReadDirectiveToken(state, name, line);
         if (line == LexedError) return false;
-        if (line == LexedEndOfFile) return FailAtCurrent(state, MissingParenthesisCode);
+        if (line == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
         if (!CheckNameStart(state, name)) return false;
         if (FindNameIndex(def.parameters, name.text) >= 0)
-            return StoreErrorAtToken(state.error, DuplicateParameterCode, name, true);
+            return StoreErrorAtToken(state.error, kDuplicateParameter, name, true);
         def.parameters.push_back(name.text);
 
         Token next;
         line = ReadDirectiveToken(state, next, line);
         if (line == LexedError) return false;
-        if (line == LexedEndOfFile) return FailAtCurrent(state, MissingParenthesisCode);
+        if (line == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
         if (next.text == ")") return true;
         if (next.text != ",") {
-            StoreErrorAtToken(state.error, UnexpectedTokenCode, next, true);
+            StoreErrorAtToken(state.error, kExpectedOtherToken, next, true);
             state.error.secondText = ")";
             return false;
         }
@@ -50,7 +41,7 @@ bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line)
 // body so far: the body becomes an alias of that macro. Any other failure of
 // an expansion in the body stands.
 bool TakeAliasBody(PreprocessorState& state, MacroDef& def) {
-    if (state.error.code != MissingArgumentListCode || state.aliasTarget.empty() ||
+    if (state.error.code != kMacroNeedsArguments || state.aliasTarget.empty() ||
         !def.body.empty())
         return false;
     def.body.push_back(MacroAliasPrefix + state.aliasTarget);
@@ -104,11 +95,11 @@ bool ProcessDefine(PreprocessorState& state, const Token& directive) {
     if (!ReadNameOperand(state, directive, "#define", name)) return false;
     if (!CheckNameStart(state, name)) return false;
     if (IsPredefinedMacroName(name.text))
-        return StoreErrorAtToken(state.error, ReservedNameCode, name, true);
+        return StoreErrorAtToken(state.error, kReservedMacroName, name, true);
     std::pair<MacroMap::iterator, bool> inserted = MacroTable.emplace(name.text, MacroDef());
     MacroDef& def = inserted.first->second;
     if (!inserted.second) {
-        StoreErrorAtToken(state.error, MacroRedefinedCode, name, true);
+        StoreErrorAtToken(state.error, kDuplicateSymbol, name, true);
         state.error.earlierFile = static_cast<uint32_t>(def.file);
         state.error.earlierLine = static_cast<uint32_t>(def.line);
         return false;
@@ -125,10 +116,10 @@ bool ProcessUndef(PreprocessorState& state, const Token& directive) {
     Token name;
     if (!ReadNameOperand(state, directive, "#undef", name)) return false;
     state.expandMacros = 1;
-    if (!CheckNameStart(state, name) || !CheckNothingFollows(state, TextAfterNameCode))
+    if (!CheckNameStart(state, name) || !CheckNothingFollows(state, kTextAfterName))
         return false;
     if (IsPredefinedMacroName(name.text))
-        return StoreErrorAtToken(state.error, ReservedNameCode, name, true);
+        return StoreErrorAtToken(state.error, kReservedMacroName, name, true);
     MacroTable.erase(name.text);
     return true;
 }
@@ -164,7 +155,7 @@ bool ProcessError(PreprocessorState& state, const Token& directive) {
         text += static_cast<char>(c & 0xFF);
         if (c > 255) text += static_cast<char>(c >> 8);
     }
-    StoreErrorAtToken(state.error, UserErrorCode, directive, false);
+    StoreErrorAtToken(state.error, kUserError, directive, false);
     state.error.firstText = text;
     return false;
 }
@@ -204,7 +195,7 @@ bool ProcessDirective(PreprocessorState& state) {
         for (const DirectiveEntry& entry : Directives)
             if (name.text == entry.name) found = &entry;
         if (found) ok = found->process(state, name);
-        else StoreErrorAtToken(state.error, UnknownDirectiveCode, name, true);
+        else StoreErrorAtToken(state.error, kUnknownDirective, name, true);
     }
     state.expandMacros = 1;
     return ok;

@@ -60,7 +60,6 @@ bool FailAtCurrent(PreprocessorState& state, uint32_t code);
 bool ReadNameOperand(PreprocessorState& state, const Token& directive, const char* text,
                      Token& name);
 // Error 3 unless the name starts like an identifier.
-constexpr uint32_t InvalidIdentifierCode = 3;
 bool CheckNameStart(PreprocessorState& state, const Token& name);
 // Only blanks and comments may follow on the line, else `code` at the current
 // position.

@@ -4,25 +4,14 @@
 #include <cstring>
 #include <utility>
 
+#include "core/compile_state.h"
+#include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
-#include "output/compile_settings.h"
-#include "output/precompiled_header.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {
-
-constexpr uint32_t MissingFileNameCode = 240;
-constexpr uint32_t BadFileNameFormCode = 241;
-constexpr uint32_t EmptyFileNameCode = 242;
-constexpr uint32_t UnresolvedIncludeCode = 243;
-constexpr uint32_t UnopenableIncludeCode = 244;
-constexpr uint32_t IncludeTooDeepCode = 245;
-constexpr uint32_t TextAfterFileNameCode = 246;
-constexpr uint32_t PchNotFirstCode = 263;
-constexpr uint32_t PchUnopenableCode = 264;
-constexpr uint32_t PchUnreadableCode = 265;
 
 constexpr size_t ResolvedPathSize = 512;
 
@@ -37,16 +26,16 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
     if (r == LexedError) return false;
     SourceFile& file = CurrentSourceFile(state);
     if (r == 1 || file.line != directive.line)
-        return StoreErrorAtToken(state.error, MissingFileNameCode, directive, false);
+        return StoreErrorAtToken(state.error, kMissingFileName, directive, false);
     int32_t c = ReadSourceChar(file.input);
     if (c == SourceReadError) {
         StoreReadFailure(state);
         return false;
     }
     if (c == SourceEndOfFile)
-        return StoreErrorAtToken(state.error, MissingFileNameCode, directive, false);
+        return StoreErrorAtToken(state.error, kMissingFileName, directive, false);
     file.column += SourceCharWidth(c);
-    if (c != '"' && c != '<') return FailAtCurrent(state, BadFileNameFormCode);
+    if (c != '"' && c != '<') return FailAtCurrent(state, kBadFileNameForm);
     kind = c == '"' ? QuotedInclude : AngleInclude;
     int32_t closing = c == '"' ? '"' : '>';
     for (;;) {
@@ -56,7 +45,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
             return false;
         }
         if (c == SourceEndOfFile || c == SourceNewline)
-            return FailAtCurrent(state, UnterminatedLiteralCode);
+            return FailAtCurrent(state, kUnterminatedLiteral);
         if (IsIllegalSourceByte(c)) {
             StoreIllegalCharacter(state, c);
             return false;
@@ -66,7 +55,7 @@ bool ReadIncludeName(PreprocessorState& state, const Token& directive, std::stri
         name += static_cast<char>(c & 0xFF);
         if (c > 255) name += static_cast<char>(c >> 8);
     }
-    if (name.empty()) return FailAtCurrent(state, EmptyFileNameCode);
+    if (name.empty()) return FailAtCurrent(state, kEmptyFileName);
     return true;
 }
 
@@ -82,7 +71,7 @@ bool ResolveInclude(PreprocessorState& state, const std::string& name, int32_t k
     bool found = IncludeResolver && HostSaidTrue(IncludeResolver(current, name.c_str(), buffer, kind));
     buffer[ResolvedPathSize - 1] = '\0';
     if (!found) {
-        FailAtCurrent(state, UnresolvedIncludeCode);
+        FailAtCurrent(state, kIncludeNotFound);
         state.error.firstText = name;
         return false;
     }
@@ -122,18 +111,18 @@ int32_t FileIndexOf(PreprocessorState& state, const std::string& path) {
 
 bool IncludePrecompiledHeader(ErrorRecord& error, std::vector<std::string>& fileNames) {
     if (!PchIncludeAllowed) {
-        SetErrorAt(error, PchNotFirstCode, -1, 0, 0);
+        SetErrorAt(error, kPchNotFirst, -1, 0, 0);
         error.firstText = PchHeaderName ? PchHeaderName : "";
         return false;
     }
     std::FILE* file = PchPath ? std::fopen(PchPath, "rb") : nullptr;
     if (!file) {
-        SetErrorAt(error, PchUnopenableCode, -1, 0, 0);
+        SetErrorAt(error, kPchOpen, -1, 0, 0);
         error.firstText = PchPath ? PchPath : "";
         return false;
     }
     SetErrorAt(error, 0, -1, 0, 0);
-    bool ok = ReadPrecompiledHeader(file, error, fileNames);
+    bool ok = PrecompiledHeaderReader && PrecompiledHeaderReader(file, error, fileNames);
     std::fclose(file);
     if (ok) {
         PchIncludeAllowed = 0;
@@ -141,7 +130,7 @@ bool IncludePrecompiledHeader(ErrorRecord& error, std::vector<std::string>& file
         return true;
     }
     if (error.code == 0) {  // a failure always carries its diagnostic
-        SetErrorAt(error, PchUnreadableCode, -1, 0, 0);
+        SetErrorAt(error, kPchRead, -1, 0, 0);
         error.firstText = PchPath;
     }
     return false;
@@ -154,15 +143,15 @@ bool ProcessInclude(PreprocessorState& state, const Token& directive) {
     if (!ReadIncludeName(state, directive, name, kind)) return false;
     std::string path;
     if (!ResolveInclude(state, name, kind, path)) return false;
-    if (state.includeStack.size() >= MaxIncludeDepth) return FailAtCurrent(state, IncludeTooDeepCode);
-    if (!CheckNothingFollows(state, TextAfterFileNameCode)) return false;
+    if (state.includeStack.size() >= MaxIncludeDepth) return FailAtCurrent(state, kIncludeTooDeep);
+    if (!CheckNothingFollows(state, kTextAfterFileName)) return false;
 
     if (PchHeaderName && *PchHeaderName && EqualNoCase(PchHeaderName, path.c_str()))
         return HandOffToPrecompiledHeader(state, directive);
 
     SourceFile file;
     if (!file.input.Open(path.c_str())) {
-        SetErrorAt(state.error, UnopenableIncludeCode, -1, 0, 0);
+        SetErrorAt(state.error, kIncludeOpen, -1, 0, 0);
         state.error.firstText = name;
         return false;
     }

@@ -5,13 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
+#include "core/diagnostic_codes.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {
 
-constexpr uint32_t EscapedDoubleByteCode = 235;
-constexpr uint32_t TextAfterBackslashCode = 237;
 
 bool IsDoubleByte(int32_t c) { return c > 255; }
 bool IsLetter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -120,7 +119,7 @@ bool IsOperatorStart(int32_t c) { return c > 0 && c < 128 && std::strchr("!%*/=^
 
 // Error 234 at the opening quote of a literal.
 int32_t UnterminatedLiteral(PreprocessorState& state, const Token& out) {
-    SetErrorAt(state.error, UnterminatedLiteralCode, CurrentSourceFile(state).fileIndex,
+    SetErrorAt(state.error, kUnterminatedLiteral, CurrentSourceFile(state).fileIndex,
                static_cast<uint32_t>(out.line), static_cast<uint32_t>(out.column));
     return LexedError;
 }
@@ -146,7 +145,7 @@ int32_t LexLiteral(PreprocessorState& state, Token& out, int32_t quote) {
         if (e == SourceReadError) return StoreReadFailure(state);
         if (e == SourceEndOfFile || e == SourceNewline) return UnterminatedLiteral(state, out);
         if (IsIllegalSourceByte(e)) return StoreIllegalCharacter(state, e);
-        if (IsDoubleByte(e)) return StoreErrorAtCurrent(state, EscapedDoubleByteCode);
+        if (IsDoubleByte(e)) return StoreErrorAtCurrent(state, kEscapedDoubleByte);
         AppendChar(out.text, e);
         ++file.column;
     }
@@ -293,7 +292,7 @@ int32_t LexBackslash(PreprocessorState& state) {
     ++CurrentSourceFile(state).column;
     int32_t r = CheckLineEnd(state);
     if (r == LexedError) return LexedError;
-    if (r == 1) return StoreErrorAtCurrent(state, TextAfterBackslashCode);
+    if (r == 1) return StoreErrorAtCurrent(state, kTextAfterBackslash);
     if (r == 0 && wasInLine) {
         state.continuedLine = 1;
         state.atLineStart = 0;
@@ -304,7 +303,7 @@ int32_t LexBackslash(PreprocessorState& state) {
 }  // namespace
 
 int32_t StoreReadFailure(PreprocessorState& state) {
-    SetErrorAt(state.error, UnreadableSourceCode, -1, 0, 0);
+    SetErrorAt(state.error, kSourceRead, -1, 0, 0);
     int32_t index = CurrentSourceFile(state).fileIndex;
     if (index >= 1 && static_cast<size_t>(index) <= state.fileNames.size())
         state.error.firstText = state.fileNames[static_cast<size_t>(index) - 1];
@@ -319,7 +318,7 @@ int32_t StoreErrorAtCurrent(PreprocessorState& state, uint32_t code) {
 }
 
 int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c) {
-    StoreErrorAtCurrent(state, IllegalCharacterCode);
+    StoreErrorAtCurrent(state, kIllegalCharacter);
     state.error.number = static_cast<uint32_t>(c);
     return LexedError;
 }

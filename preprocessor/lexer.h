@@ -14,10 +14,6 @@ constexpr int32_t SourceNewline = 10;    // CR, LF and CR LF alike
 constexpr int32_t SourceEndOfFile = -3;
 constexpr int32_t SourceReadError = -1;
 
-constexpr uint32_t IllegalCharacterCode = 233;
-constexpr uint32_t UnterminatedLiteralCode = 234;
-constexpr uint32_t UnreadableSourceCode = 236;
-
 // Results of LexToken.
 constexpr int32_t LexedToken = 0;
 constexpr int32_t LexedDirective = 1;     // '#' at the start of a line; the token text is empty

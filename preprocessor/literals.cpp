@@ -1,5 +1,7 @@
 #include "preprocessor/literals.h"
 
+#include "core/diagnostic_codes.h"
+
 namespace {
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
@@ -33,7 +35,7 @@ int SimpleEscapeByte(char c) {
 bool DecodeEscape(const std::string& text, size_t& pos, uint8_t& out, ErrorRecord& error) {
     ++pos;  // the backslash
     if (pos >= text.size()) {
-        error.code = BadEscapeCode;
+        error.code = kInvalidEscape;
         error.number = 0;
         return false;
     }
@@ -54,16 +56,16 @@ bool DecodeEscape(const std::string& text, size_t& pos, uint8_t& out, ErrorRecor
         for (; digits < 3 && pos < text.size() && HexDigitValue(text[pos]) >= 0; ++digits)
             value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[pos++]));
         if (digits == 0) {
-            error.code = MissingHexDigitCode;
+            error.code = kMissingHexDigit;
             return false;
         }
     } else {
-        error.code = BadEscapeCode;
+        error.code = kInvalidEscape;
         error.number = static_cast<uint8_t>(c);
         return false;
     }
     if (value > 255) {
-        error.code = EscapeTooLargeCode;
+        error.code = kEscapeOutOfRange;
         error.number = value;
         return false;
     }
@@ -103,7 +105,7 @@ bool DecodeCharLiteral(const std::string& text, uint8_t& out, ErrorRecord& error
         value = static_cast<uint8_t>(text[pos++]);
     }
     if (pos >= text.size() || text[pos] != '\'') {
-        error.code = BadCharLiteralCode;
+        error.code = kMultiCharacterLiteral;
         return false;
     }
     out = value;

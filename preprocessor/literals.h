@@ -6,14 +6,9 @@
 
 #include "core/error_record.h"
 
-// Error codes of malformed escapes and character literals.
-constexpr uint32_t BadEscapeCode = 139;        // number: the character after the backslash
-constexpr uint32_t MissingHexDigitCode = 140;
-constexpr uint32_t EscapeTooLargeCode = 141;   // number: the escape's value
-constexpr uint32_t BadCharLiteralCode = 142;
-
 // The bytes between the quotes of a string literal token (no terminator).
-// False with 139, 140 or 141 in the record's code.
+// False with 139, 140 or 141 in the record's code (its number: the character
+// after the backslash for 139, the escape's value for 141).
 bool DecodeStringLiteral(std::vector<uint8_t>& out, const std::string& text, ErrorRecord& error);
 // The byte of a character literal token; false with 139, 140, 141 or 142.
 bool DecodeCharLiteral(const std::string& text, uint8_t& out, ErrorRecord& error);

@@ -3,18 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {
-
-constexpr uint32_t MissingParenthesisCode = 248;
-constexpr uint32_t TooManyArgumentsCode = 250;
-constexpr uint32_t TooFewArgumentsCode = 251;
-constexpr uint32_t MissingArgumentListCode = 252;
-constexpr uint32_t NestingTooDeepCode = 268;
 
 // Macro uses nested inside argument lists (each one an expansion within an
 // expansion) beyond which the input ends with the nesting diagnostic, so that
@@ -95,10 +90,10 @@ bool ReadOpeningParenthesis(PreprocessorState& state, Expansion& e) {
     if (r == GotNothing) {
         // Nothing after the name on a directive line: #define may make an alias of it.
         e.lineEndedAtName = e.directiveLine != 0 && !e.argumentsRead;
-        if (token.text.empty()) return FailAtCurrentNamed(state, e, MissingArgumentListCode);
-        return FailAt(state, e, MissingArgumentListCode, token);
+        if (token.text.empty()) return FailAtCurrentNamed(state, e, kMacroNeedsArguments);
+        return FailAt(state, e, kMacroNeedsArguments, token);
     }
-    if (token.text != "(") return FailAt(state, e, MissingArgumentListCode, token);
+    if (token.text != "(") return FailAt(state, e, kMacroNeedsArguments, token);
     return true;
 }
 
@@ -116,9 +111,9 @@ bool CollectArguments(PreprocessorState& state, Expansion& e) {
         int32_t r = ReadArgumentToken(state, e, token, expanded, true);
         if (r == LexedError) return false;
         if (r == GotNothing) {
-            if (e.directiveLine == 0) return FailAtCurrent(state, MissingParenthesisCode);
-            if (token.text.empty()) return FailAtCurrentNamed(state, e, MissingArgumentListCode);
-            return FailAt(state, e, MissingArgumentListCode, token);
+            if (e.directiveLine == 0) return FailAtCurrent(state, kMissingParenthesis);
+            if (token.text.empty()) return FailAtCurrentNamed(state, e, kMacroNeedsArguments);
+            return FailAt(state, e, kMacroNeedsArguments, token);
         }
         std::vector<std::string>& argument = e.arguments[i];
         if (r == GotExpansion) {
@@ -137,12 +132,12 @@ bool CollectArguments(PreprocessorState& state, Expansion& e) {
         } else if (text == "(" || text == "[") {
             brackets.push_back(text[0]);
         } else if (text == "," && brackets.empty()) {
-            if (i == last) return FailAt(state, e, TooManyArgumentsCode, token);
+            if (i == last) return FailAt(state, e, kTooManyMacroArguments, token);
             ++i;
             continue;
         }
         if (closesList) {
-            if (i != last) return FailAt(state, e, TooFewArgumentsCode, token);
+            if (i != last) return FailAt(state, e, kTooFewMacroArguments, token);
             return true;
         }
         argument.push_back(text);
@@ -213,7 +208,7 @@ bool ExpandMacro(PreprocessorState& state, std::vector<Token>& result, int32_t d
     result.clear();
     state.aliasTarget.clear();
     if (!state.pendingMacro) return false;
-    if (ExpansionNesting >= MaxExpansionNesting) return FailAtCurrent(state, NestingTooDeepCode);
+    if (ExpansionNesting >= MaxExpansionNesting) return FailAtCurrent(state, kNestingTooDeep);
     Expansion e;
     e.name = state.pendingMacro->first;
     e.def = state.pendingMacro->second;

@@ -1,5 +1,6 @@
 #include "preprocessor/token_source.h"
 
+#include "core/diagnostic_codes.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"
@@ -34,7 +35,7 @@ constexpr int32_t ReadOn = 1;
 int32_t CloseFinishedFile(PreprocessorState& state) {
     SourceFile& file = state.includeStack.back();
     if (!state.conditionalStacks.back().empty()) {
-        SetErrorAt(state.error, MissingEndifCode, file.fileIndex, static_cast<uint32_t>(file.line),
+        SetErrorAt(state.error, kMissingEndif, file.fileIndex, static_cast<uint32_t>(file.line),
                    static_cast<uint32_t>(file.column));
         return TokenError;
     }

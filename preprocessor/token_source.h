@@ -14,8 +14,6 @@ constexpr int32_t TokenDelivered = 0;
 constexpr int32_t TokenError = -2;        // error stored in the state's record, not reported
 constexpr int32_t TokenEndOfInput = -3;   // end of the main file or of the replayed vector
 
-constexpr uint32_t MissingEndifCode = 255;
-
 // Resets the preprocessor and opens the main source file as file index 1.
 bool OpenMainSourceFile(const char* path);
 // The preprocessor's one reset entry: closes every open file and clears the

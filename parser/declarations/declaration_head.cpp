@@ -1,6 +1,7 @@
 // Decl-specifier sequences and runs of fundamental type keywords.
 #include "parser/declarations/declaration_head.h"
 
+#include "core/diagnostic_codes.h"
 #include "core/param_desc.h"
 #include "parser/declarations/parameter_lists.h"
 #include "parser/declarations/type_names.h"
@@ -40,9 +41,9 @@ const char* GroupKeyword(uint32_t flags) {
 uint32_t GroupClash(uint32_t flags, const std::string& keyword, std::string& second) {
     const char* given = GroupKeyword(flags);
     if (!given) return 0;
-    if (keyword == given) return 34;
+    if (keyword == given) return kRepeatedSpecifier;
     second = given;
-    return 35;
+    return kConflictingSpecifiers;
 }
 
 // Where each group specifier may stand, by the kind of the scope.
@@ -84,8 +85,8 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
             int& state = newSign ? sign : size;
             int value = newSign ? newSign : newSize;
             const char* const* words = newSign ? SignWords : SizeWords;
-            if (state == value) return fail(34, at, nullptr);
-            if (state) return fail(35, at, words[state]);
+            if (state == value) return fail(kRepeatedSpecifier, at, nullptr);
+            if (state) return fail(kConflictingSpecifiers, at, words[state]);
             state = value;
             continue;
         }
@@ -95,17 +96,18 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
         else if (w == "float") k = KindFloat;
         else if (w == "double") k = KindDouble;
         if (k) {
-            if (sign || size) return fail(39, at, sign ? SignWords[sign] : SizeWords[size]);
+            if (sign || size)
+                return fail(kSpecifierNotForType, at, sign ? SignWords[sign] : SizeWords[size]);
             *kind = k;
             return ParseParsed;
         }
         if (w == "char") {
-            if (size) return fail(39, at, SizeWords[size]);
+            if (size) return fail(kSpecifierNotForType, at, SizeWords[size]);
             *kind = sign == 2 ? KindUnsignedChar : KindChar;
             return ParseParsed;
         }
         if (w != "int") {
-            if (!sign && !size) return fail(1, at, nullptr);
+            if (!sign && !size) return fail(kUnexpectedToken, at, nullptr);
             GiveBackTokensSince(consumed, consumed.size() - 1);
         }
         *kind = IntegerKinds[size][sign == 2 ? 1 : 0];
@@ -136,11 +138,12 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
         if (w == "explicit") {
             if (!(code = GroupClash(flags, w, second))) flags |= SpecExplicit;
         } else if (w == "virtual" || w == "mutable") {
-            if (scopeKind != SymClass) code = 36;
+            if (scopeKind != SymClass) code = kOnlyForMembers;
             else if (!(code = GroupClash(flags, w, second)))
                 flags |= w == "virtual" ? SpecVirtual : SpecMutable;
         } else if (w == "extern") {
-            if (scopeKind != SymGlobalSpace && scopeKind != SymNamespace) code = 38;
+            if (scopeKind != SymGlobalSpace && scopeKind != SymNamespace)
+                code = kOnlyAtNamespaceScope;
             else if (!(code = GroupClash(flags, w, second))) {
                 Token* literal = NextParserToken(consumed);
                 if (!literal) {
@@ -153,7 +156,7 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
                     if (scopeKind == SymGlobalSpace) flags |= SpecCLinkage;
                     else {
                         at = *literal;
-                        code = 262;
+                        code = kExternCOutsideGlobal;
                     }
                 } else if (linkage == 0) {
                     flags |= SpecExtern;
@@ -168,21 +171,21 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
                 }
             }
         } else if (w == "auto" || w == "register") {
-            if (!IsFunctionOrBlock(scopeKind) && !parameterFlag) code = 37;
+            if (!IsFunctionOrBlock(scopeKind) && !parameterFlag) code = kOnlyForLocals;
             else if (!(code = GroupClash(flags, w, second)))
                 flags |= w == "auto" ? SpecAuto : SpecRegister;
         } else if (w == "static") {
             if (!(code = GroupClash(flags, w, second))) flags |= SpecStatic;
         } else if (w == "inline") {
-            if (flags & SpecInline) code = 34;
+            if (flags & SpecInline) code = kRepeatedSpecifier;
             else flags |= SpecInline;
         } else if (w == "const" || w == "volatile") {
             bool isConst = w == "const";
             uint32_t same = isConst ? SpecConst : SpecVolatile;
             uint32_t other = isConst ? SpecVolatile : SpecConst;
-            if (flags & same) code = 34;
+            if (flags & same) code = kRepeatedSpecifier;
             else if (flags & other) {
-                code = 35;
+                code = kConflictingSpecifiers;
                 second = isConst ? "volatile" : "const";
             } else flags |= same;
         } else {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "preprocessor/token_stream.h"
 
@@ -17,7 +18,7 @@ ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    SetErrorAtToken(error, 1, *t);
+    SetErrorAtToken(error, kUnexpectedToken, *t);
     for (const char* const* k = keywords; *k; ++k)
         if (t->text == *k) return ParseWrong;
     return GiveBackTokensSince(consumed, mark);
@@ -82,7 +83,7 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text != "[") {
-        SetErrorAtToken(error, 1, *t);
+        SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
@@ -92,12 +93,12 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
     }
     int32_t value = 0;
     if (!DecimalLiteralValue(t->text, value)) {
-        SetErrorAtToken(error, 81, *t);
+        SetErrorAtToken(error, kArrayBoundNotInteger, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
     if (t->text != "]") {
-        SetErrorAtToken(error, 5, *t);
+        SetErrorAtToken(error, kExpectedOtherToken, *t);
         error.secondText = "]";
         return GiveBackTokensSince(consumed, mark);
     }
@@ -113,13 +114,15 @@ ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord*, Erro
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text != ":") {
-        SetErrorAtToken(error, 1, *t);
+        SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
     int32_t value = 0;
     if (!DecimalLiteralValue(t->text, value) || value == 0 || value > 32) {
-        uint32_t code = !DecimalLiteralValue(t->text, value) ? 82 : value == 0 ? 13 : 14;
+        uint32_t code = !DecimalLiteralValue(t->text, value) ? kExpectedPositiveInteger
+                        : value == 0                         ? kBadBitFieldWidth
+                                                             : kBitFieldWiderThanType;
         SetErrorAtToken(error, code, *t);
         error.number = static_cast<uint32_t>(value);
         return GiveBackTokensSince(consumed, mark);
@@ -133,6 +136,6 @@ ParseOutcome ReadFirstArrayBound(SymbolRecord*, ErrorRecord& error, ExprNode&,
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    SetErrorAtToken(error, 81, *t);
+    SetErrorAtToken(error, kArrayBoundNotInteger, *t);
     return GiveBackTokensSince(consumed, mark);
 }

@@ -1,14 +1,11 @@
 // Temporary bodies until variable initialisation and storage, the operator-
 // function rules and class completion's slot search are built. Each fails
 // plainly or does only what is certain without the missing part.
+#include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/declaration_statements.h"
 #include "parser/declarations/vtable_slots.h"
 #include "preprocessor/token_stream.h"
-
-namespace {
-constexpr uint32_t UnexpectedTokenCode = 1;
-}
 
 // No initialiser can be read yet: an "=" is refused with error 1 at it. A
 // variable without initialiser is left as its declared name made it, with no
@@ -19,7 +16,7 @@ ParseOutcome InitialiseDefinedVariable(const DefinedVariable&, ErrorRecord& erro
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text == "=") {
-        SetErrorAtToken(error, UnexpectedTokenCode, *t);
+        SetErrorAtToken(error, kUnexpectedToken, *t);
         return ParseWrong;
     }
     GiveBackTokensSince(consumed, mark);
@@ -29,7 +26,7 @@ ParseOutcome InitialiseDefinedVariable(const DefinedVariable&, ErrorRecord& erro
 // Every operator-function declaration is refused until its rules are built.
 bool CheckOperatorFunctionDeclaration(const TypeDesc&, ErrorRecord& error, const char* name,
                                       SymbolRecord*) {
-    error.code = UnexpectedTokenCode;
+    error.code = kUnexpectedToken;
     error.firstText = name;
     return false;
 }

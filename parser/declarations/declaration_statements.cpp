@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
@@ -18,27 +19,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-enum : uint32_t {
-    ExpectedTokenCode = 5,
-    ExplicitNotConstructorCode = 17,
-    VirtualConstructorCode = 18,
-    VirtualVariableCode = 19,
-    InlineVariableCode = 20,
-    AutoFunctionCode = 21,
-    RegisterFunctionCode = 22,
-    StorageOnOtherClassMemberCode = 24,
-    NoTypeVariableCode = 28,
-    PureNotZeroCode = 69,
-    NoReturnTypeCode = 84,
-    FriendVariableCode = 171,
-    FriendSpecifierCode = 172,
-    ExternMemberCode = 175,
-    StaticConstructorCode = 176,
-    StaticDestructorCode = 177,
-    MainConventionCode = 197,
-    ConversionReturnTypeCode = 219,
-};
 
 // The specifiers a friend function may not carry, in the order that names the last one.
 constexpr uint32_t FriendRefusedSpecifiers = SpecStorageGroup | SpecInline;
@@ -102,7 +82,7 @@ ParseOutcome ReadPureSpecifier(DeclarationState& s, Declarator& d, const Token& 
                                s.scope) &&
                 value.valueClass == ValueConstant && value.value.i32 == 0;
     if (!zero) {
-        SetErrorAtToken(s.error, PureNotZeroCode, equals);
+        SetErrorAtToken(s.error, kPureSpecifierNotZero, equals);
         s.error.firstText.clear();
         return ErrorExit(s);
     }
@@ -118,14 +98,14 @@ void SetErrorAtName(DeclarationState& s, const Declarator& d, uint32_t code) {
 // A friend function's declarator: fills the friend record, enters nothing.
 ParseOutcome DeclareFriend(DeclarationState& s, Declarator& d, const Token& next) {
     if (next.text != ";") {
-        SetErrorAtToken(s.error, ExpectedTokenCode, next);
+        SetErrorAtToken(s.error, kExpectedOtherToken, next);
         s.error.secondText = ";";
         return ErrorExit(s);
     }
     if (d.type.category == CategoryNone) AssignTypeDescHead(d.type, MakeFundamentalType(KindInt));
     if (const char* keyword = LastSpecifierKeyword(d.flags, FriendRefusedSpecifiers)) {
         // The message names the specifier, so it is the first text.
-        SetErrorAtName(s, d, FriendSpecifierCode);
+        SetErrorAtName(s, d, kSpecifierOnFriend);
         s.error.firstText = keyword;
         s.error.secondText = keyword;
         return ErrorExit(s);
@@ -167,7 +147,7 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
     if (s.scope->kind == SymGlobalSpace && d.owner == s.scope && d.name.text == "main") {
         d.flags |= FlagCLinkage;
         if ((d.type.modifiers.front().argument.word & CallConventionMask) != CallCdecl) {
-            SetErrorAtName(s, d, MainConventionCode);
+            SetErrorAtName(s, d, kMainNotCdecl);
             s.error.firstText.clear();
             return ErrorExit(s);
         }
@@ -187,12 +167,12 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
 // function entry. False (219 stored) when a return type was written.
 bool TypeConversionFunction(DeclarationState& s, Declarator& d) {
     if (d.type.category != CategoryNone || d.type.modifiers.size() != 1) {
-        SetErrorAtName(s, d, ConversionReturnTypeCode);
+        SetErrorAtName(s, d, kConversionReturnType);
         return false;
     }
     TypeDesc target;
     if (!ParseExternalTypeName(d.name.text.c_str(), target)) {
-        SetErrorAtName(s, d, ConversionReturnTypeCode);
+        SetErrorAtName(s, d, kConversionReturnType);
         return false;
     }
     AssignTypeDescHead(d.type, target);
@@ -210,11 +190,11 @@ bool SupplyMissingType(DeclarationState& s, Declarator& d) {
     if (d.type.category != CategoryNone) return true;
     if (d.flags == 0) {
         if (d.kind == DeclaresVariable) {
-            SetErrorAtName(s, d, NoTypeVariableCode);
+            SetErrorAtName(s, d, kMissingType);
             return false;
         }
         if (d.type.modifiers.size() > 1) {
-            SetErrorAtName(s, d, NoReturnTypeCode);
+            SetErrorAtName(s, d, kMissingReturnType);
             return false;
         }
     }
@@ -228,18 +208,18 @@ uint32_t SpecifierRuleCode(const DeclarationState& s, const Declarator& d) {
     const bool variable = d.kind == DeclaresVariable;
     const bool ownerIsClass = d.owner->kind == SymClass;
     uint32_t code = 0;
-    if ((f & SpecExplicit) && d.kind != DeclaresConstructor) code = ExplicitNotConstructorCode;
-    if ((f & SpecVirtual) && d.kind == DeclaresConstructor) code = VirtualConstructorCode;
-    if ((f & SpecVirtual) && variable) code = VirtualVariableCode;
-    if ((f & SpecInline) && variable) code = InlineVariableCode;
-    if ((f & SpecAuto) && !variable) code = AutoFunctionCode;
-    if ((f & SpecRegister) && !variable) code = RegisterFunctionCode;
-    if ((f & SpecMutable) && !variable) code = MutableOnFunctionCode;
+    if ((f & SpecExplicit) && d.kind != DeclaresConstructor) code = kExplicitOnNonConstructor;
+    if ((f & SpecVirtual) && d.kind == DeclaresConstructor) code = kVirtualConstructor;
+    if ((f & SpecVirtual) && variable) code = kVirtualVariable;
+    if ((f & SpecInline) && variable) code = kInlineVariable;
+    if ((f & SpecAuto) && !variable) code = kAutoFunction;
+    if ((f & SpecRegister) && !variable) code = kRegisterFunction;
+    if ((f & SpecMutable) && !variable) code = kMutableFunction;
     if ((f & (SpecStatic | SpecExtern | SpecCLinkage)) && ownerIsClass && d.owner != s.scope)
-        code = StorageOnOtherClassMemberCode;
-    if ((f & (SpecExtern | SpecCLinkage)) && ownerIsClass) code = ExternMemberCode;
-    if ((f & SpecStatic) && d.kind == DeclaresConstructor) code = StaticConstructorCode;
-    if ((f & SpecStatic) && d.kind == DeclaresDestructor) code = StaticDestructorCode;
+        code = kStorageOnForeignMember;
+    if ((f & (SpecExtern | SpecCLinkage)) && ownerIsClass) code = kExternMember;
+    if ((f & SpecStatic) && d.kind == DeclaresConstructor) code = kStaticConstructor;
+    if ((f & SpecStatic) && d.kind == DeclaresDestructor) code = kStaticDestructor;
     return code;
 }
 
@@ -286,7 +266,7 @@ ParseOutcome ReadOneDeclarator(DeclarationState& s, Declarator& d, bool first) {
     if (!d.owner) d.owner = s.scope;
     if (d.kind == DeclaresVariable) {
         if (s.friendRecord) {
-            SetErrorAtName(s, d, FriendVariableCode);
+            SetErrorAtName(s, d, kVariableAsFriend);
             return ErrorExit(s);
         }
         d.onlyDeclares = (d.owner->kind == SymClass && (d.flags & SpecStatic)) ||
@@ -348,7 +328,7 @@ ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
             return ParseParsed;
         }
         if (t->text != ",") {
-            SetErrorAtToken(error, ExpectedTokenCode, *t);
+            SetErrorAtToken(error, kExpectedOtherToken, *t);
             error.secondText = ";";
             return ErrorExit(s);
         }

@@ -13,10 +13,6 @@
 #include "core/type_desc.h"
 #include "parser/statements/statement_services.h"
 
-// The diagnostic of `mutable` on a function-like declarator (the name and what
-// it is, in the form of codes 19 to 22); it has no place among 1..274.
-constexpr uint32_t MutableOnFunctionCode = 280;
-
 // Parses one simple declaration or function definition in `scope`.
 //   statements    receives the declared variables' initialisations; null where
 //                 no statements may be made (class bodies, friends, instances)

@@ -1,6 +1,7 @@
 // Declarators and checked declarators.
 #include "parser/declarations/declarators.h"
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
@@ -43,33 +44,45 @@ uint32_t PairRule(const TypeModifier& m, const TypeModifier& n, ErrorRecord& err
     uint32_t a = m.kind, b = n.kind;
     switch (a) {
     case ModPointer:
-        return b == ModReference ? 50 : b == ModBitField ? 166 : 0;
+        return b == ModReference  ? kPointerToReference
+               : b == ModBitField ? kPointerToBitField
+                                  : kNoError;
     case ModReference:
-        return b == ModReference ? 52 : b == ModFunction ? 54 : b == ModBitField ? 188
-               : b == ModClassMember ? 53 : 0;
+        return b == ModReference     ? kReferenceToReference
+               : b == ModFunction    ? kReferenceToFunction
+               : b == ModBitField    ? kReferenceToBitField
+               : b == ModClassMember ? kReferenceToMember
+                                     : kNoError;
     case ModConst:
     case ModVolatile: {
         uint32_t code = 0;
-        if (b == ModReference) code = 46;
-        else if (b == a) code = 34;
+        if (b == ModReference) code = kSpecifierOnReference;
+        else if (b == a) code = kRepeatedSpecifier;
         else if (IsCv(b)) {
             error.firstText = CvKeyword(b);
             error.secondText = CvKeyword(a);
-            return 35;
-        } else if (b == ModFunction) code = 48;
-        else if (b == ModArray) code = 51;
-        else if (b == ModBitField) code = 49;
-        else if (b == ModClassMember) code = 47;
+            return kConflictingSpecifiers;
+        } else if (b == ModFunction) code = kSpecifierOnFunction;
+        else if (b == ModArray) code = kSpecifierOnArray;
+        else if (b == ModBitField) code = kSpecifierOnBitField;
+        else if (b == ModClassMember) code = kSpecifierOnMember;
         if (code) error.firstText = CvKeyword(a);
         return code;
     }
     case ModFunction:
-        return b == ModFunction ? 57 : b == ModArray ? 58 : b == ModClassMember ? 56 : 0;
+        return b == ModFunction      ? kFunctionReturnType
+               : b == ModArray       ? kArrayReturnType
+               : b == ModClassMember ? kMemberReturnType
+                                     : kNoError;
     case ModArray:
-        if (b == ModArray) return n.argument.number == UnknownArrayBound ? 62 : 0;
-        return b == ModReference ? 59 : b == ModFunction ? 61 : b == ModClassMember ? 60 : 0;
+        if (b == ModArray)
+            return n.argument.number == UnknownArrayBound ? kInnerArrayWithoutSize : kNoError;
+        return b == ModReference     ? kArrayOfReferences
+               : b == ModFunction    ? kArrayOfFunctions
+               : b == ModClassMember ? kArrayOfMembers
+                                     : kNoError;
     case ModBitField:
-        return IsCv(b) ? 0 : 63;
+        return IsCv(b) ? kNoError : kBadBitFieldType;
     default:
         return 0;
     }
@@ -205,13 +218,13 @@ Step ReadParenthesised(DeclaratorRead& d) {
     if (r < 0) return Leave(r);
     bool readNothing = r == 0 && d.consumed.size() == before;
     if (readNothing) {
-        SetErrorAtToken(d.error, 1, paren);
+        SetErrorAtToken(d.error, kUnexpectedToken, paren);
         r = 0;
     } else if (r == 0) {
         Token* close = NextParserToken(d.consumed);
         if (!close) return Leave(ParseEnd);
         if (close->text != ")") {
-            SetErrorAtToken(d.error, 5, *close);
+            SetErrorAtToken(d.error, kExpectedOtherToken, *close);
             d.error.secondText = ")";
             return Fail(d, 0);
         }
@@ -242,7 +255,7 @@ Step ReadPrefix(DeclaratorRead& d) {
         }
         if (w == "~") {
             if (!d.nameFlag) {
-                SetErrorAtToken(d.error, 1, *t);
+                SetErrorAtToken(d.error, kUnexpectedToken, *t);
                 return Fail(d, 0);
             }
             SymbolRecord* found = nullptr;
@@ -262,7 +275,7 @@ Step ReadPrefix(DeclaratorRead& d) {
         SymbolRecord* qualifier = ParseQualifiedName(d.consumed, d.scope);
         if (qualifier && qualifier->kind != SymClass) {
             const Token& first = d.consumed[nameIndex];
-            SetErrorAtToken(d.error, 10, first);
+            SetErrorAtToken(d.error, kNotAClass, first);
             d.error.firstText = qualifier->name;
             d.error.relatedSymbol = qualifier;
             return Fail(d, 0);
@@ -301,7 +314,7 @@ Step ReadFirstBound(DeclaratorRead& d) {
     if (r > 0) return Fail(d, r);
     if (!(t = NextParserToken(d.consumed))) return Leave(ParseEnd);
     if (t->text != "]") {
-        SetErrorAtToken(d.error, 5, *t);
+        SetErrorAtToken(d.error, kExpectedOtherToken, *t);
         d.error.secondText = "]";
         return Fail(d, 0);
     }
@@ -346,18 +359,19 @@ Step ReadSuffix(DeclaratorRead& d) {
                               d.pendingConvention ? 1 : d.emptyListFlag);
         if (r < 0) return Leave(r);
         if (r == 1 && d.pendingConvention) {
-            SetErrorAtToken(d.error, 2, d.conventionToken);
+            SetErrorAtToken(d.error, kOnlyForFunctions, d.conventionToken);
             return Leave(ParseWrong);
         }
         if (r > 0) return GoOn();
         uint32_t argument = d.pendingConvention ? d.pendingConvention : CallCdecl;
         if (argument == CallStdcall && !parameters.empty() &&
             parameters.back().name == EllipsisParamName)
-            return Leave(WrongAtCurrentToken(d.error, 201));
+            return Leave(WrongAtCurrentToken(d.error, kStdcallEllipsis));
         if (constFlag) {
             SymbolRecord* cls = LastMemberClass(d.local);
             if (!cls) cls = d.local.modifiers.empty() ? d.scope : nullptr;
-            if (!cls || cls->kind != SymClass) return Leave(WrongAtCurrentToken(d.error, 67));
+            if (!cls || cls->kind != SymClass)
+                return Leave(WrongAtCurrentToken(d.error, kConstNonMemberFunction));
             argument |= ConstMemberFunctionBit;
         }
         TypeModifier function(ModFunction, argument);
@@ -391,7 +405,7 @@ ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
     if (e.kind == ModBitField && type.category != CategoryNone &&
         !(type.category == CategoryFundamental &&
           (type.base.word == KindInt || type.base.word == KindUnsignedInt)))
-        return WrongAtCurrentToken(error, 63);
+        return WrongAtCurrentToken(error, kBadBitFieldType);
     if (e.kind == ModFunction && type.category == CategoryRecord && type.base.record &&
         type.base.record->kind == SymClass && type.base.record->state == 1) {
         SymbolRecord* cls = type.base.record;
@@ -399,14 +413,14 @@ ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
         if (pending != ClassesBeingDefined.end()) {
             pending->second.push_back(CurrentTokenPosition);
         } else if (cls->flags & FlagAbstract) {
-            WrongAtCurrentToken(error, 207);
+            WrongAtCurrentToken(error, kAbstractReturnType);
             error.firstText = cls->name;
             return ParseWrong;
         }
     }
     if (type.category == CategoryFundamental && type.base.word == KindVoid) {
-        if (e.kind == ModReference) return WrongAtCurrentToken(error, 64);
-        if (e.kind == ModArray) return WrongAtCurrentToken(error, 89);
+        if (e.kind == ModReference) return WrongAtCurrentToken(error, kReferenceToVoid);
+        if (e.kind == ModArray) return WrongAtCurrentToken(error, kArrayOfVoid);
     }
     return ParseParsed;
 }
@@ -483,16 +497,17 @@ ParseOutcome CheckVariableType(const TypeDesc& type, const Token& name, ErrorRec
             undefined = cls && ClassesBeingDefined.count(cls) != 0;
         }
         if (undefined) {
-            WrongAtName(error, 165, name);
+            WrongAtName(error, kUndefinedClass, name);
             error.secondText = cls ? cls->name : std::string();
             return ParseWrong;
         }
     }
-    if (!voidFlag && GetBasicTypeCode(type) == KindVoid) return WrongAtName(error, 65, name);
+    if (!voidFlag && GetBasicTypeCode(type) == KindVoid)
+        return WrongAtName(error, kVoidVariable, name);
     if (!incompleteFlag && !voidFlag) {
         SymbolRecord* cls = GetClassOfType(type);
         if (cls && (cls->flags & FlagAbstract)) {
-            WrongAtName(error, 71, name);
+            WrongAtName(error, kAbstractInstance, name);
             error.relatedSymbol = cls;
             return ParseWrong;
         }
@@ -504,18 +519,20 @@ ParseOutcome CheckVariableType(const TypeDesc& type, const Token& name, ErrorRec
 ParseOutcome CheckConstructorOrDestructor(TypeDesc& type, const Token& name, uint32_t kind,
                                           SymbolRecord* cls, ErrorRecord& error) {
     TypeModifier& function = type.modifiers.front();
-    if (function.argument.word & ConstMemberFunctionBit) return WrongAtName(error, 66, name);
+    if (function.argument.word & ConstMemberFunctionBit)
+        return WrongAtName(error, kConstConstructor, name);
     if (type.category != CategoryNone || type.modifiers.size() > 1)
-        return WrongAtName(error, 29, name);
+        return WrongAtName(error, kReturnTypeOnConstructor, name);
     type.category = CategoryFundamental;
     type.base.word = KindVoid;
     type.templateArgs.clear();
     if (kind == DeclaresConstructor) {
         if (function.parameters.size() == 1 && cls &&
             GetClassOfType(function.parameters[0].type) == cls)
-            return WrongAtName(error, 137, name);
+            return WrongAtName(error, kConstructorTakesOwnClass, name);
     } else {
-        if (!function.parameters.empty()) return WrongAtName(error, 138, name);
+        if (!function.parameters.empty())
+            return WrongAtName(error, kDestructorWithParameters, name);
         function.argument.word = (function.argument.word & ~CallConventionMask) | CallCdecl;
     }
     return ParseParsed;
@@ -543,7 +560,8 @@ ParseOutcome ReadCheckedDeclarator(SymbolRecord* scope, ErrorRecord& error, Type
         type.modifiers.erase(type.modifiers.begin());
     }
     bool isFunction = !type.modifiers.empty() && type.modifiers.front().kind == ModFunction;
-    if (operatorName && !isFunction) return WrongAtName(error, 9, nameToken);
+    if (operatorName && !isFunction)
+        return WrongAtName(error, kOperatorWithoutParameters, nameToken);
     kind = !isFunction ? DeclaresVariable : operatorName ? DeclaresOperatorFunction
                                                          : DeclaresFunction;
     if (kind == DeclaresVariable) {
@@ -552,20 +570,21 @@ ParseOutcome ReadCheckedDeclarator(SymbolRecord* scope, ErrorRecord& error, Type
     }
     const std::string& name = nameToken.text;
     bool destructorName = !name.empty() && name[0] == '~';
-    if (destructorName && kind != DeclaresFunction) return WrongAtName(error, 44, nameToken);
+    if (destructorName && kind != DeclaresFunction)
+        return WrongAtName(error, kDestructorWithoutParameters, nameToken);
 
     if (memberFlag && declaring && declaring->kind == SymClass) {
         if (NamesMatchIgnoringTilde(name, declaring->name)) {
-            if (kind != DeclaresFunction) return WrongAtName(error, 41, nameToken);
+            if (kind != DeclaresFunction) return WrongAtName(error, kMemberNamedAsClass, nameToken);
             kind = destructorName ? DeclaresDestructor : DeclaresConstructor;
         } else if (destructorName) {
-            WrongAtName(error, 42, nameToken);
+            WrongAtName(error, kDestructorNameMismatch, nameToken);
             error.secondText = declaring->name;
             return ParseWrong;
         }
         for (const BaseEntry& base : declaring->bases) {
             if (base.baseClass && NamesMatchIgnoringTilde(name, base.baseClass->name)) {
-                WrongAtName(error, 45, nameToken);
+                WrongAtName(error, kMemberNamedAsBase, nameToken);
                 error.secondText = base.baseClass->name;
                 error.relatedSymbol = declaring;
                 return ParseWrong;
@@ -575,7 +594,7 @@ ParseOutcome ReadCheckedDeclarator(SymbolRecord* scope, ErrorRecord& error, Type
         if (kind == DeclaresFunction && NamesMatchIgnoringTilde(name, (*qualifier)->name))
             kind = destructorName ? DeclaresDestructor : DeclaresConstructor;
     } else if (destructorName) {
-        return WrongAtName(error, 43, nameToken);
+        return WrongAtName(error, kDestructorOutsideClass, nameToken);
     }
     if (kind == DeclaresConstructor || kind == DeclaresDestructor) {
         ParseOutcome c = CheckConstructorOrDestructor(type, nameToken, kind, declaring, error);

@@ -3,10 +3,11 @@
 // function definition's body on.
 #include "parser/declarations/declared_names.h"
 
+#include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
 #include "core/type_queries.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/declarators.h"
 #include "parser/declarations/type_comparison.h"
@@ -14,27 +15,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-// Error codes of this step.
-enum : uint32_t {
-    NameExistsCode = 4,
-    NotAMemberCode = 7,
-    MemberOfOtherScopeCode = 23,
-    NotStaticMemberCode = 25,
-    VariableTypeDiffersCode = 26,
-    ArrayBoundDiffersCode = 27,
-    FunctionExistsCode = 30,
-    ReturnTypeDiffersCode = 31,
-    NoSuchOverloadCode = 32,
-    OpenArrayBoundCode = 33,
-    ConventionDiffersCode = 40,
-    PureNotVirtualCode = 68,
-    OverriderDiffersCode = 173,
-    CLinkageOverloadCode = 195,
-    SecondMainCode = 196,
-    DefaultGivenAgainCode = 198,
-    PureDestructorCode = 272,
-};
 
 // Stores an error at the declarator's name with the name as text.
 ParseOutcome FailAtName(DeclaredName& d, ErrorRecord& error, uint32_t code,
@@ -75,7 +55,7 @@ ParseOutcome MergeParameters(DeclaredName& d, ErrorRecord& error, SymbolRecord& 
     size_t n = old.size() < now.size() ? old.size() : now.size();
     for (size_t i = 0; i < n; ++i) {
         if (HasDefaultArgument(now[i]) && HasDefaultArgument(old[i])) {
-            Redeclared(d, error, DefaultGivenAgainCode, &earlier);
+            Redeclared(d, error, kDefaultArgumentRepeated, &earlier);
             error.number = static_cast<uint32_t>(i + 1);
             return ParseWrong;
         }
@@ -93,13 +73,13 @@ ParseOutcome MergeParameters(DeclaredName& d, ErrorRecord& error, SymbolRecord& 
 // A variable declarator meeting an earlier variable F.
 ParseOutcome RedeclareVariable(DeclaredName& d, ErrorRecord& error, SymbolRecord& f) {
     if (d.owner->kind == SymClass && d.owner != d.scope && !(f.flags & FlagStatic)) {
-        Redeclared(d, error, NotStaticMemberCode, &f);
+        Redeclared(d, error, kNotAStaticMember, &f);
         error.secondText = d.owner->name;
         return ParseWrong;
     }
     uint32_t c = CompareTypes(f.type, *d.type);
-    if (c == 2) return Redeclared(d, error, ArrayBoundDiffersCode, &f);
-    if (c != 0) return Redeclared(d, error, VariableTypeDiffersCode, &f);
+    if (c == 2) return Redeclared(d, error, kArraySizeMismatch, &f);
+    if (c != 0) return Redeclared(d, error, kVariableTypeMismatch, &f);
     // A definition after declarations marks the record defined, so that a
     // second definition is refused rather than given storage twice.
     if (!d.onlyDeclares) f.state = 1;
@@ -113,10 +93,10 @@ ParseOutcome CheckCLinkage(DeclaredName& d, ErrorRecord& error, SymbolRecord& f)
         return (&r == &f || r.kind == SymVariable) && (r.flags & FlagCLinkage);
     });
     if (!c) return ParseParsed;
-    if (c->state == 1 && !d.onlyDeclares) return Redeclared(d, error, CLinkageOverloadCode, c);
+    if (c->state == 1 && !d.onlyDeclares) return Redeclared(d, error, kDuplicateCFunction, c);
     if (IsFunctionType(c->type) &&
         CompareFunctionSignatures(c->type, *d.type) == SignatureParametersDiffer)
-        return Redeclared(d, error, CLinkageOverloadCode, c);
+        return Redeclared(d, error, kDuplicateCFunction, c);
     return ParseParsed;
 }
 
@@ -128,7 +108,7 @@ ParseOutcome RedeclareFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord
                                CompareFunctionSignatures(f.type, *d.type) ==
                                    SignatureParametersDiffer;
         if ((f.state == 1 && !d.onlyDeclares) || otherParameters) {
-            Redeclared(d, error, SecondMainCode, &f);
+            Redeclared(d, error, kSecondMain, &f);
             error.firstText.clear();
             return ParseWrong;
         }
@@ -143,11 +123,11 @@ ParseOutcome RedeclareFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord
         return r != SignatureParametersDiffer;
     });
     if (!m) return ParseParsed;
-    if (m->state == 1 && !d.onlyDeclares) return Redeclared(d, error, FunctionExistsCode, m);
+    if (m->state == 1 && !d.onlyDeclares) return Redeclared(d, error, kDuplicateFunction, m);
     if (d.owner == d.scope && d.scope->kind == SymClass)
-        return Redeclared(d, error, FunctionExistsCode, m);
-    if (r == SignatureConventionsDiffer) return Redeclared(d, error, ConventionDiffersCode, m);
-    if (r == SignatureReturnTypesDiffer) return Redeclared(d, error, ReturnTypeDiffersCode, m);
+        return Redeclared(d, error, kDuplicateFunction, m);
+    if (r == SignatureConventionsDiffer) return Redeclared(d, error, kCallingConventionMismatch, m);
+    if (r == SignatureReturnTypesDiffer) return Redeclared(d, error, kReturnTypeMismatch, m);
     ParseOutcome merged = MergeParameters(d, error, *m);
     if (merged != ParseParsed) return merged;
     d.record = m;
@@ -156,16 +136,16 @@ ParseOutcome RedeclareFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord
 
 // The rules for an earlier record F of the same name in the owner.
 ParseOutcome CheckEarlierRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& f) {
-    if (f.kind == SymUsingDeclaration) return Redeclared(d, error, NameExistsCode, &f);
+    if (f.kind == SymUsingDeclaration) return Redeclared(d, error, kDuplicateSymbol, &f);
     bool function = IsFunctionDeclarator(d.kind);
     if (!(function && f.kind == SymFunctionTemplate)) {
         bool earlierIsFunction = IsFunctionType(f.type);
-        if (function != earlierIsFunction) return Redeclared(d, error, NameExistsCode, &f);
+        if (function != earlierIsFunction) return Redeclared(d, error, kDuplicateSymbol, &f);
         if (!function && !d.onlyDeclares && f.state == 1)
-            return Redeclared(d, error, NameExistsCode, &f);
+            return Redeclared(d, error, kDuplicateSymbol, &f);
     }
     if (d.scope->kind == SymClass && d.owner != d.scope) {
-        SetErrorAtToken(error, MemberOfOtherScopeCode, *d.name);
+        SetErrorAtToken(error, kForeignMemberInClass, *d.name);
         d.reportAlways = true;
         return ParseWrong;
     }
@@ -180,13 +160,13 @@ bool OuterBoundOpen(const TypeDesc& t) {
 // A name not found in the owner (or a new overload): the checks before creating it.
 ParseOutcome CheckNewName(DeclaredName& d, ErrorRecord& error) {
     if (d.owner != d.scope) {
-        if (!IsFunctionDeclarator(d.kind)) return Redeclared(d, error, NotAMemberCode, d.owner);
-        Redeclared(d, error, NoSuchOverloadCode, d.owner);
+        if (!IsFunctionDeclarator(d.kind)) return Redeclared(d, error, kNotAMember, d.owner);
+        Redeclared(d, error, kNoSuchOverload, d.owner);
         error.type = *d.type;
         return ParseWrong;
     }
     if (!d.hasStatementList && !(d.flags & FlagStatic) && OuterBoundOpen(*d.type))
-        return Redeclared(d, error, OpenArrayBoundCode, nullptr);
+        return Redeclared(d, error, kArrayWithoutSize, nullptr);
     return ParseParsed;
 }
 
@@ -205,13 +185,13 @@ void RemoveCreatedRecord(SymbolRecord& owner, SymbolRecord* record) {
 // The virtual and pure properties of a new member function.
 ParseOutcome CompleteFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord& r) {
     if (SymbolRecord* base = FindOverriddenVirtualsInBases(&r))
-        return FailAtName(d, error, OverriderDiffersCode, base, false);
+        return FailAtName(d, error, kVirtualOverrideMismatch, base, false);
     if (d.kind == DeclaresDestructor && d.pure)
-        return FailAtName(d, error, PureDestructorCode, nullptr, false);
+        return FailAtName(d, error, kPureDestructor, nullptr, false);
     if (!r.slotPositions.empty()) r.flags |= FlagVirtual;
     if (d.pure) {
         if (!(r.flags & FlagVirtual)) {
-            SetErrorAtPosition(error, PureNotVirtualCode, CurrentTokenPosition);
+            SetErrorAtPosition(error, kPureNonVirtual, CurrentTokenPosition);
             d.reportAlways = false;
             return ParseWrong;
         }

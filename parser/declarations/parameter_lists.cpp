@@ -1,6 +1,7 @@
 // Parameter lists, type-ids, abstract declarators and exception specifications.
 #include "parser/declarations/parameter_lists.h"
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_head.h"
@@ -33,7 +34,7 @@ ParseOutcome SaveDefaultArgument(ParamDesc& parameter, ErrorRecord& error,
         if (w == "(" || w == "[") ++depth;
         else if (w == ")" || w == "]") {
             if (depth == 0) {
-                SetErrorAtToken(error, 5, *t);
+                SetErrorAtToken(error, kExpectedOtherToken, *t);
                 error.secondText = ")";
                 return 1;
             }
@@ -100,7 +101,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
     }
     std::vector<TypeModifier>& m = parameter.type.modifiers;
     if (!m.empty() && m.front().kind == ModFunction) {
-        SetErrorAtPosition(error, 73, CurrentTokenPosition);
+        SetErrorAtPosition(error, kFunctionParameter, CurrentTokenPosition);
         step.failed = true;
         return step;
     }
@@ -127,7 +128,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
         if (!firstDefault) firstDefault = position;
     } else {
         if (firstDefault) {
-            SetErrorAtPosition(error, 154, CurrentTokenPosition);
+            SetErrorAtPosition(error, kMissingDefaultArgument, CurrentTokenPosition);
             error.number = position;
             step.failed = true;
             step.rereadLast = true;
@@ -138,7 +139,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
     if (!parameter.name.empty()) {
         for (const ParamDesc& earlier : parameters) {
             if (earlier.name == parameter.name) {
-                SetErrorAtPosition(error, 249, CurrentTokenPosition);
+                SetErrorAtPosition(error, kDuplicateParameter, CurrentTokenPosition);
                 error.firstText = parameter.name;
                 step.failed = true;
                 return step;
@@ -177,14 +178,14 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text != "(") {
-        SetErrorAtToken(error, 1, *t);
+        SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
     if (t->text == ")") {
         if (!emptyListFlag) {
             // "()" is no parameter list here: 1, with both tokens given back.
-            SetErrorAtToken(error, 1, *t);
+            SetErrorAtToken(error, kUnexpectedToken, *t);
             GiveBackTokensSince(consumed, mark);
             return 1;
         }
@@ -202,11 +203,11 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
             if (!next) return ParseEnd;
             if (next->text == ")") break;
             if (step.ellipsis) {
-                SetErrorAtToken(error, 72, *next);
+                SetErrorAtToken(error, kParameterAfterEllipsis, *next);
                 return FailParameterList(parameters, consumed, mark, 0, true);
             }
             if (next->text != ",") {
-                SetErrorAtToken(error, 5, *next);
+                SetErrorAtToken(error, kExpectedOtherToken, *next);
                 error.secondText = ")";
                 return FailParameterList(parameters, consumed, mark, 0, true);
             }
@@ -216,7 +217,7 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
         }
         if (voidSeen) {
             if (parameters.size() != 1) {
-                SetErrorAtPosition(error, 65, CurrentTokenPosition);
+                SetErrorAtPosition(error, kVoidVariable, CurrentTokenPosition);
                 // The ")" just read is the list's own: the skip stops at it again.
                 return FailParameterList(parameters, consumed, mark, 0, true);
             }
@@ -246,7 +247,10 @@ ParseOutcome ReadParameterDeclaration(SymbolRecord* scope, ErrorRecord& error,
     if (r < 0) return r;
     if (r > 0) return GiveBackTokensSince(consumed, mark) + r;
     const char* refused = LastSpecifierKeyword(flags, ParameterRefusedSpecifiers);
-    uint32_t code = refused ? 74 : parameter.type.category == CategoryNone ? 28 : qualifier ? 75 : 0;
+    uint32_t code = refused                                   ? kSpecifierOnParameter
+                    : parameter.type.category == CategoryNone ? kMissingType
+                    : qualifier                               ? kQualifiedParameter
+                                                              : kNoError;
     if (code) {
         SetErrorAtToken(error, code, name);
         if (refused) error.secondText = refused;
@@ -270,7 +274,7 @@ ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
         Token next;
         if (!ReadTokenInto(next)) return ParseEnd;
         UnreadTokens(1, &next);
-        SetErrorAtToken(error, 1, next);
+        SetErrorAtToken(error, kUnexpectedToken, next);
         return GiveBackTokensSince(consumed, mark) + 1;
     }
     TypeDesc kept = type;
@@ -280,15 +284,16 @@ ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
     error.code = 0;
     const char* refused = LastSpecifierKeyword(flags, SpecStorageGroup | SpecInline);
     uint32_t code = 0;
-    if (refused) code = 79;
-    else if (!type.modifiers.empty() && type.modifiers.front().kind == ModFunction) code = 92;
+    if (refused) code = kSpecifierOnType;
+    else if (!type.modifiers.empty() && type.modifiers.front().kind == ModFunction)
+        code = kFunctionAsType;
     SymbolRecord* cls = nullptr;
-    if (!code && !incompleteFlag && IsClassObjectType(type, &cls)) code = 165;
+    if (!code && !incompleteFlag && IsClassObjectType(type, &cls)) code = kUndefinedClass;
     if (code) {
         SetErrorAtPosition(error, code, CurrentTokenPosition);
         // The message of 79 prints its first text; both carry the keyword.
         if (refused) error.firstText = error.secondText = refused;
-        if (code == 165 && cls) error.secondText = cls->name;
+        if (code == kUndefinedClass && cls) error.secondText = cls->name;
         return GiveBackTokensSince(consumed, mark);
     }
     return ParseParsed;
@@ -303,7 +308,7 @@ ParseOutcome ReadAbstractDeclarator(SymbolRecord* scope, ErrorRecord& error,
     if (r != ParseParsed) return r;
     const std::vector<TypeModifier>& m = type.modifiers;
     if (!m.empty() && m.front().kind == ModClassMember) {
-        SetErrorAtPosition(error, 76, CurrentTokenPosition);
+        SetErrorAtPosition(error, kMemberAsType, CurrentTokenPosition);
         if (m.front().argument.record) error.firstText = m.front().argument.record->name;
         return ParseWrong;
     }
@@ -315,7 +320,7 @@ ParseOutcome ReadAbstractDeclarator(SymbolRecord* scope, ErrorRecord& error,
             else --e;
         }
         if (!accepted || (m[e].kind != ModFunction && m[e].kind != ModPointer)) {
-            SetErrorAtPosition(error, 70, CurrentTokenPosition);
+            SetErrorAtPosition(error, kVoidNotAllowed, CurrentTokenPosition);
             return ParseWrong;
         }
     }
@@ -328,7 +333,7 @@ ParseOutcome ReadExceptionSpecification(SymbolRecord* scope, ErrorRecord& error,
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text != "(") {
-        SetErrorAtToken(error, 83, *t);
+        SetErrorAtToken(error, kThrowWithoutParenthesis, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
@@ -342,7 +347,7 @@ ParseOutcome ReadExceptionSpecification(SymbolRecord* scope, ErrorRecord& error,
         if (!(t = NextParserToken(consumed))) return ParseEnd;
         if (t->text == ")") return ParseParsed;
         if (t->text != ",") {
-            SetErrorAtToken(error, 5, *t);
+            SetErrorAtToken(error, kExpectedOtherToken, *t);
             error.secondText = ")";
             return GiveBackTokensSince(consumed, mark);
         }

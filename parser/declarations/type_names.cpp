@@ -1,6 +1,7 @@
 // Type names: fundamental runs, class and enum specifiers and named types.
 #include "parser/declarations/type_names.h"
 
+#include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/qualified_names.h"
 #include "parser/declarations/declaration_head.h"
@@ -99,7 +100,7 @@ NamedTypeResult ReadNamedType(SymbolRecord* scope, ErrorRecord& error, TypeDesc&
         }
         UnreadTokens(1, &next);
         if (next.text == "(") {
-            SetErrorAtToken(error, 1, nameToken);
+            SetErrorAtToken(error, kUnexpectedToken, nameToken);
             return result;
         }
     }
@@ -111,7 +112,7 @@ NamedTypeResult ReadNamedType(SymbolRecord* scope, ErrorRecord& error, TypeDesc&
             result.failed = false;
             return result;
         }
-        SetErrorAtToken(error, 6, nameToken);
+        SetErrorAtToken(error, kTemplateNeedsArguments, nameToken);
         error.secondText = nameToken.text;
         error.relatedSymbol = found;
         result.extra = 1;
@@ -138,7 +139,7 @@ NamedTypeResult ReadNamedType(SymbolRecord* scope, ErrorRecord& error, TypeDesc&
         return result;
     default: break;
     }
-    SetErrorAtToken(error, 1, nameToken);
+    SetErrorAtToken(error, kUnexpectedToken, nameToken);
     return result;
 }
 

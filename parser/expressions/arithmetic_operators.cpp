@@ -2,6 +2,7 @@
 
 #include "core/class_relations.h"
 #include "core/conversion_checks.h"
+#include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
 #include "core/type_queries.h"
 #include "parser/expressions/constant_folding.h"
@@ -136,17 +137,17 @@ bool AppendConditionalTemporary(ExprNode& result, SymbolRecord* scope) {
 RuleResult Conditional(ExprNode& condition, ExprNode& whenTrue, ExprNode& whenFalse,
                        ExprNode& result, ErrorRecord* error, SymbolRecord* scope) {
     if (IsConstant(condition) && IsConstant(whenTrue) && IsConstant(whenFalse)) {
-        if (!ConvertToBool(condition, scope)) return StoreOperatorError(error, 102);
+        if (!ConvertToBool(condition, scope)) return StoreOperatorError(error, kConditionNotBool);
         ExprNode chosen = condition.value.u8 ? whenTrue : whenFalse;
         const TypeDesc& type = CheckImplicitConversion(whenTrue.type, whenFalse.type, scope) >= 0
                                    ? whenTrue.type
                                    : whenFalse.type;
         if (!ConvertOperand(chosen, type, nullptr, ConvertImplicit, scope))
-            return StoreOperatorError(error, 99);
+            return StoreOperatorError(error, kOperandTypeMismatch);
         result = std::move(chosen);
         return RuleFinished;
     }
-    if (!ConvertToBool(condition, scope)) return StoreOperatorError(error, 102);
+    if (!ConvertToBool(condition, scope)) return StoreOperatorError(error, kConditionNotBool);
     for (ExprNode* value : {&whenTrue, &whenFalse})
         if (IsArrayType(value->type))
             ConvertOperand(*value, DecayedArrayType(value->type), nullptr, ConvertImplicit, scope);
@@ -161,14 +162,15 @@ RuleResult Conditional(ExprNode& condition, ExprNode& whenTrue, ExprNode& whenFa
     } else {
         converted = Balance(whenTrue, whenFalse, type, scope);
     }
-    if (!converted) return StoreOperatorError(error, 99);
+    if (!converted) return StoreOperatorError(error, kOperandTypeMismatch);
     result.type = type;
     result.children.push_back(std::move(condition));
     result.children.push_back(std::move(whenTrue));
     result.children.push_back(std::move(whenFalse));
     result.lvalue = 0;
     if (GetClassOfType(type)) {
-        if (!AppendConditionalTemporary(result, scope)) return StoreOperatorError(error, 99);
+        if (!AppendConditionalTemporary(result, scope))
+            return StoreOperatorError(error, kOperandTypeMismatch);
         result.lvalue = 1;
     }
     return FinishAsOperatorNode(result, OpConditional);
@@ -177,14 +179,14 @@ RuleResult Conditional(ExprNode& condition, ExprNode& whenTrue, ExprNode& whenFa
 RuleResult Logical(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
                    ErrorRecord* error, SymbolRecord* scope) {
     if (IsConstant(left) && IsConstant(right)) {
-        if (!ConvertToBool(left, scope)) return StoreOperatorError(error, 103);
+        if (!ConvertToBool(left, scope)) return StoreOperatorError(error, kOperandNotBool);
         bool decided = code == OpLogicalOr ? left.value.u8 != 0 : left.value.u8 == 0;
         if (decided) return CopyOf(left, result);
-        if (!ConvertToBool(right, scope)) return StoreOperatorError(error, 103);
+        if (!ConvertToBool(right, scope)) return StoreOperatorError(error, kOperandNotBool);
         return CopyOf(right, result);
     }
     if (!ConvertToBool(left, scope) || !ConvertToBool(right, scope))
-        return StoreOperatorError(error, 103);
+        return StoreOperatorError(error, kOperandNotBool);
     return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
@@ -192,14 +194,15 @@ RuleResult Logical(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& res
 RuleResult BalancedNode(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
                         ErrorRecord* error, SymbolRecord* scope) {
     TypeDesc common;
-    if (!Balance(left, right, common, scope)) return StoreOperatorError(error, 99);
+    if (!Balance(left, right, common, scope))
+        return StoreOperatorError(error, kOperandTypeMismatch);
     return BinaryNode(code, common, left, right, result);
 }
 
 RuleResult Bitwise(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
                    ErrorRecord* error, SymbolRecord* scope) {
     if (!PassesArithmeticCheck(left.type, true) || IsVoidOrFloating(right.type))
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     if (IsConstant(left) && IsConstant(right)) return FoldBoth(left, code, right, result, error, scope);
     return BalancedNode(code, left, right, result, error, scope);
 }
@@ -221,19 +224,20 @@ RuleResult Comparison(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& 
                         ClassifyPointerType(right.type) != NotAPointer;
     if (!bothPointers &&
         (!PassesArithmeticCheck(left.type, false) || GetBasicTypeCode(right.type) == KindVoid))
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     TypeDesc common;
-    if (!Balance(left, right, common, scope, ConvertImplicitNoConst)) return StoreOperatorError(error, 99);
+    if (!Balance(left, right, common, scope, ConvertImplicitNoConst))
+        return StoreOperatorError(error, kOperandTypeMismatch);
     return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
 RuleResult Shift(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
                  ErrorRecord* error, SymbolRecord* scope) {
     if (!PassesArithmeticCheck(left.type, true) || !PassesArithmeticCheck(right.type, true))
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     if (IsConstant(left) && IsConstant(right)) return FoldBoth(left, code, right, result, error, scope);
     if (!ConvertOperand(right, MakeFundamentalType(KindUnsignedChar), nullptr, ConvertImplicit, scope))
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     if (IsConstant(right) && right.value.u8 == 0) return CopyOf(left, result);
     TypeDesc type = left.type;
     return BinaryNode(code, type, left, right, result);
@@ -258,8 +262,9 @@ RuleResult Additive(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& re
                     ErrorRecord* error, SymbolRecord* scope) {
     if (IsConstant(left) && IsConstant(right)) return FoldBoth(left, code, right, result, error, scope);
     if (!PassesArithmeticCheck(left.type, false) || GetBasicTypeCode(right.type) == KindVoid)
-        return StoreOperatorError(error, 99);
-    if (!Balance(left, right, result.type, scope)) return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
+    if (!Balance(left, right, result.type, scope))
+        return StoreOperatorError(error, kOperandTypeMismatch);
     result.children.push_back(std::move(left));
     result.children.push_back(std::move(right));
     return AdditiveWithZero(code, result);
@@ -299,9 +304,10 @@ RuleResult Multiplicative(uint32_t code, ExprNode& left, ExprNode& right, ExprNo
     bool remainder = code == OpMod;
     if (!PassesArithmeticCheck(left.type, remainder) || GetBasicTypeCode(right.type) == KindVoid ||
         (remainder && IsVoidOrFloating(right.type)))
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     if (IsConstant(left) && IsConstant(right)) return FoldBoth(left, code, right, result, error, scope);
-    if (!Balance(left, right, result.type, scope)) return StoreOperatorError(error, 99);
+    if (!Balance(left, right, result.type, scope))
+        return StoreOperatorError(error, kOperandTypeMismatch);
     result.children.push_back(std::move(left));
     result.children.push_back(std::move(right));
     return MultiplicativeRewrite(code, result);
@@ -315,22 +321,24 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
         if (constant) return CopyOf(operand, result);
         uint32_t kind = GetBasicTypeCode(operand.type);
         if (kind == KindVoid || (kind == 0 && GetBitFieldWidth(operand.type) == 0))
-            return StoreOperatorError(error, 99);
+            return StoreOperatorError(error, kOperandTypeMismatch);
         result = std::move(operand);  // type and lvalue flag unchanged
         return RuleFinished;
     }
     case OpSub:
         if (constant) return FoldOne(code, operand, result, error);
-        if (!PassesArithmeticCheck(operand.type, false)) return StoreOperatorError(error, 99);
+        if (!PassesArithmeticCheck(operand.type, false))
+            return StoreOperatorError(error, kOperandTypeMismatch);
         return Negation(operand, result);
     case OpNot:
         if (constant) return FoldOne(code, operand, result, error);
-        if (!ConvertToBool(operand, scope)) return StoreOperatorError(error, 103);
+        if (!ConvertToBool(operand, scope)) return StoreOperatorError(error, kOperandNotBool);
         result.type = MakeFundamentalType(KindBool);
         result.children.push_back(std::move(operand));
         return FinishAsOperatorNode(result, OpNot);
     case OpBitNot: {
-        if (!PassesArithmeticCheck(operand.type, true)) return StoreOperatorError(error, 99);
+        if (!PassesArithmeticCheck(operand.type, true))
+            return StoreOperatorError(error, kOperandTypeMismatch);
         // The complement of a bool is "!", folded or not.
         uint32_t built = GetBasicTypeCode(operand.type) == KindBool ? OpNot : OpBitNot;
         if (constant) return FoldOne(code, operand, result, error);
@@ -339,7 +347,7 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
         return FinishAsOperatorNode(result, built);
     }
     default:
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     }
 }
 
@@ -347,11 +355,11 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
 
 RuleResult ApplyArithmeticRule(uint32_t code, ExprNode* left, ExprNode* right, ExprNode* third,
                                ExprNode& result, ErrorRecord* error, SymbolRecord* scope) {
-    if (!right) return StoreOperatorError(error, 99);
+    if (!right) return StoreOperatorError(error, kOperandTypeMismatch);
     if (!left) return Prefix(code, *right, result, error, scope);
     switch (code) {
     case OpConditional:
-        if (!third) return StoreOperatorError(error, 99);
+        if (!third) return StoreOperatorError(error, kOperandTypeMismatch);
         return Conditional(*left, *right, *third, result, error, scope);
     case OpLogicalOr:
     case OpLogicalAnd:
@@ -378,6 +386,6 @@ RuleResult ApplyArithmeticRule(uint32_t code, ExprNode* left, ExprNode* right, E
     case OpMod:
         return Multiplicative(code, *left, *right, result, error, scope);
     default:
-        return StoreOperatorError(error, 99);
+        return StoreOperatorError(error, kOperandTypeMismatch);
     }
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/conversion_checks.h"
+#include "core/diagnostic_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_codes.h"
 
@@ -182,7 +183,7 @@ uint32_t ComputeIntegral(uint32_t code, uint32_t a, uint32_t b, const Shape& s, 
     case OpShr: out = ShiftRight(a, b & 31u, sign); return 0;
     case OpDiv:
     case OpMod:
-        if (b == 0) return 108;
+        if (b == 0) return kDivisionByZero;
         if (sign) {
             int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
             // The one overflowing quotient wraps as two's complement does; its remainder is 0.
@@ -194,7 +195,7 @@ uint32_t ComputeIntegral(uint32_t code, uint32_t a, uint32_t b, const Shape& s, 
             out = code == OpDiv ? a / b : a % b;
         }
         return 0;
-    default: return 99;
+    default: return kOperandTypeMismatch;
     }
 }
 
@@ -270,12 +271,14 @@ bool FoldBinaryConstants(const ExprNode& left, uint32_t code, const ExprNode& ri
         folded.value.u8 = truth ? 1 : 0;
     } else if (s.cls == ShapeFloat) {
         float out;
-        if (!ComputeFloating(code, a.value.f32, b.value.f32, out)) return Fail(error, 99);
+        if (!ComputeFloating(code, a.value.f32, b.value.f32, out))
+            return Fail(error, kOperandTypeMismatch);
         folded.value.bits = 0;
         folded.value.f32 = out;
     } else if (s.cls == ShapeDouble) {
         double out;
-        if (!ComputeFloating(code, a.value.f64, b.value.f64, out)) return Fail(error, 99);
+        if (!ComputeFloating(code, a.value.f64, b.value.f64, out))
+            return Fail(error, kOperandTypeMismatch);
         folded.value.f64 = out;
     } else {
         Shape countShape = ShapeOfKind(KindUnsignedChar);
@@ -311,7 +314,7 @@ bool FoldPrefixConstant(uint32_t code, const ExprNode& operand, ExprNode& result
             WriteWord(folded.value, s, 0u - ReadWord(folded.value, s));
         break;
     case OpBitNot:
-        if (s.cls == ShapeFloat || s.cls == ShapeDouble) return Fail(error, 99);
+        if (s.cls == ShapeFloat || s.cls == ShapeDouble) return Fail(error, kOperandTypeMismatch);
         // The complement of a bool is its one bit complemented, as "!" does at run time.
         if (s.cls == ShapeBool)
             WriteWord(folded.value, s, ReadWord(folded.value, s) ? 0u : 1u);
@@ -319,7 +322,7 @@ bool FoldPrefixConstant(uint32_t code, const ExprNode& operand, ExprNode& result
             WriteWord(folded.value, s, ~ReadWord(folded.value, s));
         break;
     default:
-        return Fail(error, 99);
+        return Fail(error, kOperandTypeMismatch);
     }
     result = std::move(folded);
     return true;

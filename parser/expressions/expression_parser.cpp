@@ -1,6 +1,7 @@
 #include "parser/expressions/expression_parser.h"
 
 #include "core/class_relations.h"
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
 #include "core/qualified_names.h"
@@ -17,21 +18,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 1;
-constexpr uint32_t ExpectedTokenCode = 5;
-constexpr uint32_t NoLeftOperandCode = 85;
-constexpr uint32_t NotInQualifierCode = 86;
-constexpr uint32_t NotAnEntityCode = 87;
-constexpr uint32_t SizeOfVoidCode = 88;
-constexpr uint32_t LeftOperandCode = 101;
-constexpr uint32_t SizeOfFunctionCode = 111;
-constexpr uint32_t SizeOfBitFieldCode = 121;
-constexpr uint32_t CastAfterOperandCode = 152;
-constexpr uint32_t InaccessibleCode = 156;
-constexpr uint32_t UndefinedClassCode = 165;
-constexpr uint32_t AmbiguousInBasesCode = 168;
-constexpr uint32_t ConstructorNamedCode = 174;
 
 // The state of one ParseExpression call.
 struct ExpressionParse {
@@ -78,7 +64,7 @@ struct ExpressionParse {
         Token* t = NextParserToken(consumed);
         if (!t) return ParseEnd;
         if (t->text == text) return ParseParsed;
-        SetErrorAtToken(error, ExpectedTokenCode, *t);
+        SetErrorAtToken(error, kExpectedOtherToken, *t);
         error.secondText = text;
         return Fail(0);
     }
@@ -137,15 +123,15 @@ ParseOutcome ParsePrefixOperator(ExpressionParse& p) {
 
 // The diagnostic of a type sizeof cannot measure, or 0.
 uint32_t CheckMeasurable(const TypeDesc& type, std::string& className) {
-    if (IsFunctionType(type)) return SizeOfFunctionCode;
+    if (IsFunctionType(type)) return kSizeofFunction;
     SymbolRecord* cls = nullptr;
     if (IsClassObjectType(type, &cls)) {
         className = cls ? cls->name : std::string();
-        return UndefinedClassCode;
+        return kUndefinedClass;
     }
     if (type.category == CategoryFundamental && type.base.word == KindVoid && type.modifiers.empty())
-        return SizeOfVoidCode;
-    if (GetBitFieldWidth(type) != 0) return SizeOfBitFieldCode;
+        return kSizeofVoid;
+    if (GetBitFieldWidth(type) != 0) return kSizeofBitField;
     return 0;
 }
 
@@ -252,11 +238,11 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
         found = LookupName(name.text.c_str(), qualifier, LookupInherited, &enumerator, &path,
                            &ambiguous);
         if (ambiguous) {
-            SetErrorAtToken(p.error, AmbiguousInBasesCode, name);
+            SetErrorAtToken(p.error, kAmbiguousInBases, name);
             return p.Fail(0);
         }
         if (!found) {
-            SetErrorAtToken(p.error, NotInQualifierCode, name);
+            SetErrorAtToken(p.error, kOperatorNotAMember, name);
             p.error.relatedSymbol = qualifier;
             return p.Fail(0);
         }
@@ -269,7 +255,7 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     if (found->kind == SymUsingDeclaration && found->sectionWord.record)
         found = found->sectionWord.record;
     if (found->kind != SymVariable && found->kind != SymFunctionTemplate) {
-        SetErrorAtToken(p.error, NotAnEntityCode, name);
+        SetErrorAtToken(p.error, kNotADataOrFunctionMember, name);
         p.error.secondText = qualifier->name;
         p.error.relatedSymbol = found;
         return p.Fail(0);
@@ -277,14 +263,14 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     SymbolRecord* parent = found->parent;
     bool member = parent && parent->kind == SymClass;
     if (member && NamesMatchIgnoringTilde(found->name, parent->name)) {
-        SetErrorAtToken(p.error, ConstructorNamedCode, name);
+        SetErrorAtToken(p.error, kExplicitConstructorCall, name);
         return p.Fail(0);
     }
     bool callable = IsCallableSymbol(*found);
     if (member && !callable) {
         BasePath accessPath = path;
         if (!CheckMemberAccess(qualifier, found, accessPath, p.scope)) {
-            SetErrorAtToken(p.error, InaccessibleCode, name);
+            SetErrorAtToken(p.error, kInaccessibleMember, name);
             p.error.secondText = found->name;
             return p.Fail(0);
         }
@@ -333,7 +319,7 @@ ParseOutcome DispatchPrefix(ExpressionParse& p) {
         Token* t = NextParserToken(p.consumed);
         if (!t) return ParseEnd;
         if (t->text != "(") {
-            SetErrorAtToken(p.error, UnexpectedTokenCode, *t);
+            SetErrorAtToken(p.error, kUnexpectedToken, *t);
             return p.Fail(0);
         }
         Token open = *t;
@@ -348,7 +334,7 @@ ParseOutcome DispatchPrefix(ExpressionParse& p) {
     case OpReinterpretCast: return ParseNamedCast(p);
     default:
         if (IsPrefixOperator(p.code)) return ParsePrefixOperator(p);
-        return p.FailAtOperator(NoLeftOperandCode);
+        return p.FailAtOperator(kMissingLeftOperand);
     }
 }
 
@@ -423,10 +409,10 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
             GiveBackTokensSince(p.consumed, mark);
             return ParseParsed;
         }
-        if (p.code == OpCast) return p.FailAtOperator(CastAfterOperandCode);
+        if (p.code == OpCast) return p.FailAtOperator(kOperandBeforeCast);
         if ((p.code >= OpNew && p.code <= OpBitNot) ||
             (p.code >= OpStaticCast && p.code <= OpReinterpretCast))
-            return p.FailAtOperator(LeftOperandCode);
+            return p.FailAtOperator(kUnexpectedLeftOperand);
         p.precedence = precedence;
         bool ends = precedence < minPrecedence ||
                     (precedence == minPrecedence && minPrecedence != 2 && minPrecedence != 3) ||

@@ -1,12 +1,13 @@
 // Temporary bodies until calls, member selection, new, delete and temporary
 // construction are built: each refuses its construct with diagnostic 1 at the
 // token that introduced it (recognised but wrong), never builds a node.
+#include "core/diagnostic_codes.h"
 #include "parser/expressions/expression_constructs.h"
 
 namespace {
 
 ParseOutcome Refuse(ErrorRecord& error, const Token& at) {
-    SetErrorAtToken(error, 1, at);
+    SetErrorAtToken(error, kUnexpectedToken, at);
     return ParseWrong;
 }
 

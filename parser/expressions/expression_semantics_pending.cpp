@@ -2,6 +2,7 @@
 // assignment operators and the pointer and member operators are built: no
 // operator function or constructor is ever found, and every assignment or
 // pointer/member operator is refused as an unsupported operand.
+#include "core/diagnostic_codes.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_rules.h"
 
@@ -19,10 +20,10 @@ int32_t LookupAndResolveCall(SymbolRecord*, std::vector<ExprNode>&, SymbolRecord
 
 RuleResult ApplyAssignmentRule(uint32_t, ExprNode&, ExprNode&, ExprNode&, ErrorRecord* error,
                                SymbolRecord*) {
-    return StoreOperatorError(error, 99);
+    return StoreOperatorError(error, kOperandTypeMismatch);
 }
 
 RuleResult ApplyPointerRule(uint32_t, ExprNode*, ExprNode*, ExprNode&, ErrorRecord* error,
                             SymbolRecord*) {
-    return StoreOperatorError(error, 99);
+    return StoreOperatorError(error, kOperandTypeMismatch);
 }

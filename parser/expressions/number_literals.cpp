@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "core/type_desc.h"
 
 namespace {
-
-constexpr uint32_t InvalidNumberCode = 125;
 
 bool IsHexLiteral(const char* t, size_t n) {
     return n >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
@@ -50,7 +49,7 @@ size_t WithoutIntegerSuffixes(const char* t, size_t n, size_t lowest) {
 }
 
 uint32_t Invalid(const char* text, ErrorRecord& error) {
-    error.code = InvalidNumberCode;
+    error.code = kInvalidNumber;
     error.firstText = text;
     error.secondText.clear();
     return LiteralInvalid;

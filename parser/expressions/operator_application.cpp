@@ -1,6 +1,7 @@
 #include "parser/expressions/operator_application.h"
 
 #include "core/class_relations.h"
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/type_queries.h"
 #include "parser/expressions/arithmetic_operators.h"
@@ -43,7 +44,8 @@ bool PassesPreliminaryChecks(ExprNode* left, uint32_t code, ExprNode* right, Exp
     for (ExprNode* n : checked)
         if (IsTemplateName(n)) {
             SymbolRecord* tmpl = n->type.base.record;
-            StoreOperatorError(error, 6, tmpl ? tmpl->name : std::string(), tmpl);
+            StoreOperatorError(error, kTemplateNeedsArguments, tmpl ? tmpl->name : std::string(),
+                               tmpl);
             return false;
         }
     bool memberWithoutObject;
@@ -55,7 +57,7 @@ bool PassesPreliminaryChecks(ExprNode* left, uint32_t code, ExprNode* right, Exp
                               (third && StartsWithMemberEntry(third->type));
     }
     if (memberWithoutObject) {
-        StoreOperatorError(error, 120);
+        StoreOperatorError(error, kMemberOutsideSelection);
         return false;
     }
     return true;
@@ -81,7 +83,7 @@ bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, Ex
 
     SymbolRecord* undefined = nullptr;
     if (IsClassObjectType(result.type, &undefined)) {
-        StoreOperatorError(error, 165, undefined ? undefined->name : std::string());
+        StoreOperatorError(error, kUndefinedClass, undefined ? undefined->name : std::string());
         return false;
     }
     ExprNode returned = MakePlaceholder(PlaceholderObject, result.type, true);
@@ -110,7 +112,7 @@ int32_t TryOperatorFunction(uint32_t code, const TypeDesc* castTarget, ExprNode*
     int32_t found = FindOperatorFunction(searched, castTarget, l, r, &function, scope);
     if (found == NoOperatorFunction) return -1;
     if (found != OperatorFunctionChosen || !function) {
-        StoreOperatorError(error, 99);
+        StoreOperatorError(error, kOperandTypeMismatch);
         return 1;
     }
     return BuildOperatorCall(function, code, l, r, result, error, scope) ? 0 : 1;
@@ -159,7 +161,7 @@ RuleResult Comma(ExprNode& left, ExprNode& right, ExprNode& result) {
 
 RuleResult Cast(uint32_t code, const TypeDesc* target, ExprNode& operand, ExprNode& result,
                 ErrorRecord* error, SymbolRecord* scope) {
-    uint32_t failure = code == OpCast ? 112 : 117;
+    uint32_t failure = code == OpCast ? kBadCStyleCast : kBadNamedCast;
     if (!target || !ConvertOperand(operand, *target, nullptr, ModeOfCast(code), scope))
         return StoreOperatorError(error, failure);
     result = std::move(operand);
@@ -171,19 +173,20 @@ RuleResult ApplyRule(ExprNode* left, uint32_t code, const TypeDesc* castTarget, 
                      ExprNode* third, ExprNode& result, ErrorRecord* error, SymbolRecord* scope) {
     bool prefix = !left;
     if (IsCastCode(code)) {
-        if (!right) return StoreOperatorError(error, code == OpCast ? 112 : 117);
+        if (!right)
+            return StoreOperatorError(error, code == OpCast ? kBadCStyleCast : kBadNamedCast);
         return Cast(code, castTarget, *right, result, error, scope);
     }
     if (code == OpComma) {
-        if (!left || !right) return StoreOperatorError(error, 99);
+        if (!left || !right) return StoreOperatorError(error, kOperandTypeMismatch);
         return Comma(*left, *right, result);
     }
     if (IsAssignmentOperator(code)) {
-        if (!left || !right) return StoreOperatorError(error, 99);
+        if (!left || !right) return StoreOperatorError(error, kOperandTypeMismatch);
         return ApplyAssignmentRule(code, *left, *right, result, error, scope);
     }
     if (prefix && code == OpBitAnd) {
-        if (!right) return StoreOperatorError(error, 105);
+        if (!right) return StoreOperatorError(error, kAddressOfNonLvalue);
         return ApplyAddressOf(*right, result, error, scope);
     }
     bool pointerArithmetic = !prefix && right &&
@@ -250,8 +253,8 @@ RuleResult ApplyAddressOf(ExprNode& operand, ExprNode& result, ErrorRecord* erro
     const TypeDesc& t = operand.type;
     bool function = IsFunctionType(t);
     if (!function && !IsArrayType(t) && !StartsWithMemberEntry(t)) {
-        if (!operand.lvalue) return StoreOperatorError(error, 105);
-        if (GetBitFieldWidth(t) != 0) return StoreOperatorError(error, 167);
+        if (!operand.lvalue) return StoreOperatorError(error, kAddressOfNonLvalue);
+        if (GetBitFieldWidth(t) != 0) return StoreOperatorError(error, kAddressOfBitField);
     }
     result.type = t;
     if (function && operand.valueClass == ValueMemberSelection && operand.children.size() >= 2) {
@@ -267,7 +270,7 @@ RuleResult ApplyAddressOf(ExprNode& operand, ExprNode& result, ErrorRecord* erro
                 if (!CheckMemberAccess(naming, symbol, path, scope)) {
                     // Reported at once; the address is still built.
                     ErrorRecord denied;
-                    SetErrorAt(denied, 156, CurrentTokenPosition.file,
+                    SetErrorAt(denied, kInaccessibleMember, CurrentTokenPosition.file,
                                static_cast<uint32_t>(CurrentTokenPosition.line),
                                static_cast<uint32_t>(CurrentTokenPosition.column));
                     denied.secondText = symbol->name;
@@ -312,7 +315,7 @@ bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarg
     if (castTarget) target = *castTarget;
     result = ExprNode();
     if (prefix && !right) {
-        StoreOperatorError(error, 99);
+        StoreOperatorError(error, kOperandTypeMismatch);
         return false;
     }
 
@@ -321,7 +324,7 @@ bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarg
         if (!PassesPreliminaryChecks(left, code, right, third, prefix, error)) return false;
         if (code == OpDot) {
             if (!right || !GetClassOfType(left->type)) {
-                StoreOperatorError(error, 94);
+                StoreOperatorError(error, kDotOnNonClass);
                 return false;
             }
             return ApplyPointerRule(code, left, right, result, error, scope) != RuleFailed;

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
@@ -13,11 +14,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 1;
-constexpr uint32_t ExpectedTokenCode = 5;
-constexpr uint32_t ArrayCastCode = 90;
-constexpr uint32_t DynamicCastCode = 227;
 
 // The plain operator tokens, in the order they are compared.
 const uint32_t PlainOperators[] = {
@@ -89,7 +85,7 @@ bool FirstModifierIsArray(const TypeDesc& t) {
 }
 
 void SetExpected(ErrorRecord& error, const Token& at, const char* expected) {
-    SetErrorAtToken(error, ExpectedTokenCode, at);
+    SetErrorAtToken(error, kExpectedOtherToken, at);
     error.secondText = expected;
 }
 
@@ -122,7 +118,7 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
         return ParseWrong;
     }
     if (FirstModifierIsArray(castTarget)) {
-        SetErrorAtToken(error, ArrayCastCode, at);
+        SetErrorAtToken(error, kCastToArray, at);
         return ParseWrong;
     }
     if (!ReadExpected(consumed, "(", at, end)) {
@@ -192,7 +188,7 @@ ParseOutcome ProbeCast(ParenthesisLookahead& a, ParseOutcome e) {
         return GiveBackTokensSince(a.consumed, a.mark);
     }
     if (FirstModifierIsArray(a.castTarget)) {
-        SetErrorAtToken(a.error, ArrayCastCode, *close);
+        SetErrorAtToken(a.error, kCastToArray, *close);
         return GiveBackTokensSince(a.consumed, a.mark);
     }
     a.code = OpCast;
@@ -333,7 +329,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
     for (const NamedCast& cast : NamedCasts)
         if (text == cast.keyword) {
             if (cast.code == OpDynamicCast) {
-                SetErrorAtToken(error, DynamicCastCode, token);
+                SetErrorAtToken(error, kNoRttiOrExceptions, token);
                 error.secondText = "<";
                 return ParseWrong;
             }
@@ -342,7 +338,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
         }
 
     if (!scope) {
-        SetErrorAtToken(error, UnexpectedTokenCode, token);
+        SetErrorAtToken(error, kUnexpectedToken, token);
         return GiveBackTokensSince(consumed, mark);
     }
     return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier, baseClass,

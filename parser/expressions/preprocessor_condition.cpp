@@ -1,13 +1,11 @@
 #include "parser/expressions/preprocessor_condition.h"
 
+#include "core/diagnostic_codes.h"
 #include "parser/expressions/expression_parser.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 1;
-constexpr uint32_t UnfinishedExpressionCode = 259;
 
 // The constant's truth, tested in the width of its type.
 bool IsNonzero(const ExprNode& node) {
@@ -40,7 +38,7 @@ int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRec
     if (outcome == ParseEnd) {
         Token last;
         if (!tokens.empty()) last = tokens.back();
-        SetErrorAt(error, UnfinishedExpressionCode, last.file, static_cast<uint32_t>(last.line),
+        SetErrorAt(error, kUnfinishedExpression, last.file, static_cast<uint32_t>(last.line),
                    static_cast<uint32_t>(last.column));
         return -2;
     }
@@ -50,12 +48,12 @@ int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRec
     }
     if (outcome != ParseParsed) return -2;
     if (leftOver) {
-        SetErrorAtToken(error, UnexpectedTokenCode, extra);
+        SetErrorAtToken(error, kUnexpectedToken, extra);
         return -2;
     }
     // Only a constant has a truth value here (a string literal has none).
     if (result.valueClass != ValueConstant) {
-        SetErrorAtToken(error, UnexpectedTokenCode, tokens.front());
+        SetErrorAtToken(error, kUnexpectedToken, tokens.front());
         return -2;
     }
     return IsNonzero(result) ? 1 : 2;

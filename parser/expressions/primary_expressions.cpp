@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/number_literals.h"
@@ -17,15 +18,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-constexpr uint32_t UnexpectedTokenCode = 1;
-constexpr uint32_t SelfInitialisedCode = 100;
-constexpr uint32_t NoOperatorFunctionCode = 122;
-constexpr uint32_t ThisOutsideMemberCode = 123;
-constexpr uint32_t MemberInStaticFunctionCode = 124;
-constexpr uint32_t InvalidNumberCode = 125;
-constexpr uint32_t MemberWithoutObjectCode = 155;
-constexpr uint32_t OperatorInTwoBasesCode = 169;
 
 const char* const DefinedTrueMarker = "`宏定義判斷_true";
 const char* const DefinedFalseMarker = "`宏定義判斷_false";
@@ -51,7 +43,7 @@ bool ReadNumber(const Token& token, ErrorRecord& error, ExprNode& result) {
         if (NumberValueCallback && NumberValueCallback(notation.c_str(), &result.value, kind))
             return true;
     }
-    SetErrorAtToken(error, InvalidNumberCode, token);
+    SetErrorAtToken(error, kInvalidNumber, token);
     return false;
 }
 
@@ -94,7 +86,7 @@ bool ReadThis(SymbolRecord* scope, const Token& token, ErrorRecord& error, ExprN
     uint32_t qualifier = ThisPlain;
     SymbolRecord* cls = GetEnclosingClass(scope, &qualifier);
     if (!cls || qualifier == ThisAbsent) {
-        SetErrorAtToken(error, ThisOutsideMemberCode, token);
+        SetErrorAtToken(error, kThisOutsideMember, token);
         return false;
     }
     result = ExprNode();
@@ -120,7 +112,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
     if (found && found->kind == SymUsingDeclaration && found->sectionWord.record)
         found = found->sectionWord.record;
     if (!found) {
-        SetErrorAtToken(error, UnexpectedTokenCode, name);
+        SetErrorAtToken(error, kUnexpectedToken, name);
         return false;
     }
     if (found->kind == SymFunctionTemplate) {
@@ -128,7 +120,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         return true;
     }
     if (found == VariableBeingDeclared) {
-        SetErrorAtToken(error, SelfInitialisedCode, name);
+        SetErrorAtToken(error, kObjectInOwnConstruction, name);
         return false;
     }
     if (found->kind == SymTemplateValueParam) {
@@ -137,7 +129,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         return true;
     }
     if (found->kind != SymVariable) {
-        SetErrorAtToken(error, UnexpectedTokenCode, name);
+        SetErrorAtToken(error, kUnexpectedToken, name);
         return false;
     }
     if (!IsClassMember(*found) || (found->flags & FlagStatic)) {
@@ -146,7 +138,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         return true;
     }
     if (scope && scope->kind == SymClass) {
-        SetErrorAtToken(error, MemberWithoutObjectCode, name);
+        SetErrorAtToken(error, kNonStaticMemberHere, name);
         return false;
     }
     if (!BuildImplicitThisMember(found, scope, error, result)) {
@@ -168,7 +160,7 @@ ParseOutcome ReadOperatorName(SymbolRecord* scope, const Token& name, ErrorRecor
     SymbolRecord* found = LookupName(name.text.c_str(), scope, LookupUnqualified, &enumerator,
                                      &path, &ambiguous);
     if (ambiguous) {
-        SetErrorAtToken(error, OperatorInTwoBasesCode, name);
+        SetErrorAtToken(error, kOperatorInSeveralBases, name);
         error.relatedSymbol = GetEnclosingClass(scope, nullptr);
         return ParseWrong;
     }
@@ -177,7 +169,7 @@ ParseOutcome ReadOperatorName(SymbolRecord* scope, const Token& name, ErrorRecor
         if (n == "new" || n == "operator new") found = DefaultNewFunction;
         else if (n == "delete" || n == "operator delete") found = DefaultDeleteFunction;
         if (!found) {
-            SetErrorAtToken(error, NoOperatorFunctionCode, name);
+            SetErrorAtToken(error, kOperatorNotOverloaded, name);
             return ParseWrong;
         }
     }
@@ -236,7 +228,7 @@ bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, ErrorRec
     uint32_t qualifier = ThisPlain;
     SymbolRecord* cls = GetEnclosingClass(scope, &qualifier);
     if (!cls || qualifier == ThisAbsent) {
-        error.code = MemberInStaticFunctionCode;
+        error.code = kMemberInStaticFunction;
         return false;
     }
     ExprNode thisNode;
@@ -279,7 +271,7 @@ ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, Expr
         if (token.text == DefinedTrueMarker) result = BoolConstant(true);
         else if (token.text == DefinedFalseMarker) result = BoolConstant(false);
         else {
-            SetErrorAtToken(error, UnexpectedTokenCode, token);
+            SetErrorAtToken(error, kUnexpectedToken, token);
             return fail(0);
         }
     } else if (token.text == "this") {
@@ -310,7 +302,7 @@ ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, Expr
         }
         result = MakeConstantNode(KindChar, byte);
     } else {
-        SetErrorAtToken(error, UnexpectedTokenCode, token);
+        SetErrorAtToken(error, kUnexpectedToken, token);
         return fail(0);
     }
     PlaceAt(result, token);

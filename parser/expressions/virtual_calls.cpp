@@ -3,6 +3,7 @@
 // directly otherwise.
 #include <vector>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
@@ -10,8 +11,6 @@
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-constexpr uint32_t PureVirtualCalledCode = 273;
 
 bool IsOperator(const ExprNode& n, uint32_t code) {
     return n.valueClass == ValueOperator && n.value.u32 == code;
@@ -81,7 +80,7 @@ void BindVirtualCallStatically(ExprNode& call) {
     }
     if (function->flags & FlagPureVirtual) {
         ErrorRecord error;
-        SetErrorAtPosition(error, PureVirtualCalledCode, CurrentTokenPosition);
+        SetErrorAtPosition(error, kPureVirtualCall, CurrentTokenPosition);
         error.relatedSymbol = function;
         error.firstText = function->name;
         ReportDiagnostic(error);

@@ -1,5 +1,5 @@
 // What the statement parser and function-body compiler offer the rest of the
-// compiler: statement kinds, scope events and the object-lifetime builders.
+// compiler: statement and function-body parsing and the object-lifetime builders.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -8,48 +8,9 @@
 #include "core/expr_node.h"
 #include "core/function_body_record.h"
 #include "core/parse_outcome.h"
+#include "core/statement_records.h"
 
 struct SymbolRecord;
-
-// The kind word of a statement node.
-enum StatementKind : uint32_t {
-    StmtEmpty = 0,
-    StmtBlock = 1,
-    StmtIf = 2,
-    StmtSwitch = 3,
-    StmtWhile = 4,
-    StmtDoWhile = 5,
-    StmtFor = 6,
-    StmtJump = 7,          // break, continue, goto
-    StmtReturn = 8,
-    StmtExpression = 9,
-    StmtLabel = 10,        // value = scope-event count, count word = label record
-    StmtDestructionMarker = 11,
-    StmtVirtualBaseBlock = 12,  // runs only when the VirtualBaseFlag is set
-    StmtStaticGuard = 14,       // value = guard bit index
-    StmtDestructorGuard = 15,
-    StmtElementLoop = 16,       // third child = element count
-    StmtZeroFill = 17,
-    StmtStringCopy = 18,
-    StmtStoreVtablePointer = 19,
-    StmtStoreVbaseTablePointer = 20,
-    StmtInlineAsm = 21,
-};
-
-// One event of a function body's scope-event list, in source order.
-enum ScopeEventKind : uint32_t {
-    EventObjectDefined = 0,  // value = the object's record
-    EventObjectEnded = 1,    // value = index of its kind-0 event
-    EventLabelDefined = 2,   // value = the label's record
-};
-
-struct ScopeEvent {
-    uint32_t kind = EventObjectDefined;
-    RecordOrWord value{0};
-    std::vector<ExprNode> destruction;  // kind 0: the nodes that destroy the object
-    uint8_t initialised = 0;            // kind 0: the definition initialised it
-};
-using ScopeEventList = std::vector<ScopeEvent>;
 
 // Parses a function body (the stream stands at its ":" or "{") into its
 // FunctionBodyRecord and compiles it unless it is an unreached inline function.

@@ -7,7 +7,7 @@
 #include "core/symbol_record.h"
 #include "host/asm_error_text.h"
 #include "host/instruction_encoder.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 
 namespace asmtest {
 

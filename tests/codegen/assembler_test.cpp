@@ -10,7 +10,7 @@
 #include "core/error_record.h"
 #include "core/symbol_record.h"
 #include "host/asm_error_text.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 
 using namespace asmtest;
 

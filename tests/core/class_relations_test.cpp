@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/class_relations.h"
-#include "parser/declarations/vtable_slots.h"
+#include "core/vtable_slots.h"
 #include "symbol_tree_builders.h"
 
 using namespace trees;

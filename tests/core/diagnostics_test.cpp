@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/message_texts.h"
 #include "core/param_desc.h"
 #include "core/symbol_record.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 
@@ -135,7 +136,7 @@ TEST_F(ReportTest, SpeculationCountsExceptNestingTooDeep) {
     EXPECT_EQ(ErrorCount, 0);
     EXPECT_TRUE(Deliveries.empty());
 
-    ReportDiagnostic(Error(NestingTooDeepCode, ""));
+    ReportDiagnostic(Error(kNestingTooDeep, ""));
     EXPECT_EQ(ErrorCount, 1);
     ASSERT_EQ(Deliveries.size(), 1u);
     EXPECT_EQ(Deliveries[0].code, 268);

@@ -10,7 +10,7 @@
 #include "core/name_lookup.h"
 #include "host/number_value.h"
 #include "core/param_desc.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/declarations/declaration_statements.h"
 #include "preprocessor/preprocessor_state.h"
 

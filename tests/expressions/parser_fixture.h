@@ -6,7 +6,7 @@
 #include "declarations/declaration_fixture.h"
 #include "expressions/expression_builders.h"
 #include "host/number_value.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/operator_codes.h"
 

@@ -8,7 +8,7 @@
 #include "core/diagnostics.h"
 #include "core/symbol_tree_builders.h"
 #include "expressions/expression_builders.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"

@@ -8,7 +8,7 @@
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
 #include "host/diagnostic_sink.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/preprocessor_state.h"
 
 namespace {

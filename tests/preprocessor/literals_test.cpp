@@ -1,6 +1,7 @@
 // Decoding string and character literals: escapes, GBK pairs, malformed input.
 #include <gtest/gtest.h>
 
+#include "core/diagnostic_codes.h"
 #include "preprocessor/literals.h"
 
 namespace {
@@ -43,12 +44,12 @@ struct ErrorCase {
 
 TEST(LiteralsTest, MalformedEscapesGiveTheirCodes) {
     const ErrorCase cases[] = {
-        {R"("\q")", BadEscapeCode, 113},
-        {R"("\x")", MissingHexDigitCode, 0},
-        {R"("\xg")", MissingHexDigitCode, 0},
-        {R"("\x412")", EscapeTooLargeCode, 0x412},
-        {R"("\400")", EscapeTooLargeCode, 256},
-        {"\"\\", BadEscapeCode, 0},
+        {R"("\q")", kInvalidEscape, 113},
+        {R"("\x")", kMissingHexDigit, 0},
+        {R"("\xg")", kMissingHexDigit, 0},
+        {R"("\x412")", kEscapeOutOfRange, 0x412},
+        {R"("\400")", kEscapeOutOfRange, 256},
+        {"\"\\", kInvalidEscape, 0},
     };
     for (const ErrorCase& c : cases) {
         std::vector<uint8_t> out;
@@ -71,12 +72,12 @@ TEST(LiteralsTest, CharacterLiterals) {
         {R"('\n')", true, 0x0A, 0},
         {R"('\x7f')", true, 0x7F, 0},
         {R"('\'')", true, 0x27, 0},
-        {"'ab'", false, 0, BadCharLiteralCode},
-        {"'\xB0\xA1'", false, 0, BadCharLiteralCode},  // a GBK character
-        {"''", false, 0, BadCharLiteralCode},
-        {"'", false, 0, BadCharLiteralCode},
-        {R"('\q')", false, 0, BadEscapeCode},
-        {R"('\777')", false, 0, EscapeTooLargeCode},
+        {"'ab'", false, 0, kMultiCharacterLiteral},
+        {"'\xB0\xA1'", false, 0, kMultiCharacterLiteral},  // a GBK character
+        {"''", false, 0, kMultiCharacterLiteral},
+        {"'", false, 0, kMultiCharacterLiteral},
+        {R"('\q')", false, 0, kInvalidEscape},
+        {R"('\777')", false, 0, kEscapeOutOfRange},
     };
     for (const Case& c : cases) {
         uint8_t value = 0;
@@ -96,7 +97,7 @@ TEST(LiteralsTest, CLinkageString) {
     EXPECT_EQ(IsCLinkageString("C", e), 0);
     EXPECT_EQ(IsCLinkageString("", e), 0);
     EXPECT_EQ(IsCLinkageString(R"("\q")", e), -1);
-    EXPECT_EQ(e.code, BadEscapeCode);
+    EXPECT_EQ(e.code, kInvalidEscape);
 }
 
 }  // namespace

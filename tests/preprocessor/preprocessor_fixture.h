@@ -9,7 +9,7 @@
 
 #include "core/diagnostics.h"
 #include "host/number_value.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 #include "preprocessor/macros.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"

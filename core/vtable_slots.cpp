@@ -1,4 +1,4 @@
-#include "parser/declarations/vtable_slots.h"
+#include "core/vtable_slots.h"
 
 std::vector<VtableSlot> VtableSlotTable;
 

@@ -1,0 +1,58 @@
+// The host callbacks, switches and per-compile state of the current compile:
+// set by the compile driver, read by every stage.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "api/vorel.h"
+#include "core/error_record.h"
+#include "core/expr_node.h"
+
+struct SymbolRecord;
+
+// Host callbacks of the current compile.
+extern HostInstructionEncoderFn HostInstructionEncoder;
+extern HostAsmParserFn HostAsmParser;
+extern AsmErrorTextCallbackFn AsmErrorTextCallback;
+extern DiagnosticCallbackFn DiagnosticCallback;
+extern IncludeResolverFn IncludeResolver;
+// Replaced by the debugger's expression service for its own calls.
+extern NumberValueCallbackFn NumberValueCallback;
+
+extern uint8_t DebugInfoSwitch;      // line records, reserved frame word, debug part
+extern const char* PchHeaderName;    // include name ending the precompiled part, or null
+extern const char* PchPath;          // precompiled-header file, or null
+extern uint8_t PchIncludeAllowed;    // set only while the unit reads its first token
+extern uint8_t PchLoaded;
+extern std::FILE* DataTempFile;
+extern std::FILE* CodeTempFile;
+extern std::FILE* ConstDataTempFile;
+// Restores the compile state saved in an open precompiled-header file and puts
+// the precompiled unit's file names into `fileNames` (handed over empty). Errors
+// 265, 266, 267 go into `error` without a position; the caller closes the file.
+// The stage that writes and reads precompiled headers defines it; the include
+// handling reaches that stage through it.
+using PrecompiledHeaderReaderFn = bool (*)(std::FILE* file, ErrorRecord& error,
+                                           std::vector<std::string>& fileNames);
+extern PrecompiledHeaderReaderFn PrecompiledHeaderReader;
+
+// Local time taken before the first token is read (__DATE__, __TIME__).
+extern std::tm CompileStartTime;
+
+// Per-compile counters and records, zeroed by the driver.
+extern uint32_t LabelCounter;        // pre-incremented by each user
+extern uint32_t CodePosition;        // size of the code temporary file
+extern uint32_t StaticGuardCount;    // guard bits of function-local statics
+extern SymbolRecord* MainFunctionSymbol;
+extern SymbolRecord* VariableBeingDeclared;
+extern SymbolRecord* DefaultNewFunction;
+extern SymbolRecord* DefaultDeleteFunction;
+// Namespace-level initialisations and destructions, in declaration order.
+extern std::vector<ExprNode> GlobalConstructorList;
+extern std::vector<ExprNode> GlobalDestructorList;
+
+// Clears the per-compile counters, records and statement lists.
+void ResetCompileState();
