@@ -16,15 +16,6 @@
 
 namespace {
 
-void AddToken(std::vector<Token>& tokens, const char* text) {
-    Token t;
-    t.text = text;
-    t.file = 1;
-    t.line = 1;
-    t.column = static_cast<int32_t>(tokens.size());
-    tokens.push_back(t);
-}
-
 std::vector<Token> NestedTokens(int depth) {
     std::string text;
     for (int i = 0; i < depth; ++i) text += "( ";
