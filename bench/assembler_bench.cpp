@@ -9,7 +9,7 @@
 #include "codegen/instr_list.h"
 #include "codegen/mnemonic_table.h"
 #include "host/instruction_encoder.h"
-#include "output/compile_settings.h"
+#include "core/compile_state.h"
 
 namespace {
 
