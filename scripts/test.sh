@@ -21,6 +21,8 @@ else
   cmake -S . -B $dir >/dev/null
 fi
 cmake --build $dir -j"$jobs"
+# The benchmarks are built (not run) so that they keep compiling.
+if [ $sanitize -eq 0 ]; then cmake --build $dir --target vorel_bench -j"$jobs"; fi
 ctest --test-dir $dir -j"$jobs" --output-on-failure
 
 if [ $sanitize -eq 0 ]; then
