@@ -111,7 +111,7 @@ bool ReadDefinedOperand(PreprocessorState& state, const Token& defined, int32_t&
         state.error.secondText = ")";
         return false;
     }
-    marker.text = IsDefinedName(name.text) ? "`宏定義判斷_true" : "`宏定義判斷_false";
+    SetTokenText(marker, IsDefinedName(name.text) ? "`宏定義判斷_true" : "`宏定義判斷_false");
     return true;
 }
 

@@ -165,13 +165,13 @@ void Substitute(const PreprocessorState& state, const Expansion& e, std::vector<
             size_t index = std::strtoul(text.c_str() + prefix, nullptr, 10);
             if (index < e.arguments.size()) {
                 for (const std::string& argument : e.arguments[index]) {
-                    model.text = argument;
+                    SetTokenText(model, argument);
                     result.push_back(model);
                 }
                 continue;
             }
         }
-        model.text = text;
+        SetTokenText(model, text);
         result.push_back(model);
     }
 }

@@ -177,7 +177,7 @@ Step ReadDeclaredName(DeclaratorRead& d) {
         if (a == 0) {
             std::string instanceName;
             MakeTemplateInstanceName(instanceName, d.nameToken->text, arguments);
-            d.nameToken->text = instanceName;
+            SetTokenText(*d.nameToken, instanceName);
         }
     }
     return GoOn();
@@ -265,7 +265,7 @@ Step ReadPrefix(DeclaratorRead& d) {
                                                nullptr, nullptr);
             if (r < 0) return Leave(r);
             if (r > 0) return Fail(d, r);
-            d.nameToken->text = "~" + d.nameToken->text;
+            SetTokenText(*d.nameToken, "~" + d.nameToken->text);
             return GoOn();
         }
         if (w == "(") return ReadParenthesised(d);
