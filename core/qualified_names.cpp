@@ -99,7 +99,7 @@ uint32_t NotFoundCode(uint32_t mode) {
 // Reads one token and tells whether it is "::"; it stays consumed either way.
 bool ReadScopeOperator(std::vector<Token>& consumed) {
     Token* t = NextParserToken(consumed);
-    return t && t->text == "::";
+    return t && t->kind == PunctScope;
 }
 
 // The component of a qualifier as the scope it opens, or null when it opens none.
@@ -190,7 +190,7 @@ SymbolRecord* ParseQualifiedName(std::vector<Token>& consumed, SymbolRecord* sco
     size_t committed = consumed.size();
     SymbolRecord* qualifier = nullptr;
     Token* t = NextParserToken(consumed);
-    if (t && t->text == "::") {
+    if (t && t->kind == PunctScope) {
         committed = consumed.size();
         qualifier = &GlobalSpace;
     }

@@ -28,8 +28,8 @@ bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line)
         line = ReadDirectiveToken(state, next, line);
         if (line == LexedError) return false;
         if (line == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
-        if (next.text == ")") return true;
-        if (next.text != ",") {
+        if (next.kind == PunctCloseParen) return true;
+        if (next.kind != PunctComma) {
             StoreErrorAtToken(state.error, kExpectedOtherToken, next, true);
             state.error.secondText = ")";
             return false;

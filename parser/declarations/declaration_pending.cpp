@@ -82,12 +82,12 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != "[") {
+    if (t->kind != PunctOpenBracket) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text == "]") {
+    if (t->kind == PunctCloseBracket) {
         open = 1;
         return ParseParsed;
     }
@@ -97,7 +97,7 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text != "]") {
+    if (t->kind != PunctCloseBracket) {
         SetErrorAtToken(error, kExpectedOtherToken, *t);
         error.secondText = "]";
         return GiveBackTokensSince(consumed, mark);
@@ -113,7 +113,7 @@ ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord*, Erro
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != ":") {
+    if (t->kind != PunctColon) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
