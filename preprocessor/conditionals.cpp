@@ -142,14 +142,14 @@ int32_t SkipConditionalGroup(PreprocessorState& state, Token& name) {
             break;
         }
         if (r == LexedEndOfFile) continue;  // a line holding only '#'
-        const std::string& word = name.text;
-        if (word == "if" || word == "ifdef" || word == "ifndef") {
+        DirectiveWord word = DirectiveWordOf(name.text);
+        if (word == DirectiveIf || word == DirectiveIfdef || word == DirectiveIfndef) {
             ++depth;
-        } else if (word == "endif") {
+        } else if (word == DirectiveEndif) {
             if (depth == 0) result = SkippedToEndif;
             else --depth;
-        } else if (depth == 0 && (word == "elif" || word == "else")) {
-            result = word == "elif" ? SkippedToElif : SkippedToElse;
+        } else if (depth == 0 && (word == DirectiveElif || word == DirectiveElse)) {
+            result = word == DirectiveElif ? SkippedToElif : SkippedToElse;
         }
     }
     state.expandMacros = 1;

@@ -67,7 +67,7 @@ bool ReadStringLiterals(const Token& first, ErrorRecord& error, ExprNode& result
         // the end of input after a complete literal ends the sequence
         Token* next = NextParserToken(consumed);
         if (!next) break;
-        if (next->text.empty() || next->text[0] != '"') {
+        if (next->kind != TokenStringLiteral) {
             UnreadTokens(1, next);
             consumed.pop_back();
             break;
