@@ -64,12 +64,14 @@ struct KindTable {
     // The kind whose text is exactly `text`, or TokenUnset.
     TokenKind Find(const char* text, size_t length) const {
         uint32_t slot = HashText(text, length) & (SlotCount - 1);
-        for (TokenKind kind; (kind = slots[slot]) != TokenUnset; slot = (slot + 1) & (SlotCount - 1)) {
+        for (;;) {
+            TokenKind kind = slots[slot];
+            if (kind == TokenUnset) return TokenUnset;
             const char* candidate = TokenKindText(kind);
             if (std::strlen(candidate) == length && std::memcmp(candidate, text, length) == 0)
                 return kind;
+            slot = (slot + 1) & (SlotCount - 1);
         }
-        return TokenUnset;
     }
 };
 
@@ -97,7 +99,8 @@ TokenKind ClassifyTokenText(const char* text, size_t length) {
     if (length == 0) return TokenOther;
     unsigned char first = static_cast<unsigned char>(text[0]);
     // Every reserved word starts with a lower-case letter or '_'.
-    if ((first >= 'a' && first <= 'z') || first == '_') return Lookup(text, length, TokenIdentifier);
+    if ((first >= 'a' && first <= 'z') || first == '_')
+        return Lookup(text, length, TokenIdentifier);
     if ((first >= 'A' && first <= 'Z') || first == '$' || first >= 0x80) return TokenIdentifier;
     if (IsDigitByte(first)) return TokenNumber;
     if (first == '.' && length > 1 && IsDigitByte(static_cast<unsigned char>(text[1])))
@@ -114,6 +117,7 @@ TokenKind ClassifyTokenText(const char* text, size_t length) {
 
 const char* TokenKindText(TokenKind kind) {
     if (IsKeywordKind(kind)) return ReservedWords[kind - KwAsm];
-    if (kind >= PunctOpenParen && kind <= PunctHashHash) return PunctuatorTexts[kind - PunctOpenParen];
+    if (kind >= PunctOpenParen && kind <= PunctHashHash)
+        return PunctuatorTexts[kind - PunctOpenParen];
     return "";
 }

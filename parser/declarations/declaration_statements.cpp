@@ -157,7 +157,8 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
     if (first) {
         mark = s.consumed.size();
         if (!(t = NextParserToken(s.consumed))) return ParseEnd;
-        d.onlyDeclares = !(t->kind == PunctOpenBrace || (d.kind == DeclaresConstructor && t->kind == PunctColon));
+        d.onlyDeclares = !(t->kind == PunctOpenBrace ||
+                           (d.kind == DeclaresConstructor && t->kind == PunctColon));
         GiveBackTokensSince(s.consumed, mark);
     }
     return ParseParsed;
