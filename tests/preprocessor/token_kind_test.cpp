@@ -19,6 +19,21 @@ TEST_F(PreprocessorTest, LexedExpandedAndPredefinedTokensCarryTheirKinds) {
                                       PunctSemicolon, PunctHash}));
 }
 
+TEST_F(PreprocessorTest, EveryPunctuatorAndWordLexesAsItsKind) {
+    std::string source = "x";  // no '#' at the start of the line
+    std::vector<TokenKind> expected{TokenIdentifier};
+    for (int k = KwAsm; k < TokenKindCount; ++k) {
+        source += ' ';
+        source += TokenKindText(static_cast<TokenKind>(k));
+        expected.push_back(static_cast<TokenKind>(k));
+    }
+    Open(source);
+    std::vector<Token> tokens = ReadAll();
+    EXPECT_EQ(Kinds(tokens), expected);
+    for (size_t i = 1; i < tokens.size(); ++i)
+        EXPECT_EQ(tokens[i].text, TokenKindText(tokens[i].kind));
+}
+
 TEST_F(PreprocessorTest, HandMadeTokensAreClassifiedWhenDelivered) {
     Open("a");
     std::vector<Token> replayed(2);
