@@ -9,12 +9,7 @@
 // Appends a token of `text` on line 1 of file 1, in the column of its place in
 // the vector.
 inline void AddToken(std::vector<Token>& tokens, const std::string& text) {
-    Token t;
-    t.text = text;
-    t.file = 1;
-    t.line = 1;
-    t.column = static_cast<int32_t>(tokens.size());
-    tokens.push_back(t);
+    tokens.push_back(MakeToken(text, 1, 1, static_cast<int32_t>(tokens.size())));
 }
 
 // The tokens of `text`, whose tokens are separated by blanks, all on line 1 of

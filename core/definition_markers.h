@@ -1,7 +1,8 @@
 // Definition markers: the one token that stands for a class or enum definition
 // already parsed, so that backtracking over it yields the type again. A marker
 // names its record by a number into the table of records this compile made;
-// a marker text that the table does not know resolves to nothing.
+// a marker text that the table does not know resolves to nothing. A marker
+// token made with MakeToken (core/token.h) has the kind TokenDefinitionMarker.
 #pragma once
 #include <string>
 

@@ -8,17 +8,6 @@
 #include "core/type_queries.h"
 #include "preprocessor/token_stream.h"
 
-const char* const ReservedWords[] = {
-    "_asm", "_cdecl", "_stdcall", "auto", "bool", "break", "case", "catch", "char", "class",
-    "const", "const_cast", "continue", "default", "delete", "do", "double", "dynamic_cast",
-    "else", "enum", "explicit", "extern", "false", "float", "for", "friend", "goto", "if",
-    "inline", "int", "long", "mutable", "namespace", "new", "operator", "private", "protected",
-    "public", "register", "reinterpret_cast", "return", "short", "signed", "sizeof", "static",
-    "static_cast", "struct", "switch", "template", "this", "throw", "true", "try", "typedef",
-    "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while",
-    "",
-};
-
 namespace {
 
 // Diagnostic codes of the name reader.
@@ -96,7 +85,7 @@ ParseOutcome ResolveTemplateName(SymbolRecord* templ, SymbolRecord* argumentScop
         return 1;
     }
     *result = instance;
-    nameToken.text = instance->name;
+    SetTokenText(nameToken, instance->name);
     return ParseParsed;
 }
 
@@ -110,7 +99,7 @@ uint32_t NotFoundCode(uint32_t mode) {
 // Reads one token and tells whether it is "::"; it stays consumed either way.
 bool ReadScopeOperator(std::vector<Token>& consumed) {
     Token* t = NextParserToken(consumed);
-    return t && t->text == "::";
+    return t && t->kind == PunctScope;
 }
 
 // The component of a qualifier as the scope it opens, or null when it opens none.
@@ -141,14 +130,7 @@ SymbolRecord* NearestClass(SymbolRecord* scope) {
 }  // namespace
 
 bool IsIdentifierNotKeyword(const char* text) {
-    if (!text) return false;
-    unsigned char first = static_cast<unsigned char>(text[0]);
-    bool starts = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
-                  first == '_' || first == '$' || first >= 0x80;
-    if (!starts) return false;
-    for (const char* const* word = ReservedWords; **word; ++word)
-        if (std::strcmp(*word, text) == 0) return false;
-    return true;
+    return text && ClassifyTokenText(text, std::strlen(text)) == TokenIdentifier;
 }
 
 ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord* argumentScope,
@@ -163,7 +145,7 @@ ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord*
     if (!t) return ParseEnd;
 
     ParseOutcome failed = 0;
-    if (!IsIdentifierNotKeyword(t->text.c_str())) {
+    if (t->kind != TokenIdentifier) {
         SetErrorAtToken(error, kInvalidIdentifier, *t, nullptr);
         failed = 1;
     } else {
@@ -208,7 +190,7 @@ SymbolRecord* ParseQualifiedName(std::vector<Token>& consumed, SymbolRecord* sco
     size_t committed = consumed.size();
     SymbolRecord* qualifier = nullptr;
     Token* t = NextParserToken(consumed);
-    if (t && t->text == "::") {
+    if (t && t->kind == PunctScope) {
         committed = consumed.size();
         qualifier = &GlobalSpace;
     }

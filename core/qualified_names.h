@@ -10,9 +10,7 @@
 #include "core/parse_outcome.h"
 #include "core/symbol_record.h"
 #include "core/token.h"
-
-// The reserved words, in ASCII order, ended by an empty string.
-extern const char* const ReservedWords[];
+#include "core/token_kinds.h"
 
 // Starts like an identifier (letter, "_", "$" or a byte of 0x80 or above) and is
 // not a reserved word.

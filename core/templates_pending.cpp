@@ -12,7 +12,7 @@ ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord& error,
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    bool opensList = t->text == "<";
+    bool opensList = t->kind == PunctLess;
     if (opensList) {
         SetErrorAt(error, kUnexpectedToken, t->file, static_cast<uint32_t>(t->line),
                    static_cast<uint32_t>(t->column));

@@ -89,7 +89,7 @@ bool ReadDefinedOperand(PreprocessorState& state, const Token& defined, int32_t&
     if (r == LexedError) return false;
     if (r == LexedEndOfFile) return StoreMissingOperand(state.error, "defined", open, defined);
     line = r;
-    if (open.text != "(") {
+    if (open.kind != PunctOpenParen) {
         StoreErrorAtToken(state.error, kExpectedOtherToken, open, true);
         state.error.secondText = "(";
         return false;
@@ -106,12 +106,12 @@ bool ReadDefinedOperand(PreprocessorState& state, const Token& defined, int32_t&
     if (r == LexedError) return false;
     if (r == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
     line = r;
-    if (marker.text != ")") {
+    if (marker.kind != PunctCloseParen) {
         StoreErrorAtToken(state.error, kExpectedOtherToken, marker, true);
         state.error.secondText = ")";
         return false;
     }
-    marker.text = IsDefinedName(name.text) ? "`宏定義判斷_true" : "`宏定義判斷_false";
+    SetTokenText(marker, IsDefinedName(name.text) ? "`宏定義判斷_true" : "`宏定義判斷_false");
     return true;
 }
 
@@ -142,14 +142,14 @@ int32_t SkipConditionalGroup(PreprocessorState& state, Token& name) {
             break;
         }
         if (r == LexedEndOfFile) continue;  // a line holding only '#'
-        const std::string& word = name.text;
-        if (word == "if" || word == "ifdef" || word == "ifndef") {
+        DirectiveWord word = DirectiveWordOf(name.text);
+        if (word == DirectiveIf || word == DirectiveIfdef || word == DirectiveIfndef) {
             ++depth;
-        } else if (word == "endif") {
+        } else if (word == DirectiveEndif) {
             if (depth == 0) result = SkippedToEndif;
             else --depth;
-        } else if (depth == 0 && (word == "elif" || word == "else")) {
-            result = word == "elif" ? SkippedToElif : SkippedToElse;
+        } else if (depth == 0 && (word == DirectiveElif || word == DirectiveElse)) {
+            result = word == DirectiveElif ? SkippedToElif : SkippedToElse;
         }
     }
     state.expandMacros = 1;
@@ -170,7 +170,7 @@ int32_t EvaluateIfExpression(PreprocessorState& state, int32_t line) {
             tokens.push_back(std::move(marker));
             continue;
         }
-        if (IsIdentifierStart(token.text[0]) && token.text != "true" && token.text != "false") {
+        if (IsIdentifierStart(token.text[0]) && token.kind != KwTrue && token.kind != KwFalse) {
             StoreErrorAtToken(state.error, kUnknownIdentifier, token, true);
             return LexedError;
         }
@@ -206,7 +206,7 @@ bool ProcessElifOrElse(PreprocessorState& state, const Token& directive) {
     groups.pop_back();
     // The later groups are skipped unread, but an #elif or #else after an
     // #else is still an unmatched directive.
-    bool afterElse = directive.text == "else";
+    bool afterElse = directive.kind == KwElse;
     for (;;) {
         Token name;
         bool ok = false;

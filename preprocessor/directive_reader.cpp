@@ -11,12 +11,18 @@ namespace {
 
 bool Belongs(const Token& token, int32_t line) { return token.continued || token.line == line; }
 
+// Given-back and replayed tokens may have been made by hand without a kind.
+int32_t Classified(Token& out) {
+    if (out.kind == TokenUnset) ClassifyToken(out);
+    return out.line;
+}
+
 // Takes the last token of a stack when it belongs to the directive.
 int32_t TakeFromStack(std::vector<Token>& stack, Token& out, int32_t line) {
     if (!Belongs(stack.back(), line)) return LexedEndOfFile;
     out = std::move(stack.back());
     stack.pop_back();
-    return out.line;
+    return Classified(out);
 }
 
 int32_t TakeFromReplay(PreprocessorState& state, Token& out, int32_t line) {
@@ -28,7 +34,7 @@ int32_t TakeFromReplay(PreprocessorState& state, Token& out, int32_t line) {
     if (!Belongs(next, line)) return LexedEndOfFile;
     out = next;
     ++state.replayIndex;
-    return out.line;
+    return Classified(out);
 }
 
 // Where the current file stood before a token was lexed, to read it again later.

@@ -3,6 +3,7 @@
 #include "preprocessor/directives.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "core/diagnostic_codes.h"
 #include "preprocessor/lexer.h"
@@ -28,8 +29,8 @@ bool ReadMacroParameters(PreprocessorState& state, MacroDef& def, int32_t& line)
         line = ReadDirectiveToken(state, next, line);
         if (line == LexedError) return false;
         if (line == LexedEndOfFile) return FailAtCurrent(state, kMissingParenthesis);
-        if (next.text == ")") return true;
-        if (next.text != ",") {
+        if (next.kind == PunctCloseParen) return true;
+        if (next.kind != PunctComma) {
             StoreErrorAtToken(state.error, kExpectedOtherToken, next, true);
             state.error.secondText = ")";
             return false;
@@ -162,6 +163,7 @@ bool ProcessError(PreprocessorState& state, const Token& directive) {
 
 struct DirectiveEntry {
     const char* name;
+    DirectiveWord word;
     bool (*process)(PreprocessorState&, const Token&);
 };
 
@@ -173,15 +175,43 @@ bool ProcessIfndefDirective(PreprocessorState& state, const Token& name) {
 }
 
 const DirectiveEntry Directives[] = {
-    {"include", ProcessInclude},        {"define", ProcessDefine},
-    {"undef", ProcessUndef},            {"ifdef", ProcessIfdefDirective},
-    {"ifndef", ProcessIfndefDirective}, {"if", ProcessIf},
-    {"elif", ProcessElifOrElse},        {"else", ProcessElifOrElse},
-    {"endif", ProcessEndif},            {"pragma", ProcessPragma},
-    {"error", ProcessError},
+    {"include", DirectiveInclude, ProcessInclude},
+    {"define", DirectiveDefine, ProcessDefine},
+    {"undef", DirectiveUndef, ProcessUndef},
+    {"ifdef", DirectiveIfdef, ProcessIfdefDirective},
+    {"ifndef", DirectiveIfndef, ProcessIfndefDirective},
+    {"if", DirectiveIf, ProcessIf},
+    {"elif", DirectiveElif, ProcessElifOrElse},
+    {"else", DirectiveElse, ProcessElifOrElse},
+    {"endif", DirectiveEndif, ProcessEndif},
+    {"pragma", DirectivePragma, ProcessPragma},
+    {"error", DirectiveError, ProcessError},
 };
 
+// The entry of each directive word (null for DirectiveNone).
+struct DirectiveIndex {
+    std::unordered_map<std::string, DirectiveWord> words;
+    const DirectiveEntry* entries[DirectiveError + 1] = {};
+    DirectiveIndex() {
+        for (const DirectiveEntry& entry : Directives) {
+            words.emplace(entry.name, entry.word);
+            entries[entry.word] = &entry;
+        }
+    }
+};
+
+const DirectiveIndex& Index() {
+    static const DirectiveIndex index;
+    return index;
+}
+
 }  // namespace
+
+DirectiveWord DirectiveWordOf(const std::string& name) {
+    const DirectiveIndex& index = Index();
+    auto found = index.words.find(name);
+    return found == index.words.end() ? DirectiveNone : found->second;
+}
 
 bool ProcessDirective(PreprocessorState& state) {
     state.expandMacros = 0;
@@ -191,9 +221,7 @@ bool ProcessDirective(PreprocessorState& state) {
     if (r == LexedEndOfFile) {
         ok = true;  // a line holding only '#'
     } else if (r != LexedError) {
-        const DirectiveEntry* found = nullptr;
-        for (const DirectiveEntry& entry : Directives)
-            if (name.text == entry.name) found = &entry;
+        const DirectiveEntry* found = Index().entries[DirectiveWordOf(name.text)];
         if (found) ok = found->process(state, name);
         else StoreErrorAtToken(state.error, kUnknownDirective, name, true);
     }

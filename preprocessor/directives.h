@@ -10,6 +10,15 @@
 
 struct PreprocessorState;
 
+// The directive names.
+enum DirectiveWord : uint8_t {
+    DirectiveNone, DirectiveInclude, DirectiveDefine, DirectiveUndef, DirectiveIfdef,
+    DirectiveIfndef, DirectiveIf, DirectiveElif, DirectiveElse, DirectiveEndif, DirectivePragma,
+    DirectiveError
+};
+// The directive `name` names (one hash lookup); DirectiveNone for any other text.
+DirectiveWord DirectiveWordOf(const std::string& name);
+
 // Processes the directive whose '#' the lexer has just read. True: reading goes
 // on after it; false: an error is stored in the state's error record.
 bool ProcessDirective(PreprocessorState& state);

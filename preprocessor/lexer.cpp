@@ -221,9 +221,9 @@ int32_t LexDot(PreprocessorState& state, Token& out) {
 
 // The text of a predefined name, or false when `name` is none of them.
 bool PredefinedNameText(const PreprocessorState& state, const Token& token, std::string& text) {
-    const std::string& name = token.text;
-    if (!IsPredefinedMacroName(name)) return false;
-    if (name == "__FILE__") {
+    PredefinedName name = PredefinedNameOf(token.text);
+    if (name == PredefinedNone) return false;
+    if (name == PredefinedFile) {
         text = "\"";
         if (token.file >= 1 && static_cast<size_t>(token.file) <= state.fileNames.size()) {
             for (unsigned char b : state.fileNames[static_cast<size_t>(token.file) - 1]) {
@@ -233,14 +233,14 @@ bool PredefinedNameText(const PreprocessorState& state, const Token& token, std:
             }
         }
         text += '"';
-    } else if (name == "__LINE__") {
+    } else if (name == PredefinedLine) {
         text = std::to_string(token.line);
-    } else if (name == "__DATE__") {
+    } else if (name == PredefinedDate) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "\"%.4d-%.2d-%.2d\"", CompileStartTime.tm_year + 1900,
                       CompileStartTime.tm_mon + 1, CompileStartTime.tm_mday);
         text = buf;
-    } else if (name == "__TIME__") {
+    } else if (name == PredefinedTime) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "\"%.2d:%.2d:%.2d\"", CompileStartTime.tm_hour,
                       CompileStartTime.tm_min, CompileStartTime.tm_sec);
@@ -326,11 +326,24 @@ int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c) {
 bool IsIllegalSourceByte(int32_t c) { return c >= 0 && (c < 32 || (c >= 127 && c <= 255)); }
 
 bool IsPredefinedMacroName(const std::string& name) {
-    static const char* const names[] = {"__FILE__", "__LINE__", "__DATE__", "__TIME__",
-                                        "__cplusplus"};
-    for (const char* n : names)
-        if (name == n) return true;
-    return false;
+    return PredefinedNameOf(name) != PredefinedNone;
+}
+
+PredefinedName PredefinedNameOf(const std::string& name) {
+    // Each name is "__" and a distinct third byte, 8 bytes long or "__cplusplus".
+    if (name.size() != 8 && name.size() != 11) return PredefinedNone;
+    if (name[0] != '_' || name[1] != '_') return PredefinedNone;
+    PredefinedName candidate;
+    const char* text;
+    switch (name[2]) {
+    case 'F': candidate = PredefinedFile; text = "__FILE__"; break;
+    case 'L': candidate = PredefinedLine; text = "__LINE__"; break;
+    case 'D': candidate = PredefinedDate; text = "__DATE__"; break;
+    case 'T': candidate = PredefinedTime; text = "__TIME__"; break;
+    case 'c': candidate = PredefinedCplusplus; text = "__cplusplus"; break;
+    default: return PredefinedNone;
+    }
+    return name == text ? candidate : PredefinedNone;
 }
 
 int32_t SkipBlanksAndComments(PreprocessorState& state) {
@@ -378,7 +391,10 @@ int32_t CheckLineEnd(PreprocessorState& state) {
     return now == line + 1 ? 0 : 2;
 }
 
-int32_t LexToken(PreprocessorState& state, Token& out) {
+namespace {
+
+// LexToken without the classification.
+int32_t LexTokenText(PreprocessorState& state, Token& out) {
     out.text.clear();
     out.continued = state.continuedLine;
     state.continuedLine = 0;
@@ -404,5 +420,13 @@ int32_t LexToken(PreprocessorState& state, Token& out) {
     ++file.column;
     int32_t r = IsOperatorStart(c) ? LexOperator(state, out, c) : LexedToken;
     if (r == LexedToken) state.atLineStart = 0;
+    return r;
+}
+
+}  // namespace
+
+int32_t LexToken(PreprocessorState& state, Token& out) {
+    int32_t r = LexTokenText(state, out);
+    out.kind = r == LexedToken ? ClassifyTokenText(out.text) : TokenUnset;
     return r;
 }

@@ -42,6 +42,8 @@ int32_t SkipBlanksAndComments(PreprocessorState& state);
 // lines down; -2: error stored.
 int32_t CheckLineEnd(PreprocessorState& state);
 // Lexes the next token of the current file into `out`; returns a Lexed* value.
+// A LexedToken comes classified (its kind set from its final text, a
+// predefined name's value included); other results leave the kind TokenUnset.
 int32_t LexToken(PreprocessorState& state, Token& out);
 
 // Error 236 for the current file (no location); returns LexedError.
@@ -55,3 +57,9 @@ int32_t StoreIllegalCharacter(PreprocessorState& state, int32_t c);
 bool IsIllegalSourceByte(int32_t c);
 // True for the five names the lexer replaces by their values.
 bool IsPredefinedMacroName(const std::string& name);
+// Which of the five names `name` is: a length and third-byte switch, one compare.
+enum PredefinedName : uint8_t {
+    PredefinedNone, PredefinedFile, PredefinedLine, PredefinedDate, PredefinedTime,
+    PredefinedCplusplus
+};
+PredefinedName PredefinedNameOf(const std::string& name);

@@ -93,7 +93,7 @@ bool ReadOpeningParenthesis(PreprocessorState& state, Expansion& e) {
         if (token.text.empty()) return FailAtCurrentNamed(state, e, kMacroNeedsArguments);
         return FailAt(state, e, kMacroNeedsArguments, token);
     }
-    if (token.text != "(") return FailAt(state, e, kMacroNeedsArguments, token);
+    if (token.kind != PunctOpenParen) return FailAt(state, e, kMacroNeedsArguments, token);
     return true;
 }
 
@@ -120,18 +120,17 @@ bool CollectArguments(PreprocessorState& state, Expansion& e) {
             for (const Token& t : expanded) argument.push_back(t.text);
             continue;
         }
-        const std::string& text = token.text;
         bool closesList = false;
-        if (text == ")") {
+        if (token.kind == PunctCloseParen) {
             while (!brackets.empty() && brackets.back() != '(') brackets.pop_back();
             if (brackets.empty()) closesList = true;
             else brackets.pop_back();
-        } else if (text == "]") {
+        } else if (token.kind == PunctCloseBracket) {
             while (!brackets.empty() && brackets.back() != '[') brackets.pop_back();
             if (!brackets.empty()) brackets.pop_back();
-        } else if (text == "(" || text == "[") {
-            brackets.push_back(text[0]);
-        } else if (text == "," && brackets.empty()) {
+        } else if (token.kind == PunctOpenParen || token.kind == PunctOpenBracket) {
+            brackets.push_back(token.text[0]);
+        } else if (token.kind == PunctComma && brackets.empty()) {
             if (i == last) return FailAt(state, e, kTooManyMacroArguments, token);
             ++i;
             continue;
@@ -140,7 +139,7 @@ bool CollectArguments(PreprocessorState& state, Expansion& e) {
             if (i != last) return FailAt(state, e, kTooFewMacroArguments, token);
             return true;
         }
-        argument.push_back(text);
+        argument.push_back(token.text);
     }
 }
 
@@ -165,13 +164,13 @@ void Substitute(const PreprocessorState& state, const Expansion& e, std::vector<
             size_t index = std::strtoul(text.c_str() + prefix, nullptr, 10);
             if (index < e.arguments.size()) {
                 for (const std::string& argument : e.arguments[index]) {
-                    model.text = argument;
+                    SetTokenText(model, argument);
                     result.push_back(model);
                 }
                 continue;
             }
         }
-        model.text = text;
+        SetTokenText(model, text);
         result.push_back(model);
     }
 }

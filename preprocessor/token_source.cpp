@@ -91,7 +91,10 @@ void ResetPreprocessor() {
     ResetMacroTable();
 }
 
-int32_t GetNextToken(PreprocessorState& state, Token& out) {
+namespace {
+
+// GetNextToken before the classification of unset kinds.
+int32_t NextToken(PreprocessorState& state, Token& out) {
     if (state.replaySource) return NextReplayedToken(state, out);
     if (!state.pushBackStack.empty()) {
         PopInto(state.pushBackStack, out);
@@ -119,6 +122,16 @@ int32_t GetNextToken(PreprocessorState& state, Token& out) {
         }
         if (result != ReadOn) return result;
     }
+}
+
+}  // namespace
+
+int32_t GetNextToken(PreprocessorState& state, Token& out) {
+    int32_t r = NextToken(state, out);
+    // A token made without a kind (by hand, or by a producer that forgot it)
+    // is classified here, so parsers never see TokenUnset.
+    if (r == TokenDelivered && out.kind == TokenUnset) ClassifyToken(out);
+    return r;
 }
 
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n) {

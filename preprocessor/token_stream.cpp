@@ -39,12 +39,12 @@ struct BracketDepths {
 
     bool AllZero() const { return brace == 0 && bracket == 0 && paren == 0; }
     // Counts an opening '[' or '(' up, or a closing ']' or ')' down to no less than 0.
-    void Count(const std::string& text) {
-        if (text == "{") ++brace;
-        else if (text == "[") ++bracket;
-        else if (text == "(") ++paren;
-        else if (text == "]" && bracket > 0) --bracket;
-        else if (text == ")" && paren > 0) --paren;
+    void Count(TokenKind kind) {
+        if (kind == PunctOpenBrace) ++brace;
+        else if (kind == PunctOpenBracket) ++bracket;
+        else if (kind == PunctOpenParen) ++paren;
+        else if (kind == PunctCloseBracket && bracket > 0) --bracket;
+        else if (kind == PunctCloseParen && paren > 0) --paren;
     }
 };
 
@@ -85,16 +85,16 @@ ParseOutcome SkipToRecoveryPoint() {
     Token token;
     for (;;) {
         if (!ReadTokenInto(token)) return ParseEnd;
-        if (token.text == "}") {
+        if (token.kind == PunctCloseBrace) {
             if (depth.brace == 0) {
                 UnreadTokens(1, &token);
                 return ParseParsed;
             }
             if (--depth.brace == 0) return ParseParsed;
-        } else if (token.text == ";") {
+        } else if (token.kind == PunctSemicolon) {
             if (depth.AllZero()) return ParseParsed;
         } else {
-            depth.Count(token.text);
+            depth.Count(token.kind);
         }
     }
 }
@@ -104,18 +104,18 @@ ParseOutcome SkipToParameterListEnd() {
     Token token;
     for (;;) {
         if (!ReadTokenInto(token)) return ParseEnd;
-        if (token.text == ")" && depth.AllZero()) return ParseParsed;
-        if (token.text == "}") {
+        if (token.kind == PunctCloseParen && depth.AllZero()) return ParseParsed;
+        if (token.kind == PunctCloseBrace) {
             if (depth.brace == 0) {
                 UnreadTokens(1, &token);
                 return ParseWrong;
             }
             if (--depth.brace == 0) return ParseWrong;
-        } else if (token.text == ";" && depth.AllZero()) {
+        } else if (token.kind == PunctSemicolon && depth.AllZero()) {
             UnreadTokens(1, &token);
             return ParseWrong;
         } else {
-            depth.Count(token.text);
+            depth.Count(token.kind);
         }
     }
 }

@@ -78,9 +78,9 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
         Token* t = NextParserToken(consumed);
         if (!t) return ParseEnd;
         Token at = *t;
-        const std::string& w = at.text;
-        int newSign = w == "signed" ? 1 : w == "unsigned" ? 2 : 0;
-        int newSize = w == "long" ? 1 : w == "short" ? 2 : 0;
+        TokenKind w = at.kind;
+        int newSign = w == KwSigned ? 1 : w == KwUnsigned ? 2 : 0;
+        int newSize = w == KwLong ? 1 : w == KwShort ? 2 : 0;
         if (newSign || newSize) {
             int& state = newSign ? sign : size;
             int value = newSign ? newSign : newSize;
@@ -91,22 +91,22 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
             continue;
         }
         uint32_t k = 0;
-        if (w == "void") k = KindVoid;
-        else if (w == "bool") k = KindBool;
-        else if (w == "float") k = KindFloat;
-        else if (w == "double") k = KindDouble;
+        if (w == KwVoid) k = KindVoid;
+        else if (w == KwBool) k = KindBool;
+        else if (w == KwFloat) k = KindFloat;
+        else if (w == KwDouble) k = KindDouble;
         if (k) {
             if (sign || size)
                 return fail(kSpecifierNotForType, at, sign ? SignWords[sign] : SizeWords[size]);
             *kind = k;
             return ParseParsed;
         }
-        if (w == "char") {
+        if (w == KwChar) {
             if (size) return fail(kSpecifierNotForType, at, SizeWords[size]);
             *kind = sign == 2 ? KindUnsignedChar : KindChar;
             return ParseParsed;
         }
-        if (w != "int") {
+        if (w != KwInt) {
             if (!sign && !size) return fail(kUnexpectedToken, at, nullptr);
             GiveBackTokensSince(consumed, consumed.size() - 1);
         }
@@ -135,13 +135,14 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
         if (!t) break;
         at = *t;
         const std::string& w = at.text;
-        if (w == "explicit") {
+        TokenKind k = at.kind;
+        if (k == KwExplicit) {
             if (!(code = GroupClash(flags, w, second))) flags |= SpecExplicit;
-        } else if (w == "virtual" || w == "mutable") {
+        } else if (k == KwVirtual || k == KwMutable) {
             if (scopeKind != SymClass) code = kOnlyForMembers;
             else if (!(code = GroupClash(flags, w, second)))
-                flags |= w == "virtual" ? SpecVirtual : SpecMutable;
-        } else if (w == "extern") {
+                flags |= k == KwVirtual ? SpecVirtual : SpecMutable;
+        } else if (k == KwExtern) {
             if (scopeKind != SymGlobalSpace && scopeKind != SymNamespace)
                 code = kOnlyAtNamespaceScope;
             else if (!(code = GroupClash(flags, w, second))) {
@@ -170,17 +171,17 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
                     return GiveBackTokensSince(consumed, mark);
                 }
             }
-        } else if (w == "auto" || w == "register") {
+        } else if (k == KwAuto || k == KwRegister) {
             if (!IsFunctionOrBlock(scopeKind) && !parameterFlag) code = kOnlyForLocals;
             else if (!(code = GroupClash(flags, w, second)))
-                flags |= w == "auto" ? SpecAuto : SpecRegister;
-        } else if (w == "static") {
+                flags |= k == KwAuto ? SpecAuto : SpecRegister;
+        } else if (k == KwStatic) {
             if (!(code = GroupClash(flags, w, second))) flags |= SpecStatic;
-        } else if (w == "inline") {
+        } else if (k == KwInline) {
             if (flags & SpecInline) code = kRepeatedSpecifier;
             else flags |= SpecInline;
-        } else if (w == "const" || w == "volatile") {
-            bool isConst = w == "const";
+        } else if (k == KwConst || k == KwVolatile) {
+            bool isConst = k == KwConst;
             uint32_t same = isConst ? SpecConst : SpecVolatile;
             uint32_t other = isConst ? SpecVolatile : SpecConst;
             if (flags & same) code = kRepeatedSpecifier;

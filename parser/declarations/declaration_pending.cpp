@@ -10,22 +10,22 @@
 
 namespace {
 
-// Reads one token; when its text is one of `keywords` (a null-ended list) the
+// Reads one token; when its kind is one of `keywords` (ended by TokenUnset) the
 // construct is recognised but cannot be parsed yet: -2 with error 1 at it.
 // Otherwise error 1 too, the token is given back and the outcome is 1.
 ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
-                             const char* const* keywords) {
+                             const TokenKind* keywords) {
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     SetErrorAtToken(error, kUnexpectedToken, *t);
-    for (const char* const* k = keywords; *k; ++k)
-        if (t->text == *k) return ParseWrong;
+    for (const TokenKind* k = keywords; *k != TokenUnset; ++k)
+        if (t->kind == *k) return ParseWrong;
     return GiveBackTokensSince(consumed, mark);
 }
 
-const char* const ClassKeys[] = {"class", "struct", "union", nullptr};
-const char* const EnumKeys[] = {"enum", nullptr};
+const TokenKind ClassKeys[] = {KwClass, KwStruct, KwUnion, TokenUnset};
+const TokenKind EnumKeys[] = {KwEnum, TokenUnset};
 
 // A plain decimal literal's value; false for any other token (or above 2^31-1).
 bool DecimalLiteralValue(const std::string& text, int32_t& value) {
@@ -71,7 +71,7 @@ ParseOutcome ParseElaboratedEnumSpecifier(std::vector<Token>& consumed, SymbolRe
 
 ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
                                       SymbolRecord*, Token&) {
-    static const char* const OperatorKeyword[] = {"operator", nullptr};
+    static const TokenKind OperatorKeyword[] = {KwOperator, TokenUnset};
     return RefuseConstruct(error, consumed, OperatorKeyword);
 }
 
@@ -82,12 +82,12 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != "[") {
+    if (t->kind != PunctOpenBracket) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text == "]") {
+    if (t->kind == PunctCloseBracket) {
         open = 1;
         return ParseParsed;
     }
@@ -97,7 +97,7 @@ ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& cou
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text != "]") {
+    if (t->kind != PunctCloseBracket) {
         SetErrorAtToken(error, kExpectedOtherToken, *t);
         error.secondText = "]";
         return GiveBackTokensSince(consumed, mark);
@@ -113,7 +113,7 @@ ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord*, Erro
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != ":") {
+    if (t->kind != PunctColon) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }

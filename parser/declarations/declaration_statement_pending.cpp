@@ -15,7 +15,7 @@ ParseOutcome InitialiseDefinedVariable(const DefinedVariable&, ErrorRecord& erro
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text == "=") {
+    if (t->kind == PunctAssign) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return ParseWrong;
     }

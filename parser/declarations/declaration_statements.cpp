@@ -97,7 +97,7 @@ void SetErrorAtName(DeclarationState& s, const Declarator& d, uint32_t code) {
 
 // A friend function's declarator: fills the friend record, enters nothing.
 ParseOutcome DeclareFriend(DeclarationState& s, Declarator& d, const Token& next) {
-    if (next.text != ";") {
+    if (next.kind != PunctSemicolon) {
         SetErrorAtToken(s.error, kExpectedOtherToken, next);
         s.error.secondText = ";";
         return ErrorExit(s);
@@ -128,14 +128,14 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
     Token* t = NextParserToken(s.consumed);
     if (!t) return ParseEnd;
     if (s.friendRecord) return DeclareFriend(s, d, *t);
-    if (t->text == "throw") {
+    if (t->kind == KwThrow) {
         ParseOutcome r = ReadExceptionSpecification(s.scope, s.error, s.consumed);
         if (r == ParseWrong || r > 0) return ErrorExit(s, r > 0 ? r : 0);
         if (r < 0) return r;
         mark = s.consumed.size();
         if (!(t = NextParserToken(s.consumed))) return ParseEnd;
     }
-    if (t->text == "=") {
+    if (t->kind == PunctAssign) {
         Token equals = *t;
         ParseOutcome r = ReadPureSpecifier(s, d, equals);
         if (r != ParseParsed || s.finished) return r;
@@ -157,7 +157,8 @@ ParseOutcome ReadFunctionSuffix(DeclarationState& s, Declarator& d, bool first) 
     if (first) {
         mark = s.consumed.size();
         if (!(t = NextParserToken(s.consumed))) return ParseEnd;
-        d.onlyDeclares = !(t->text == "{" || (d.kind == DeclaresConstructor && t->text == ":"));
+        d.onlyDeclares = !(t->kind == PunctOpenBrace ||
+                           (d.kind == DeclaresConstructor && t->kind == PunctColon));
         GiveBackTokensSince(s.consumed, mark);
     }
     return ParseParsed;
@@ -323,11 +324,11 @@ ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
 
         Token* t = NextParserToken(s.consumed);
         if (!t) return ParseEnd;
-        if (t->text == ";") {
+        if (t->kind == PunctSemicolon) {
             PlaceStatements(s, statementsAtEntry, *t);
             return ParseParsed;
         }
-        if (t->text != ",") {
+        if (t->kind != PunctComma) {
             SetErrorAtToken(error, kExpectedOtherToken, *t);
             error.secondText = ";";
             return ErrorExit(s);

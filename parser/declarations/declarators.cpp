@@ -141,7 +141,7 @@ ParseOutcome ReadDeclaratorRest(DeclaratorRead& d, uint8_t suffixFlag, SymbolRec
 // A calling convention keyword (already consumed): the rest of the declarator
 // is read into the local type and a parameter list must follow.
 Step ReadAfterConvention(DeclaratorRead& d, const Token& keyword) {
-    d.pendingConvention = keyword.text == "_stdcall" ? CallStdcall : CallCdecl;
+    d.pendingConvention = keyword.kind == KwStdcall ? CallStdcall : CallCdecl;
     d.conventionToken = keyword;
     ParseOutcome r = ReadDeclaratorRest(d, 0, nullptr);
     if (r < 0) return Leave(r);
@@ -177,7 +177,7 @@ Step ReadDeclaredName(DeclaratorRead& d) {
         if (a == 0) {
             std::string instanceName;
             MakeTemplateInstanceName(instanceName, d.nameToken->text, arguments);
-            d.nameToken->text = instanceName;
+            SetTokenText(*d.nameToken, instanceName);
         }
     }
     return GoOn();
@@ -190,10 +190,10 @@ Step ReadParenthesised(DeclaratorRead& d) {
     Token paren = d.consumed[parenIndex];
     Token next;
     if (!ReadTokenInto(next)) return Leave(ParseEnd);
-    if (next.text == "_stdcall" || next.text == "_cdecl") {
+    if (next.kind == KwStdcall || next.kind == KwCdecl) {
         Token after;
         bool haveAfter = ReadTokenInto(after);
-        if (haveAfter && after.text == "*") {
+        if (haveAfter && after.kind == PunctStar) {
             // "( _stdcall *" reads as "_stdcall ( *": the convention takes the
             // "(" place and the "(" and "*" are read again.
             Token again[2] = {paren, after};
@@ -223,7 +223,7 @@ Step ReadParenthesised(DeclaratorRead& d) {
     } else if (r == 0) {
         Token* close = NextParserToken(d.consumed);
         if (!close) return Leave(ParseEnd);
-        if (close->text != ")") {
+        if (close->kind != PunctCloseParen) {
             SetErrorAtToken(d.error, kExpectedOtherToken, *close);
             d.error.secondText = ")";
             return Fail(d, 0);
@@ -241,19 +241,19 @@ Step ReadPrefix(DeclaratorRead& d) {
     for (;;) {
         Token* t = NextParserToken(d.consumed);
         if (!t) return Leave(ParseEnd);
-        const std::string& w = t->text;
-        static const char* const PrefixWords[] = {"*", "&", "const", "volatile"};
+        TokenKind w = t->kind;
+        static const TokenKind PrefixWords[] = {PunctStar, PunctAmp, KwConst, KwVolatile};
         uint32_t kind = 0;  // the ModifierKind values 0..3, in PrefixWords order
         while (kind < 4 && w != PrefixWords[kind]) ++kind;
         if (kind < 4) {
             d.prefix.push_back(static_cast<ModifierKind>(kind));
             continue;
         }
-        if (w == "_stdcall" || w == "_cdecl") {
+        if (w == KwStdcall || w == KwCdecl) {
             Token keyword = *t;
             return ReadAfterConvention(d, keyword);
         }
-        if (w == "~") {
+        if (w == PunctTilde) {
             if (!d.nameFlag) {
                 SetErrorAtToken(d.error, kUnexpectedToken, *t);
                 return Fail(d, 0);
@@ -265,10 +265,10 @@ Step ReadPrefix(DeclaratorRead& d) {
                                                nullptr, nullptr);
             if (r < 0) return Leave(r);
             if (r > 0) return Fail(d, r);
-            d.nameToken->text = "~" + d.nameToken->text;
+            SetTokenText(*d.nameToken, "~" + d.nameToken->text);
             return GoOn();
         }
-        if (w == "(") return ReadParenthesised(d);
+        if (w == PunctOpenParen) return ReadParenthesised(d);
 
         size_t nameIndex = d.consumed.size() - 1;
         GiveBackTokensSince(d.consumed, nameIndex);
@@ -286,7 +286,7 @@ Step ReadPrefix(DeclaratorRead& d) {
             TypeModifier member(ModClassMember);
             member.argument.record = qualifier;
             d.local.modifiers.insert(d.local.modifiers.begin(), member);
-            ParseOutcome r = ReadDeclaratorRest(d, next.text == "*" ? 1 : 0, d.classScope);
+            ParseOutcome r = ReadDeclaratorRest(d, next.kind == PunctStar ? 1 : 0, d.classScope);
             if (r < 0) return Leave(r);
             if (r > 0) return Fail(d, r);
             return GoOn();
@@ -300,11 +300,11 @@ Step ReadPrefix(DeclaratorRead& d) {
 Step ReadFirstBound(DeclaratorRead& d) {
     Token open;
     if (!PeekToken(open)) return Leave(ParseEnd);
-    if (open.text != "[") return GoOn();
+    if (open.kind != PunctOpenBracket) return GoOn();
     NextParserToken(d.consumed);
     Token* t = NextParserToken(d.consumed);
     if (!t) return Leave(ParseEnd);
-    if (t->text == "]") {
+    if (t->kind == PunctCloseBracket) {
         d.local.modifiers.emplace_back(ModArray, static_cast<uint32_t>(UnknownArrayBound));
         return GoOn();
     }
@@ -313,7 +313,7 @@ Step ReadFirstBound(DeclaratorRead& d) {
     if (r < 0) return Leave(r);
     if (r > 0) return Fail(d, r);
     if (!(t = NextParserToken(d.consumed))) return Leave(ParseEnd);
-    if (t->text != "]") {
+    if (t->kind != PunctCloseBracket) {
         SetErrorAtToken(d.error, kExpectedOtherToken, *t);
         d.error.secondText = "]";
         return Fail(d, 0);

@@ -241,8 +241,8 @@ ParseOutcome SaveBodyTokens(SymbolRecord& r) {
     for (;;) {
         Token* t = NextParserToken(r.savedTokens);
         if (!t) return ParseEnd;
-        if (t->text == "{") ++depth;
-        else if (t->text == "}" && --depth == 0) return ParseParsed;
+        if (t->kind == PunctOpenBrace) ++depth;
+        else if (t->kind == PunctCloseBrace && --depth == 0) return ParseParsed;
     }
 }
 

@@ -26,13 +26,13 @@ ParseOutcome SaveDefaultArgument(ParamDesc& parameter, ErrorRecord& error,
     for (;;) {
         Token* t = NextParserToken(consumed);
         if (!t) return ParseEnd;
-        const std::string& w = t->text;
-        if (depth == 0 && (w == "," || w == ")")) {
+        TokenKind w = t->kind;
+        if (depth == 0 && (w == PunctComma || w == PunctCloseParen)) {
             GiveBackTokensSince(consumed, consumed.size() - 1);
             return ParseParsed;
         }
-        if (w == "(" || w == "[") ++depth;
-        else if (w == ")" || w == "]") {
+        if (w == PunctOpenParen || w == PunctOpenBracket) ++depth;
+        else if (w == PunctCloseParen || w == PunctCloseBracket) {
             if (depth == 0) {
                 SetErrorAtToken(error, kExpectedOtherToken, *t);
                 error.secondText = ")";
@@ -64,7 +64,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
         return step;
     }
     ParamDesc parameter;
-    if (t->text == "...") {
+    if (t->kind == PunctEllipsis) {
         parameter.name = EllipsisParamName;
         parameter.position = static_cast<uint32_t>(parameters.size() + 1);
         parameters.push_back(std::move(parameter));
@@ -114,7 +114,7 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
         step.outcome = ParseEnd;
         return step;
     }
-    if (next->text == "=") {
+    if (next->kind == PunctAssign) {
         ParseOutcome d = SaveDefaultArgument(parameter, error, consumed);
         if (d < 0) {
             step.outcome = d;
@@ -177,12 +177,12 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != "(") {
+    if (t->kind != PunctOpenParen) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text == ")") {
+    if (t->kind == PunctCloseParen) {
         if (!emptyListFlag) {
             // "()" is no parameter list here: 1, with both tokens given back.
             SetErrorAtToken(error, kUnexpectedToken, *t);
@@ -201,12 +201,12 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
                 return FailParameterList(parameters, consumed, mark, step.count, step.rereadLast);
             Token* next = NextParserToken(consumed);
             if (!next) return ParseEnd;
-            if (next->text == ")") break;
+            if (next->kind == PunctCloseParen) break;
             if (step.ellipsis) {
                 SetErrorAtToken(error, kParameterAfterEllipsis, *next);
                 return FailParameterList(parameters, consumed, mark, 0, true);
             }
-            if (next->text != ",") {
+            if (next->kind != PunctComma) {
                 SetErrorAtToken(error, kExpectedOtherToken, *next);
                 error.secondText = ")";
                 return FailParameterList(parameters, consumed, mark, 0, true);
@@ -226,7 +226,7 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
     }
     Token* after = NextParserToken(consumed);
     if (!after) return ParseEnd;
-    if (after->text == "const") constFlag = 1;
+    if (after->kind == KwConst) constFlag = 1;
     else GiveBackTokensSince(consumed, consumed.size() - 1);
     return ParseParsed;
 }
@@ -332,12 +332,12 @@ ParseOutcome ReadExceptionSpecification(SymbolRecord* scope, ErrorRecord& error,
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->text != "(") {
+    if (t->kind != PunctOpenParen) {
         SetErrorAtToken(error, kThrowWithoutParenthesis, *t);
         return GiveBackTokensSince(consumed, mark);
     }
     if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->text == ")") return ParseParsed;
+    if (t->kind == PunctCloseParen) return ParseParsed;
     GiveBackTokensSince(consumed, consumed.size() - 1);
     for (;;) {
         TypeDesc dropped;
@@ -345,8 +345,8 @@ ParseOutcome ReadExceptionSpecification(SymbolRecord* scope, ErrorRecord& error,
         if (r < 0) return r;
         if (r > 0) return GiveBackTokensSince(consumed, mark) + r;
         if (!(t = NextParserToken(consumed))) return ParseEnd;
-        if (t->text == ")") return ParseParsed;
-        if (t->text != ",") {
+        if (t->kind == PunctCloseParen) return ParseParsed;
+        if (t->kind != PunctComma) {
             SetErrorAtToken(error, kExpectedOtherToken, *t);
             error.secondText = ")";
             return GiveBackTokensSince(consumed, mark);

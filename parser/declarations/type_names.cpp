@@ -99,7 +99,7 @@ NamedTypeResult ReadNamedType(SymbolRecord* scope, ErrorRecord& error, TypeDesc&
             return result;
         }
         UnreadTokens(1, &next);
-        if (next.text == "(") {
+        if (next.kind == PunctOpenParen) {
             SetErrorAtToken(error, kUnexpectedToken, nameToken);
             return result;
         }
@@ -151,7 +151,7 @@ ParseOutcome ReadTypeName(SymbolRecord* scope, ErrorRecord& error, TypeDesc& typ
     type.modifiers.clear();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    bool typenameKeyword = t->text == "typename";
+    bool typenameKeyword = t->kind == KwTypename;
     if (!typenameKeyword) GiveBackTokensSince(consumed, mark);
 
     uint32_t kind = 0;

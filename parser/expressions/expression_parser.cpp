@@ -59,13 +59,13 @@ struct ExpressionParse {
         AssignErrorRecord(error, local);
         return r < 0 ? r : Fail(r);
     }
-    // Reads `text` or stores diagnostic 5 at what stands there; 0 when it was there.
-    ParseOutcome Expect(const char* text) {
+    // Reads a token of `kind` or stores diagnostic 5 at what stands there; 0 when it was there.
+    ParseOutcome Expect(TokenKind kind) {
         Token* t = NextParserToken(consumed);
         if (!t) return ParseEnd;
-        if (t->text == text) return ParseParsed;
+        if (t->kind == kind) return ParseParsed;
         SetErrorAtToken(error, kExpectedOtherToken, *t);
-        error.secondText = text;
+        error.secondText = TokenKindText(kind);
         return Fail(0);
     }
     // Applies `code`, taking the operands over; the result becomes the current operand.
@@ -99,7 +99,7 @@ ParseOutcome ParseParenthesised(ExpressionParse& p) {
         r = ParseExpression(p.scope, p.error, p.current, 1, 1, 0, p.consumed, p.context, nullptr);
     if (r < 0) return r;
     if (r > 0) return p.Fail(r);
-    return p.Expect(")");
+    return p.Expect(PunctCloseParen);
 }
 
 ParseOutcome ParseNamedCast(ExpressionParse& p) {
@@ -107,7 +107,7 @@ ParseOutcome ParseNamedCast(ExpressionParse& p) {
         ParseExpression(p.scope, p.error, p.right, 1, 1, 0, p.consumed, p.code, nullptr);
     if (r < 0) return r;
     if (r > 0) return p.Fail(r);
-    r = p.Expect(")");
+    r = p.Expect(PunctCloseParen);
     if (r != ParseParsed) return r;
     return p.Apply(nullptr, &p.right, nullptr) ? ParseParsed : p.FailApplication();
 }
@@ -142,7 +142,7 @@ ParseOutcome ParseSizeof(ExpressionParse& p) {
     size_t mark = p.consumed.size();
     Token* t = NextParserToken(p.consumed);
     if (!t) return ParseEnd;
-    if (t->text == "(" && p.scope) {
+    if (t->kind == PunctOpenParen && p.scope) {
         DiagnosticHold hold;
         ParseOutcome r = ReadTypeId(p.scope, p.local, measured, p.consumed, 0, 0, nullptr);
         hold.Release();
@@ -152,7 +152,7 @@ ParseOutcome ParseSizeof(ExpressionParse& p) {
             return r;
         }
         if (r == 0) {
-            ParseOutcome closed = p.Expect(")");
+            ParseOutcome closed = p.Expect(PunctCloseParen);
             if (closed != ParseParsed) return closed;
             haveType = true;
         } else {
@@ -318,7 +318,7 @@ ParseOutcome DispatchPrefix(ExpressionParse& p) {
     case OpTypeId: {
         Token* t = NextParserToken(p.consumed);
         if (!t) return ParseEnd;
-        if (t->text != "(") {
+        if (t->kind != PunctOpenParen) {
             SetErrorAtToken(p.error, kUnexpectedToken, *t);
             return p.Fail(0);
         }
@@ -371,13 +371,13 @@ ParseOutcome ParseBinaryOperator(ExpressionParse& p) {
                                      operandMinimum, p.consumed, p.code, nullptr);
     if (r != ParseParsed) return p.OperandFailed(r);
     if (p.code == OpConditional) {
-        r = p.Expect(":");
+        r = p.Expect(PunctColon);
         if (r != ParseParsed) return r;
         r = ParseExpression(p.scope, p.local, p.third, p.allowComma, p.allowGreater, 2,
                             p.consumed, OpConditional, nullptr);
         if (r != ParseParsed) return p.OperandFailed(r);
     } else if (p.code == OpSubscript) {
-        r = p.Expect("]");
+        r = p.Expect(PunctCloseBracket);
         if (r != ParseParsed) return r;
     }
     ExprNode left = std::move(p.current);

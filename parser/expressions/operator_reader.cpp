@@ -27,15 +27,32 @@ const uint32_t PlainOperators[] = {
     OpArrow,
 };
 
+// The plain operator code of each token kind (0: none), from the operator texts;
+// where two codes share a text the first in PlainOperators wins.
+struct PlainOperatorTable {
+    uint32_t codes[TokenKindCount] = {};
+    PlainOperatorTable() {
+        for (uint32_t c : PlainOperators) {
+            uint32_t& slot = codes[ClassifyTokenText(OperatorText(c))];
+            if (slot == 0) slot = c;
+        }
+    }
+};
+
+uint32_t PlainOperatorOf(TokenKind kind) {
+    static const PlainOperatorTable table;
+    return IsKeywordKind(kind) || kind >= PunctOpenParen ? table.codes[kind] : 0;
+}
+
 struct NamedCast {
-    const char* keyword;
+    TokenKind keyword;
     uint32_t code;
 };
 const NamedCast NamedCasts[] = {
-    {"static_cast", OpStaticCast},
-    {"dynamic_cast", OpDynamicCast},
-    {"const_cast", OpConstCast},
-    {"reinterpret_cast", OpReinterpretCast},
+    {KwStaticCast, OpStaticCast},
+    {KwDynamicCast, OpDynamicCast},
+    {KwConstCast, OpConstCast},
+    {KwReinterpretCast, OpReinterpretCast},
 };
 
 // The expression found by the last lookahead of "(", unless it stopped at a
@@ -89,14 +106,14 @@ void SetExpected(ErrorRecord& error, const Token& at, const char* expected) {
     error.secondText = expected;
 }
 
-// Reads the next token; true when it is `text`. `at` receives the token (or
+// Reads the next token; true when it is of `kind`. `at` receives the token (or
 // stays unchanged at the end of input, *end set).
-bool ReadExpected(std::vector<Token>& consumed, const char* text, Token& at, bool& end) {
+bool ReadExpected(std::vector<Token>& consumed, TokenKind kind, Token& at, bool& end) {
     Token* t = NextParserToken(consumed);
     end = t == nullptr;
     if (!t) return false;
     at = *t;
-    return t->text == text;
+    return t->kind == kind;
 }
 
 // "<" type-id ">" "(" after a named cast keyword.
@@ -104,7 +121,7 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
                            std::vector<Token>& consumed) {
     Token at;
     bool end = false;
-    if (!ReadExpected(consumed, "<", at, end)) {
+    if (!ReadExpected(consumed, PunctLess, at, end)) {
         if (end) return ParseEnd;
         SetExpected(error, at, "<");
         return ParseWrong;
@@ -112,7 +129,7 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
     ParseOutcome r = ReadTypeId(scope, error, castTarget, consumed, 1, 0, nullptr);
     if (r < 0) return r;
     if (r > 0) return ParseWrong;
-    if (!ReadExpected(consumed, ">", at, end)) {
+    if (!ReadExpected(consumed, PunctGreater, at, end)) {
         if (end) return ParseEnd;
         SetExpected(error, at, ">");
         return ParseWrong;
@@ -121,7 +138,7 @@ ParseOutcome ReadNamedCast(SymbolRecord* scope, ErrorRecord& error, TypeDesc& ca
         SetErrorAtToken(error, kCastToArray, at);
         return ParseWrong;
     }
-    if (!ReadExpected(consumed, "(", at, end)) {
+    if (!ReadExpected(consumed, PunctOpenParen, at, end)) {
         if (end) return ParseEnd;
         SetExpected(error, at, "(");
         return ParseWrong;
@@ -149,7 +166,7 @@ void RememberProbe(ParenthesisLookahead& a, size_t inside, ExprNode& probe,
     Token after;
     bool more = ReadTokenInto(after);
     if (more) UnreadTokens(1, &after);
-    if (more && after.text == ",") return;
+    if (more && after.kind == PunctComma) return;
     DropProbe();
     LastProbe.valid = true;
     LastProbe.open = a.open;
@@ -183,7 +200,7 @@ ParseOutcome ProbeCast(ParenthesisLookahead& a, ParseOutcome e) {
     if (DeliverHeldDiagnostics(typeHold.held)) return ParseStop;
     Token* close = NextParserToken(a.consumed);
     if (!close) return ParseEnd;
-    if (close->text != ")") {
+    if (close->kind != PunctCloseParen) {
         SetExpected(a.error, *close, ")");
         return GiveBackTokensSince(a.consumed, a.mark);
     }
@@ -202,7 +219,7 @@ ParseOutcome ProbeParenthesis(ParenthesisLookahead& a) {
     Token next;
     if (!ReadTokenInto(next)) return ParseEnd;
     UnreadTokens(1, &next);
-    if (next.text != ")") {
+    if (next.kind != PunctCloseParen) {
         size_t inside = a.consumed.size();
         ErrorRecord expressionError;
         ExprNode probe;
@@ -306,16 +323,13 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     token = *t;
-    const std::string& text = token.text;
+    if (uint32_t c = PlainOperatorOf(token.kind)) {
+        code = c;
+        if (OperatorPrecedence[c] != NoPrecedence) precedence = OperatorPrecedence[c];
+        return ParseParsed;
+    }
 
-    for (uint32_t c : PlainOperators)
-        if (text == OperatorText(c)) {
-            code = c;
-            if (OperatorPrecedence[c] != NoPrecedence) precedence = OperatorPrecedence[c];
-            return ParseParsed;
-        }
-
-    if (text == "(") {
+    if (token.kind == PunctOpenParen) {
         if (!scope) {
             code = OpParen;
             precedence = OperatorPrecedence[OpParen];
@@ -327,7 +341,7 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
     }
 
     for (const NamedCast& cast : NamedCasts)
-        if (text == cast.keyword) {
+        if (token.kind == cast.keyword) {
             if (cast.code == OpDynamicCast) {
                 SetErrorAtToken(error, kNoRttiOrExceptions, token);
                 error.secondText = "<";

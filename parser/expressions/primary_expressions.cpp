@@ -67,7 +67,7 @@ bool ReadStringLiterals(const Token& first, ErrorRecord& error, ExprNode& result
         // the end of input after a complete literal ends the sequence
         Token* next = NextParserToken(consumed);
         if (!next) break;
-        if (next->text.empty() || next->text[0] != '"') {
+        if (next->kind != TokenStringLiteral) {
             UnreadTokens(1, next);
             consumed.pop_back();
             break;
@@ -274,10 +274,10 @@ ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, Expr
             SetErrorAtToken(error, kUnexpectedToken, token);
             return fail(0);
         }
-    } else if (token.text == "this") {
+    } else if (token.kind == KwThis) {
         if (!ReadThis(scope, token, error, result)) return fail(0);
-    } else if (token.text == "true" || token.text == "false") {
-        result = BoolConstant(token.text == "true");
+    } else if (token.kind == KwTrue || token.kind == KwFalse) {
+        result = BoolConstant(token.kind == KwTrue);
     } else if (IsNameStart(first)) {
         GiveBackTokensSince(consumed, mark);
         Token name;

@@ -10,8 +10,8 @@ ParseOutcome CompileFunctionBody(SymbolRecord*) {
     for (;;) {
         Token* t = NextParserToken(body);
         if (!t) return ParseEnd;
-        if (t->text == "{") ++depth;
-        else if (t->text == "}" && --depth <= 0) return ParseParsed;
+        if (t->kind == PunctOpenBrace) ++depth;
+        else if (t->kind == PunctCloseBrace && --depth <= 0) return ParseParsed;
         body.clear();
     }
 }

@@ -107,13 +107,8 @@ inline std::vector<Token> Tokens(std::initializer_list<const char*> texts) {
     std::vector<Token> out;
     int32_t column = 0;
     for (const char* text : texts) {
-        Token t;
-        t.text = text;
-        t.file = 1;
-        t.line = 1;
-        t.column = column;
-        column += static_cast<int32_t>(t.text.size()) + 1;
-        out.push_back(t);
+        out.push_back(MakeToken(text, 1, 1, column));
+        column += static_cast<int32_t>(out.back().text.size()) + 1;
     }
     return out;
 }

@@ -31,12 +31,7 @@ TEST_F(PreprocessorTest, GivenBackTokensComeOutAgainExactly) {
 std::vector<Token> MakeTokens(const Texts_& texts, int32_t line) {
     std::vector<Token> tokens;
     for (size_t i = 0; i < texts.size(); ++i) {
-        Token t;
-        t.text = texts[i];
-        t.file = 1;
-        t.line = line;
-        t.column = static_cast<int32_t>(i);
-        tokens.push_back(t);
+        tokens.push_back(MakeToken(texts[i], 1, line, static_cast<int32_t>(i)));
     }
     return tokens;
 }
