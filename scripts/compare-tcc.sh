@@ -4,7 +4,9 @@
 # `tcc -c`, per unit size, with the ratios (ours / tcc).
 #   scripts/compare-tcc.sh                    units of 10000, 100000 and 1000000 lines
 #   scripts/compare-tcc.sh 10000 100000       the units of these line counts
-# Environment: BUILD_DIR (default build), REPETITIONS of our benchmarks (default 3).
+# Environment: BUILD_DIR (default build), REPETITIONS of our benchmarks (default 3),
+# MAX_PARSE_LINES: units above it are only lexed, not parsed (to leave out a
+# parse that would take too long).
 # tcc is timed best of 3, wall clock, start-up included; our figures are the
 # best repetition's real time per iteration. tcc -c compiles the function
 # bodies fully, while our declaration parse skips them whole.
@@ -57,7 +59,14 @@ done
 # Our two benchmarks over the same units; the best repetition of each.
 csv=$(mktemp /tmp/vorel_compare_tcc.XXXXXX.csv)
 trap 'rm -f "$csv"' EXIT
-filter="^BM_(LexGeneratedUnit|ParseGeneratedUnit)/($(IFS='|'; echo "${sizes[*]}"))\$"
+parse_sizes=()
+for n in "${sizes[@]}"; do
+  if [ -z "${MAX_PARSE_LINES:-}" ] || [ "$n" -le "$MAX_PARSE_LINES" ]; then parse_sizes+=("$n"); fi
+done
+filter="^BM_LexGeneratedUnit/($(IFS='|'; echo "${sizes[*]}"))\$"
+if [ ${#parse_sizes[@]} -gt 0 ]; then
+  filter="$filter|^BM_ParseGeneratedUnit/($(IFS='|'; echo "${parse_sizes[*]}"))\$"
+fi
 "$bench" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
   --benchmark_out="$csv" --benchmark_out_format=csv >&2
 
@@ -84,8 +93,9 @@ echo "front end (${build_type:-default} build) against tcc $(tcc -v 2>&1 | awk '
 printf '%10s %10s %10s %8s %12s %10s %8s\n' lines lex "tcc -E" ratio "decl parse" "tcc -c" ratio
 for n in "${sizes[@]}"; do
   lex=${ours[BM_LexGeneratedUnit/$n]}
-  parse=${ours[BM_ParseGeneratedUnit/$n]}
+  parse=${ours[BM_ParseGeneratedUnit/$n]:-}
   awk -v n="$n" -v lex="$lex" -v te="${tcc_e[$n]}" -v parse="$parse" -v tc="${tcc_c[$n]}" \
-    'BEGIN { printf "%10d %10.1f %10.1f %7.1fx %12.1f %10.1f %7.1fx\n",
-             n, lex, te, lex / te, parse, tc, parse / tc }'
+    'BEGIN { printf "%10d %10.1f %10.1f %7.1fx ", n, lex, te, lex / te
+             if (parse == "") printf "%12s %10.1f %8s\n", "-", tc, "-"
+             else printf "%12.1f %10.1f %7.1fx\n", parse, tc, parse / tc }'
 done
