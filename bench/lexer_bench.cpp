@@ -1,11 +1,13 @@
 // Lexer speed: tokens per second through the token source over generated GBK
-// units of 10,000, 100,000 and 1,000,000 lines.
+// units of 10,000, 100,000 and 1,000,000 lines: mixed lines of every line end,
+// and the declaration units the parse benchmark reads (so the two compare).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "bench/generated_unit.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 // Writes a unit of `lines` lines mixing GBK identifiers, literals and
 // comments, CR LF, LF and lone CR line ends; false when it cannot be written.
-bool WriteGeneratedUnit(const std::string& path, int64_t lines) {
+bool WriteMixedLinesUnit(const std::string& path, int64_t lines) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     for (int64_t i = 0; i < lines; ++i) {
@@ -29,17 +31,17 @@ bool WriteGeneratedUnit(const std::string& path, int64_t lines) {
 }
 
 // The generated unit of `lines` lines, written once per run.
-const char* GeneratedUnitPath(int64_t lines) {
+const char* MixedLinesUnitPath(int64_t lines) {
     static std::map<int64_t, std::string> written;
     std::map<int64_t, std::string>::iterator found = written.find(lines);
     if (found != written.end()) return found->second.c_str();
     std::string path = "/tmp/vorel_lexer_bench_" + std::to_string(lines) + ".cpp";
-    if (!WriteGeneratedUnit(path, lines)) return nullptr;
+    if (!WriteMixedLinesUnit(path, lines)) return nullptr;
     return written.emplace(lines, path).first->second.c_str();
 }
 
 void BM_LexGeneratedFile(benchmark::State& state) {
-    const char* path = GeneratedUnitPath(state.range(0));
+    const char* path = MixedLinesUnitPath(state.range(0));
     if (!path) {
         state.SkipWithError("cannot write the generated source");
         return;
@@ -59,6 +61,25 @@ void BM_LexGeneratedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LexGeneratedFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+// The declaration units: directives taken, macros expanded, bodies lexed whole.
+void BM_LexGeneratedUnit(benchmark::State& state) {
+    const std::string& path = BenchmarkUnitPath(state);
+    if (path.empty()) return;
+    UnitNumberCallback numbers;
+    int64_t tokens = 0;
+    for (auto _ : state) {
+        tokens = CountSourceTokens(path);
+        if (tokens < 0) {
+            state.SkipWithError("the generated unit does not lex");
+            break;
+        }
+        state.PauseTiming();  // the macro table's teardown is no part of the lexing
+        ResetPreprocessor();
+        state.ResumeTiming();
+    }
+    ResetPreprocessor();
+    SetUnitRates(state, state.range(0), tokens);
+}
+BENCHMARK(BM_LexGeneratedUnit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+}  // namespace
