@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "core/compile_state.h"
 #include "host/number_value.h"
-#include "output/compile_settings.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/generated_unit.h"
+#include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
-#include "output/compile_settings.h"
 #include "parser/declarations/declaration_statements.h"
 #include "parser/declarations/declaration_tables.h"
 #include "preprocessor/token_source.h"
