@@ -2,30 +2,19 @@
 // masks, the size and free-bit counters, and the object-size limit.
 #include <gtest/gtest.h>
 
-#include "core/symbol_record.h"
-#include "core/symbol_tree_builders.h"
+#include "class_builders.h"
 #include "parser/declarations/declaration_tables.h"
 #include "parser/declarations/storage.h"
 #include "parser/declarations/storage_offsets.h"
 
+using namespace classes;
 using namespace trees;
 
 namespace {
 
-TypeDesc Type(uint32_t kind) { return MakeFundamentalType(kind); }
 TypeDesc BitField(int32_t width, uint32_t kind = KindInt) {
     TypeDesc t = Type(kind);
     t.modifiers.emplace_back(ModBitField, static_cast<uint32_t>(width));
-    return t;
-}
-TypeDesc ArrayOf(TypeDesc t, uint32_t count) {
-    t.modifiers.insert(t.modifiers.begin(), TypeModifier(ModArray, count));
-    return t;
-}
-TypeDesc ClassType(SymbolRecord& cls) {
-    TypeDesc t;
-    t.category = CategoryRecord;
-    t.base.record = &cls;
     return t;
 }
 
