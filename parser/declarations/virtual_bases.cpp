@@ -9,12 +9,13 @@
 
 namespace {
 
-// Visits every base entry below `root` depth-first in declaration order (an
+// Visits the base entries below `root` depth-first in declaration order (an
 // entry before the bases of its class), with an explicit stack so that deep
 // hierarchies do not exhaust the machine stack. `visit(entry, params)` gets
 // the parameters of the class holding the entry and returns those of the
-// entry's class. Entries naming `root` itself are skipped: a class never
-// contains itself.
+// entry's class. Only what leads to virtual bases is walked: the bases of a
+// class without virtual-base entries are not visited. Entries naming `root`
+// itself are skipped: a class never contains itself.
 template <typename Params, typename Visit>
 void WalkBaseEntries(SymbolRecord* root, const Params& rootParams, Visit visit) {
     struct Item {
@@ -23,6 +24,7 @@ void WalkBaseEntries(SymbolRecord* root, const Params& rootParams, Visit visit) 
     };
     std::vector<Item> stack;
     auto pushBases = [&](const SymbolRecord* c, const Params& p) {
+        if (c->virtualBaseEntryCount == 0) return;
         for (auto e = c->bases.rbegin(); e != c->bases.rend(); ++e)
             if (e->baseClass && e->baseClass != root) stack.push_back({&*e, p});
     };

@@ -1,6 +1,7 @@
 #include "parser/declarations/vtable_slots.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/name_lookup.h"
@@ -51,18 +52,33 @@ OwnMatch MatchOwnMember(SymbolRecord* function, SymbolRecord* cls) {
     return m;
 }
 
-void AppendPosition(std::vector<uint32_t>& positions, int64_t position) {
-    uint32_t p = static_cast<uint32_t>(position);
-    if (std::find(positions.begin(), positions.end(), p) == positions.end())
-        positions.push_back(p);
-}
+// The function's slot-position list, each position entered once. Short lists
+// are searched; long ones (the copies of virtual bases' blocks double with
+// every level) get a set.
+struct PositionList {
+    static constexpr size_t SearchedLength = 16;
+    std::vector<uint32_t>& positions;
+    std::unordered_set<uint32_t> entered;
+
+    explicit PositionList(std::vector<uint32_t>& list) : positions(list) {}
+    void Append(int64_t position) {
+        uint32_t p = static_cast<uint32_t>(position);
+        if (positions.size() < SearchedLength) {
+            if (std::find(positions.begin(), positions.end(), p) == positions.end())
+                positions.push_back(p);
+            return;
+        }
+        if (entered.empty()) entered.insert(positions.begin(), positions.end());
+        if (entered.insert(p).second) positions.push_back(p);
+    }
+};
 
 // A virtual member's slots, seen from the function's class.
-void AddOverriddenSlots(SymbolRecord* function, const SymbolRecord* member, const SlotSearch& s) {
+void AddOverriddenSlots(PositionList& list, const SymbolRecord* member, const SlotSearch& s) {
     if (!member || !(member->flags & FlagVirtual)) return;
     for (uint32_t p : member->slotPositions) {
-        if (s.secondOffset != -1) AppendPosition(function->slotPositions, p + s.secondOffset);
-        AppendPosition(function->slotPositions, p + s.offset);
+        if (s.secondOffset != -1) list.Append(p + s.secondOffset);
+        list.Append(p + s.offset);
     }
 }
 
@@ -72,18 +88,21 @@ int64_t Shifted(int32_t index, int64_t by) { return index == -1 ? -1 : index + b
 
 SymbolRecord* FindOverriddenVirtuals(SymbolRecord* function, SymbolRecord* cls, int64_t offset,
                                      int64_t secondOffset) {
-    if (!function || !cls) return nullptr;
+    if (!function || !cls || !cls->slotCount) return nullptr;
     // Depth first in the order of the recursive rule: a class, then for each
     // base its second-copy search before its first-copy search.
+    PositionList list(function->slotPositions);
     std::vector<SlotSearch> stack{{cls, offset, secondOffset}};
     while (!stack.empty()) {
         SlotSearch s = stack.back();
         stack.pop_back();
         OwnMatch m = MatchOwnMember(function, s.cls);
         if (m.conflict) return m.conflict;
-        AddOverriddenSlots(function, m.overridden, s);
+        AddOverriddenSlots(list, m.overridden, s);
         for (auto e = s.cls->bases.rbegin(); e != s.cls->bases.rend(); ++e) {
-            if (!e->baseClass || e->baseClass == function->parent) continue;
+            // A class without slots has no virtual function to override or clash with.
+            if (!e->baseClass || e->baseClass == function->parent || !e->baseClass->slotCount)
+                continue;
             stack.push_back({e->baseClass, e->slotIndex + s.offset,
                              Shifted(e->primarySlotIndex, s.offset)});
             if (s.secondOffset != -1)

@@ -56,6 +56,12 @@ protected:
                                uint32_t unionFlag = 0) {
         return BeginClass(GlobalSpace, name, bases, unionFlag);
     }
+    // A completed class holding one int.
+    static SymbolRecord& IntClass(const std::string& name) {
+        SymbolRecord& c = Begin(name);
+        AddMember(c, "i", Type(KindInt));
+        return Complete(c);
+    }
     static SymbolRecord& Complete(SymbolRecord& k) {
         EXPECT_EQ(CompleteClass(&k, 0), ParseParsed) << k.name;
         return k;
@@ -168,9 +174,7 @@ TEST_F(ClassCompletionTest, SlotsAreCopiedOverriddenAndExtended) {
 // D : A, E with E polymorphic and A not: D's own table pointer goes first, A
 // and E move up, and E's block is copied again for E's own pointer.
 TEST_F(ClassCompletionTest, SecondCopyForABaseAwayFromOffsetZero) {
-    SymbolRecord& a = Begin("A");
-    AddMember(a, "a", Type(KindInt));
-    Complete(a);
+    SymbolRecord& a = IntClass("A");
     SymbolRecord& e = Begin("E");
     SymbolRecord& ef = AddVirtual(e, "f");
     Complete(e);
@@ -182,6 +186,57 @@ TEST_F(ClassCompletionTest, SecondCopyForABaseAwayFromOffsetZero) {
     EXPECT_EQ(d.bases[1].slotIndex, 1u);
     EXPECT_EQ(d.address, 12);
     ExpectSlots(d, {{&ef, {&e, &d}, 1}, {&ef, {&e, &d}, 0}});
+}
+
+// A class with virtual bases of its own needs its own virtual-base table
+// pointer: its block begins with its direct entries, which no base's pointer
+// reaches. With slots it then keeps its function-table pointer at 0 and the
+// virtual-base one at 4, so a polymorphic first base moves behind both.
+TEST_F(ClassCompletionTest, OwnTablePointersWhenTheFirstBaseCannotShareThem) {
+    SymbolRecord& v = IntClass("V");
+    SymbolRecord& p = Begin("P");
+    SymbolRecord& pf = AddVirtual(p, "f");
+    AddMember(p, "p", Type(KindInt));
+    Complete(p);
+    SymbolRecord& k = Complete(Begin("K", {{&p}, {&v, true}}));
+    EXPECT_EQ(k.bases[0].offsetOrVirtualIndex, 8u);
+    EXPECT_EQ(k.sizeWithoutVirtualBases, 16u);
+    EXPECT_EQ(k.virtualBaseMap.at(&v).offset, 16u);
+    EXPECT_EQ(k.address, 20);
+    EXPECT_EQ(Block(k), std::vector<int32_t>{16});
+    ExpectSlots(k, {{&pf, {&p, &k}, 1}, {&pf, {&p, &k}, 0}});  // P's own copy at 1
+
+    SymbolRecord& w = Complete(Begin("W", {{&v, true}}));  // a pointer at 0, V at 4
+    SymbolRecord& m = Complete(Begin("M", {{&w}, {&v, true}}));
+    EXPECT_EQ(m.bases[0].offsetOrVirtualIndex, 4u);  // W behind M's own pointer
+    EXPECT_EQ(m.sizeWithoutVirtualBases, 8u);
+    EXPECT_EQ(m.address, 12);
+    // M's direct entry, then W's block measured from W at 4.
+    EXPECT_EQ(Block(m), (std::vector<int32_t>{8, 4}));
+}
+
+// The bodies defined in the class are compiled at its "}"; a template
+// instance compiles only its virtual members then.
+TEST_F(ClassCompletionTest, SavedMemberBodiesAreHandedToTheBodyCompiler) {
+    SymbolRecord& k = Begin("K");
+    SymbolRecord& plain = AddMethod(k, "plain");
+    plain.savedTokens = trees::Tokens({"{", "}"});
+    SymbolRecord& shown = AddVirtual(k, "shown");
+    shown.savedTokens = trees::Tokens({"{", "}"});
+    Complete(k);
+    EXPECT_TRUE(plain.savedTokens.empty());
+    EXPECT_TRUE(shown.savedTokens.empty());
+    EXPECT_FALSE(plain.flags & FlagReached);
+    EXPECT_TRUE(shown.flags & FlagReached);
+
+    SymbolRecord& instance = Begin("I");
+    SymbolRecord& waiting = AddMethod(instance, "waiting");
+    waiting.savedTokens = trees::Tokens({"{", "}"});
+    SymbolRecord& reached = AddVirtual(instance, "reached");
+    reached.savedTokens = trees::Tokens({"{", "}"});
+    EXPECT_EQ(CompleteClass(&instance, 1), ParseParsed);
+    EXPECT_EQ(waiting.savedTokens.size(), 2u);
+    EXPECT_TRUE(reached.savedTokens.empty());
 }
 
 TEST_F(ClassCompletionTest, ImplicitDestructorIsWithdrawnWhenNothingNeedsDestroying) {
@@ -291,9 +346,7 @@ TEST_F(ClassCompletionTest, UnionMembersMayNotNeedConstructionOrDestruction) {
 }
 
 TEST_F(ClassCompletionTest, VirtualBaseAfterTheNonVirtualPart) {
-    SymbolRecord& v = Begin("V");
-    AddMember(v, "v", Type(KindInt));
-    Complete(v);
+    SymbolRecord& v = IntClass("V");
     SymbolRecord& b = Begin("B", {{&v, true}});
     SymbolRecord& bm = AddMember(b, "b", Type(KindInt));
     Complete(b);
@@ -305,9 +358,7 @@ TEST_F(ClassCompletionTest, VirtualBaseAfterTheNonVirtualPart) {
 }
 
 TEST_F(ClassCompletionTest, DiamondPlacesTheVirtualBaseOnce) {
-    SymbolRecord& v = Begin("V");
-    AddMember(v, "v", Type(KindInt));
-    Complete(v);
+    SymbolRecord& v = IntClass("V");
     SymbolRecord& b = Complete(Begin("B", {{&v, true}}));
     SymbolRecord& c = Complete(Begin("C", {{&v, true}}));
     SymbolRecord& d = Complete(Begin("D", {{&b}, {&c}}));
@@ -321,12 +372,8 @@ TEST_F(ClassCompletionTest, DiamondPlacesTheVirtualBaseOnce) {
 }
 
 TEST_F(ClassCompletionTest, DirectVirtualBasesComeFirstInTheBlock) {
-    SymbolRecord& a = Begin("A");
-    AddMember(a, "a", Type(KindInt));
-    Complete(a);
-    SymbolRecord& b = Begin("B");
-    AddMember(b, "b", Type(KindInt));
-    Complete(b);
+    SymbolRecord& a = IntClass("A");
+    SymbolRecord& b = IntClass("B");
     SymbolRecord& d = Complete(Begin("D", {{&a, true}, {&b, true}}));
     EXPECT_EQ(d.bases[0].offsetOrVirtualIndex, 0u);
     EXPECT_EQ(d.bases[1].offsetOrVirtualIndex, 1u);
@@ -334,9 +381,7 @@ TEST_F(ClassCompletionTest, DirectVirtualBasesComeFirstInTheBlock) {
     EXPECT_EQ(Block(d), (std::vector<int32_t>{4, 8}));
 
     // Through a non-virtual base that has them, the entries are measured from it.
-    SymbolRecord& x = Begin("X");
-    AddMember(x, "x", Type(KindInt));
-    Complete(x);
+    SymbolRecord& x = IntClass("X");
     SymbolRecord& top = Complete(Begin("Top", {{&x}, {&d}}));
     EXPECT_EQ(top.bases[1].offsetOrVirtualIndex, 4u);
     EXPECT_EQ(top.virtualBaseMap.at(&a).offset, 8u);
@@ -380,9 +425,7 @@ TEST_F(ClassCompletionTest, DifferentFinalOverridersAlongTwoPaths) {
 }
 
 TEST_F(ClassCompletionTest, OffsetsAlongAClassPath) {
-    SymbolRecord& a = Begin("A");
-    AddMember(a, "a", Type(KindInt));
-    Complete(a);
+    SymbolRecord& a = IntClass("A");
     SymbolRecord& filler = Begin("Filler");
     AddMember(filler, "f", ArrayOf(Type(KindInt), 2));
     Complete(filler);
