@@ -27,8 +27,10 @@ StorageCounters SectionCounters(uint32_t section) {
     }
 }
 
-// A class's counters are its address word (size so far) and its second word.
+// A class's counters are its address word (size so far; an unplaced class
+// starts at 0) and its second word.
 StorageCounters ClassCounters(SymbolRecord& cls) {
+    if (cls.address < 0) cls.address = 0;
     return {reinterpret_cast<uint32_t&>(cls.address), cls.secondWord};
 }
 

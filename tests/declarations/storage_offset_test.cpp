@@ -172,6 +172,14 @@ TEST_F(StorageOffsetTest, PlacesStopAtTheObjectSizeLimit) {
     EXPECT_EQ(ZeroFilledDataSize, 0x7FFFFFFEu);
 }
 
+TEST_F(StorageOffsetTest, ClassWithoutSizeStartsAtZero) {
+    SymbolRecord& cls = NewClass("Unplaced");
+    cls.address = -1;
+    EXPECT_EQ(Place(cls, "i", Type(KindInt)).address, 0);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(cls.address, 4);
+}
+
 TEST_F(StorageOffsetTest, WideSizesDoNotWrap) {
     EXPECT_EQ(WideSizeOfType(ArrayOf(Type(KindInt), 0x40000000)), 0x100000000ull);
     EXPECT_EQ(WideSizeOfType(ArrayOf(ArrayOf(Type(KindDouble), 3), 5)), 120u);
