@@ -20,7 +20,8 @@ void ResetAll() {
 }
 
 // A completed class with a virtual function f and an int member.
-SymbolRecord& PolymorphicClass(const std::string& name, const std::vector<classes::BaseSpec>& bases) {
+SymbolRecord& PolymorphicClass(const std::string& name,
+                               const std::vector<classes::BaseSpec>& bases) {
     SymbolRecord& c = classes::BeginClass(GlobalSpace, name, bases);
     classes::AddVirtual(c, "f");
     classes::AddMember(c, "m", classes::Type(KindInt));

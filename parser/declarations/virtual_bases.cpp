@@ -83,18 +83,16 @@ ParseOutcome CompareFinalOverriders(const SymbolRecord& cls, const SymbolRecord*
 uint64_t PlaceVirtualBases(SymbolRecord* cls, VirtualBasePlacementMap& map, uint64_t current,
                            uint32_t slotOffset, uint32_t virtualBaseOffset) {
     if (!cls) return current;
-    WalkBaseEntries(cls, BlockPositions{slotOffset, virtualBaseOffset},
-                    [&](const BaseEntry& e, const BlockPositions& p) {
-                        BlockPositions here{e.slotIndex + p.slot, e.virtualBaseIndex + p.virtualBase};
-                        if (e.isVirtual) {
-                            auto placed = map.find(e.baseClass);
-                            uint64_t offset = placed != map.end() ? placed->second.offset : current;
-                            if (placed == map.end()) current += e.baseClass->sizeWithoutVirtualBases;
-                            map.insert({e.baseClass, {static_cast<uint32_t>(offset), here.slot,
-                                                      here.virtualBase}});
-                        }
-                        return here;
-                    });
+    auto place = [&](const BaseEntry& e, const BlockPositions& p) {
+        BlockPositions here{e.slotIndex + p.slot, e.virtualBaseIndex + p.virtualBase};
+        if (!e.isVirtual) return here;
+        auto placed = map.find(e.baseClass);
+        uint64_t offset = placed != map.end() ? placed->second.offset : current;
+        if (placed == map.end()) current += e.baseClass->sizeWithoutVirtualBases;
+        map.insert({e.baseClass, {static_cast<uint32_t>(offset), here.slot, here.virtualBase}});
+        return here;
+    };
+    WalkBaseEntries(cls, BlockPositions{slotOffset, virtualBaseOffset}, place);
     return current;
 }
 
@@ -126,21 +124,18 @@ struct SubObject {
 
 }  // namespace
 
-void FillVirtualBaseTable(SymbolRecord* cls, const std::map<SymbolRecord*, VirtualBasePlacement>& map,
-                          int32_t subObjectOffset, uint32_t blockIndex) {
+void FillVirtualBaseTable(SymbolRecord* cls, const VirtualBaseMap& map, int32_t subObjectOffset,
+                          uint32_t blockIndex) {
     if (!cls) return;
-    WalkBaseEntries(cls, SubObject{subObjectOffset, blockIndex},
-                    [&](const BaseEntry& e, const SubObject& s) {
-                        uint32_t block = s.block + e.virtualBaseIndex;
-                        if (!e.isVirtual)
-                            return SubObject{s.offset + static_cast<int32_t>(e.offsetOrVirtualIndex),
-                                             block};
-                        auto placed = map.find(e.baseClass);
-                        int32_t offset =
-                            placed != map.end() ? static_cast<int32_t>(placed->second.offset) : 0;
-                        size_t index = static_cast<size_t>(s.block) + e.offsetOrVirtualIndex;
-                        if (index < VirtualBaseTable.size())
-                            VirtualBaseTable[index] = offset - s.offset;
-                        return SubObject{offset, block};
-                    });
+    auto fill = [&](const BaseEntry& e, const SubObject& s) {
+        uint32_t block = s.block + e.virtualBaseIndex;
+        if (!e.isVirtual)
+            return SubObject{s.offset + static_cast<int32_t>(e.offsetOrVirtualIndex), block};
+        auto placed = map.find(e.baseClass);
+        int32_t offset = placed != map.end() ? static_cast<int32_t>(placed->second.offset) : 0;
+        size_t index = static_cast<size_t>(s.block) + e.offsetOrVirtualIndex;
+        if (index < VirtualBaseTable.size()) VirtualBaseTable[index] = offset - s.offset;
+        return SubObject{offset, block};
+    };
+    WalkBaseEntries(cls, SubObject{subObjectOffset, blockIndex}, fill);
 }

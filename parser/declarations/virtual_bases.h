@@ -13,6 +13,8 @@
 // One entry per path by which a virtual base is reached; the entries of one
 // base keep the order in which the paths were met.
 using VirtualBasePlacementMap = std::multimap<SymbolRecord*, VirtualBasePlacement>;
+// A class's virtual-base map: one placement per distinct virtual base.
+using VirtualBaseMap = std::map<SymbolRecord*, VirtualBasePlacement>;
 
 // Walks the bases of `cls` depth-first in declaration order, placing each
 // virtual base when first met at `current` (growing it by the base's size
@@ -28,9 +30,9 @@ uint64_t PlaceVirtualBases(SymbolRecord* cls, VirtualBasePlacementMap& map, uint
 // 0, or -1 when the host asked to stop.
 ParseOutcome BuildVirtualBaseMap(SymbolRecord& cls, const VirtualBasePlacementMap& map);
 
-// Writes, at `blockIndex + ` each virtual base's index, the base's offset
-// (from `map`, the complete object's virtual-base map) measured from the
-// sub-object of `cls` at `subObjectOffset`, and does the same for the blocks of
-// the bases inside. Entries outside the table are never written.
-void FillVirtualBaseTable(SymbolRecord* cls, const std::map<SymbolRecord*, VirtualBasePlacement>& map,
-                          int32_t subObjectOffset, uint32_t blockIndex);
+// Writes, at `blockIndex` plus each direct virtual base's index, that base's
+// offset (from `map`, the complete object's virtual-base map) measured from
+// the sub-object of `cls` at `subObjectOffset`, and does the same for the
+// blocks of the bases inside. Entries outside the table are never written.
+void FillVirtualBaseTable(SymbolRecord* cls, const VirtualBaseMap& map, int32_t subObjectOffset,
+                          uint32_t blockIndex);

@@ -304,9 +304,9 @@ TEST_F(ClassCompletionTest, AbstractClassesAndReturnTypesRecordedWhileDefined) {
     Complete(p);
     EXPECT_EQ(p.flags, FlagAbstract);
     EXPECT_EQ(Slot(p, 0).function, nullptr);
-    std::vector<Report> Reports = Reported();
-    ASSERT_EQ(Reports.size(), 1u);
-    ExpectReport(Reports[0], kAbstractReturnType, "'P'是抽象类。函数不能返回抽象类。", 7, 3);
+    std::vector<Report> reports = Reported();
+    ASSERT_EQ(reports.size(), 1u);
+    ExpectReport(reports[0], kAbstractReturnType, "'P'是抽象类。函数不能返回抽象类。", 7, 3);
     EXPECT_EQ(ClassesBeingDefined.count(&p), 0u);
 
     SymbolRecord& q = Begin("Q", {{&p}});
@@ -332,11 +332,11 @@ TEST_F(ClassCompletionTest, UnionMembersMayNotNeedConstructionOrDestruction) {
     sm.definitionLine = 4;
     AddMember(u, "t", ClassType(t));
     Complete(u);
-    std::vector<Report> Reports = Reported();
-    ASSERT_EQ(Reports.size(), 2u);
-    ExpectReport(Reports[0], kUnionMemberWithConstructor, "'s':共用体成员不能有构造语句或析构语句。",
+    std::vector<Report> reports = Reported();
+    ASSERT_EQ(reports.size(), 2u);
+    ExpectReport(reports[0], kUnionMemberWithConstructor, "'s':共用体成员不能有构造语句或析构语句。",
                  4, -1);
-    EXPECT_EQ(Reports[1].text, "'t':共用体成员不能有构造语句或析构语句。");
+    EXPECT_EQ(reports[1].text, "'t':共用体成员不能有构造语句或析构语句。");
     EXPECT_EQ(FindChildRecordInList(u), nullptr);  // a union gets no destructor
 
     SymbolRecord& stopped = Begin("V", {}, 1);
@@ -407,9 +407,9 @@ TEST_F(ClassCompletionTest, DifferentFinalOverridersAlongTwoPaths) {
     ExpectSlots(b, {{&bf, {&v, &b}, 1}, {&bf, {&v, &b}, 0}});
 
     SymbolRecord& d = Complete(Begin("D", {{&b}, {&c}}));
-    std::vector<Report> Reports = Reported();
-    ASSERT_EQ(Reports.size(), 1u);
-    ExpectReport(Reports[0], kConflictingFinalOverriders,
+    std::vector<Report> reports = Reported();
+    ASSERT_EQ(reports.size(), 1u);
+    ExpectReport(reports[0], kConflictingFinalOverriders,
                  "'f'虚基类的虚函数在多个派生类中有不同的实现。", 2, -1);
     EXPECT_EQ(d.virtualBaseMap.size(), 1u);
 
@@ -465,9 +465,9 @@ TEST_F(ClassCompletionTest, TooLargeClassIsRefused) {
     AddMember(big, "bytes", ArrayOf(Type(KindChar), 0x7FFFFFFD));
     AddVirtual(big, "f");
     EXPECT_EQ(CompleteClass(&big, 0), ParseParsed);
-    std::vector<Report> Reports = Reported();
-    ASSERT_EQ(Reports.size(), 1u);
-    ExpectReport(Reports[0], kBadArraySize,
+    std::vector<Report> reports = Reported();
+    ASSERT_EQ(reports.size(), 1u);
+    ExpectReport(reports[0], kBadArraySize,
                  "数组的大小为负数'-2147483647'，或者是太大的正数'2147483649'。", 9, -1);
     EXPECT_GT(big.address, 0);
 
