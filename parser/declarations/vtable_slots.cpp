@@ -35,7 +35,8 @@ OwnMatch MatchOwnMember(SymbolRecord* function, SymbolRecord* cls) {
     }
     SymbolRecord* found =
         LookupName(function->name.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr);
-    for (SymbolRecord* r = found; r; r = FindMemberNodeByName(*r)) {
+    if (!found) return m;
+    for (SymbolRecord* r : SameNamedRecordsFrom(*found)) {
         if (r->kind != SymVariable || !IsFunctionType(r->type)) {
             if (r == found) break;
             continue;

@@ -295,6 +295,20 @@ TEST_F(ClassCompletionTest, OverridingSearchReportsConflictsAndSkipsNonVirtuals)
     other.type.modifiers[0].parameters[0].type = Type(KindInt);
     EXPECT_EQ(FindOverriddenVirtualsInBases(&other), nullptr);
     EXPECT_TRUE(other.slotPositions.empty());  // f(int) overrides nothing
+
+    // The overload with the same parameters is found behind one that differs.
+    SymbolRecord& o = Begin("O");
+    SymbolRecord& oInt = trees::AddFunction(o, "g");
+    oInt.type.modifiers[0].parameters.resize(1);
+    oInt.type.modifiers[0].parameters[0].name = "x";
+    oInt.type.modifiers[0].parameters[0].type = Type(KindInt);
+    AddVirtual(o, "h");
+    SymbolRecord& og = AddVirtual(o, "g");
+    Complete(o);
+    SymbolRecord& q = Begin("Q", {{&o}});
+    SymbolRecord& qg = AddMethod(q, "g");
+    EXPECT_EQ(qg.slotPositions, og.slotPositions);
+    EXPECT_EQ(og.slotPositions, std::vector<uint32_t>{1});
 }
 
 TEST_F(ClassCompletionTest, AbstractClassesAndReturnTypesRecordedWhileDefined) {
