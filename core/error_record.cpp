@@ -1,6 +1,7 @@
 #include "core/error_record.h"
 
 #include "core/param_desc.h"
+#include "core/symbol_record.h"
 
 void ConstructErrorRecord(ErrorRecord& e) {
     e.firstText.clear();
@@ -46,5 +47,12 @@ void SetErrorAtToken(ErrorRecord& e, uint32_t code, const Token& at) {
 
 void SetErrorAtPosition(ErrorRecord& e, uint32_t code, const SourcePosition& at) {
     SetErrorAt(e, code, at.file, static_cast<uint32_t>(at.line), static_cast<uint32_t>(at.column));
+    e.relatedSymbol = nullptr;
+}
+
+void SetErrorAtDefinition(ErrorRecord& e, uint32_t code, const SymbolRecord& at) {
+    SetErrorAt(e, code, at.definitionFile, static_cast<uint32_t>(at.definitionLine),
+               static_cast<uint32_t>(-1));
+    e.firstText = at.name;
     e.relatedSymbol = nullptr;
 }

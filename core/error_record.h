@@ -32,3 +32,6 @@ void SetErrorAt(ErrorRecord& e, uint32_t code, int32_t file, uint32_t line, uint
 void SetErrorAtToken(ErrorRecord& e, uint32_t code, const Token& at);
 // SetErrorAt at a position (CurrentTokenPosition, typically), no related symbol.
 void SetErrorAtPosition(ErrorRecord& e, uint32_t code, const SourcePosition& at);
+// SetErrorAt the record's definition (file and line, no column) with its name
+// as the first text and no related symbol.
+void SetErrorAtDefinition(ErrorRecord& e, uint32_t code, const SymbolRecord& at);

@@ -27,19 +27,6 @@ ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
 const TokenKind ClassKeys[] = {KwClass, KwStruct, KwUnion, TokenUnset};
 const TokenKind EnumKeys[] = {KwEnum, TokenUnset};
 
-// A plain decimal literal's value; false for any other token (or above 2^31-1).
-bool DecimalLiteralValue(const std::string& text, int32_t& value) {
-    if (text.empty() || text.size() > 10) return false;
-    long long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v > 0x7FFFFFFF) return false;
-    value = static_cast<int32_t>(v);
-    return true;
-}
-
 }  // namespace
 
 ParseOutcome ParseClassBody(SymbolRecord*, SymbolRecord*, uint8_t) { return ParseEnd; }
@@ -73,62 +60,6 @@ ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord&
                                       SymbolRecord*, Token&) {
     static const TokenKind OperatorKeyword[] = {KwOperator, TokenUnset};
     return RefuseConstruct(error, consumed, OperatorKeyword);
-}
-
-// Only "[]" and a plain decimal literal bound are read until constant
-// expressions exist; any other bound is refused as not constant (81).
-ParseOutcome ReadArrayDeclarator(ErrorRecord& error, SymbolRecord*, int32_t& count,
-                                 uint8_t& open, std::vector<Token>& consumed) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    if (t->kind != PunctOpenBracket) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, mark);
-    }
-    if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->kind == PunctCloseBracket) {
-        open = 1;
-        return ParseParsed;
-    }
-    int32_t value = 0;
-    if (!DecimalLiteralValue(t->text, value)) {
-        SetErrorAtToken(error, kArrayBoundNotInteger, *t);
-        return GiveBackTokensSince(consumed, mark);
-    }
-    if (!(t = NextParserToken(consumed))) return ParseEnd;
-    if (t->kind != PunctCloseBracket) {
-        SetErrorAtToken(error, kExpectedOtherToken, *t);
-        error.secondText = "]";
-        return GiveBackTokensSince(consumed, mark);
-    }
-    open = 0;
-    count = value;
-    return ParseParsed;
-}
-
-// Only a plain decimal literal width is read until constant expressions exist.
-ParseOutcome ReadBitFieldWidth(std::vector<Token>& consumed, SymbolRecord*, ErrorRecord& error,
-                               int32_t& width) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    if (t->kind != PunctColon) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, mark);
-    }
-    if (!(t = NextParserToken(consumed))) return ParseEnd;
-    int32_t value = 0;
-    if (!DecimalLiteralValue(t->text, value) || value == 0 || value > 32) {
-        uint32_t code = !DecimalLiteralValue(t->text, value) ? kExpectedPositiveInteger
-                        : value == 0                         ? kBadBitFieldWidth
-                                                             : kBitFieldWiderThanType;
-        SetErrorAtToken(error, code, *t);
-        error.number = static_cast<uint32_t>(value);
-        return GiveBackTokensSince(consumed, mark);
-    }
-    width = value;
-    return ParseParsed;
 }
 
 ParseOutcome ReadFirstArrayBound(SymbolRecord*, ErrorRecord& error, ExprNode&,

@@ -30,7 +30,3 @@ bool CheckOperatorFunctionDeclaration(const TypeDesc&, ErrorRecord& error, const
     error.firstText = name;
     return false;
 }
-
-// A function whose parent has no bases overrides nothing; with bases the slot
-// search cannot be made yet, so nothing is recorded as overridden.
-SymbolRecord* FindOverriddenVirtualsInBases(SymbolRecord*) { return nullptr; }

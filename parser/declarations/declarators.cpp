@@ -11,6 +11,7 @@
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/parameter_lists.h"
+#include "parser/declarations/storage_offsets.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
@@ -321,6 +322,19 @@ Step ReadFirstBound(DeclaratorRead& d) {
     return GoOn();
 }
 
+// Whether the declared entity, as far as it has been read, would be larger
+// than any object may be. Only the outermost declarator knows the whole type.
+bool EntityTooLarge(const DeclaratorRead& d) {
+    if (d.type.category == CategoryNone) return false;
+    TypeDesc whole;
+    whole.category = d.type.category;
+    whole.base = d.type.base;
+    whole.modifiers = d.local.modifiers;
+    for (auto k = d.prefix.rbegin(); k != d.prefix.rend(); ++k) whole.modifiers.emplace_back(*k);
+    whole.modifiers.insert(whole.modifiers.end(), d.type.modifiers.begin(), d.type.modifiers.end());
+    return WideSizeOfType(whole) > ObjectSizeLimit;
+}
+
 // Arrays, a bit field and parameter lists after the name.
 Step ReadSuffix(DeclaratorRead& d) {
     if (d.suffixFlag && !d.pendingConvention && d.firstBound && d.local.modifiers.empty()) {
@@ -337,12 +351,22 @@ Step ReadSuffix(DeclaratorRead& d) {
     for (;;) {
         int32_t count = 0;
         uint8_t open = 0;
+        size_t boundMark = d.consumed.size();
         ParseOutcome r = ReadArrayDeclarator(d.error, d.scope, count, open, d.consumed);
         if (r < 0) return Leave(r);
         if (r > 1) return Fail(d, r);
         if (r == 0) {
             d.local.modifiers.emplace_back(
                 ModArray, static_cast<uint32_t>(open ? UnknownArrayBound : count));
+            if (!open && EntityTooLarge(d)) {
+                // 12 at the bound: the object would pass the size limit.
+                const Token& bound = d.consumed[boundMark + 1];
+                SetErrorAt(d.error, kBadArraySize, bound.file, static_cast<uint32_t>(bound.line),
+                           static_cast<uint32_t>(bound.column));
+                d.error.relatedSymbol = nullptr;
+                d.error.number = static_cast<uint32_t>(count);
+                return Fail(d, 0);
+            }
             continue;
         }
         int32_t width = 0;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
 #include "core/readable_names.h"
 #include "core/symbol_record.h"
 #include "core/symbol_tree_builders.h"
+#include "host/number_value.h"
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
 
@@ -56,10 +58,14 @@ protected:
     void SetUp() override {
         ResetCoreTables();
         ResetDiagnostics();
+        // Array bounds and bit-field widths are constant expressions: their
+        // number literals go through the host's number callback.
+        NumberValueCallback = HostNumberValue;
     }
     void TearDown() override {
         StopFeeding();
         ResetCoreTables();
+        NumberValueCallback = nullptr;
     }
 
     // Replays the tokens of `text` as the parsers' input.

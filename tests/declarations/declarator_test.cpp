@@ -97,6 +97,7 @@ TEST_F(DeclaratorTest, RefusedChainsAndFinalChecks) {
     (void)n;
     SymbolRecord& abstract = AddClass(GlobalSpace, "Abs");
     abstract.flags |= FlagAbstract;
+    AddVariable(GlobalSpace, "n");  // a variable is no constant bound
     struct Case {
         const char* text;
         ParseOutcome outcome;  // > 0: any positive count
