@@ -1,4 +1,4 @@
-// Temporary bodies until class bodies, class and enum specifiers, operator-function
+// Temporary bodies until enum specifiers, operator-function
 // names and constant expressions are built. Each fails plainly: a construct it
 // cannot read is refused with an error, never accepted.
 #include <cstdlib>
@@ -24,7 +24,6 @@ ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
     return GiveBackTokensSince(consumed, mark);
 }
 
-const char* const ClassKeys[] = {"class", "struct", "union", nullptr};
 const char* const EnumKeys[] = {"enum", nullptr};
 
 // A plain decimal literal's value; false for any other token (or above 2^31-1).
@@ -41,21 +40,6 @@ bool DecimalLiteralValue(const std::string& text, int32_t& value) {
 }
 
 }  // namespace
-
-ParseOutcome ParseClassBody(SymbolRecord*, SymbolRecord*, uint8_t) { return ParseEnd; }
-
-ParseOutcome ParseClassDefinition(SymbolRecord*, ErrorRecord& error, SymbolRecord** record,
-                                  std::vector<Token>& consumed, SymbolRecord*) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, ClassKeys);
-}
-
-ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord*, ErrorRecord& error,
-                                           SymbolRecord** record, Token*,
-                                           std::vector<Token>& consumed) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, ClassKeys);
-}
 
 ParseOutcome ParseEnumDefinition(SymbolRecord*, ErrorRecord& error, SymbolRecord** record,
                                  std::vector<Token>& consumed) {

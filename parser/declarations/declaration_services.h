@@ -13,6 +13,7 @@
 #include "core/type_desc.h"
 
 struct SymbolRecord;
+struct FriendRecord;
 
 // 0 equal; 1 different; 2 arrays whose known counts differ; 3 equal apart from
 // one leading const or volatile.
@@ -31,6 +32,14 @@ ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, Symbo
 ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord* scope, ErrorRecord& error,
                                            SymbolRecord** record, Token* nameToken,
                                            std::vector<Token>& consumed);
+// "class" | "struct" | "union" name ";": finds or forward-declares the class.
+ParseOutcome ParseClassDeclaration(SymbolRecord* scope, ErrorRecord& error);
+// A class definition followed by ";"; an anonymous struct or union defined in a
+// class gives its members to that class.
+ParseOutcome ParseClassDefinitionStatement(SymbolRecord* scope, ErrorRecord& error);
+// Empties a friend record's name and function lists before it is filled.
+FriendRecord& InitFriendRecord(FriendRecord& friendRecord);
+
 // "enum" [name] "{" enumerators "}" (or its definition marker); the enum goes to *record.
 ParseOutcome ParseEnumDefinition(SymbolRecord* scope, ErrorRecord& error, SymbolRecord** record,
                                  std::vector<Token>& consumed);
