@@ -36,24 +36,20 @@ void AddFriendClass(SymbolRecord* cls, SymbolRecord* found, const Token& name) {
     f.scope = EnclosingNonClassScope(cls->parent);
 }
 
-// "class" name ";" after "friend"; its errors are reported here.
+// "class" name ";" after "friend": 0 when it is one (the friend is added);
+// otherwise every token is given back and the error stays in `error`.
 ParseOutcome ParseFriendClass(SymbolRecord* cls, ErrorRecord& error) {
-    ErrorRecord local;
     std::vector<Token> consumed;
     SymbolRecord* found = nullptr;
     Token name;
-    ParseOutcome r = ParseElaboratedClassSpecifier(cls, local, &found, &name, consumed);
-    if (r != ParseParsed) {
-        AssignErrorRecord(error, local);
-        return r < 0 ? r : ReportAndSkip(error);
-    }
+    ParseOutcome r = ParseElaboratedClassSpecifier(cls, error, &found, &name, consumed);
+    if (r != ParseParsed) return r;
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->text != ";") {
         SetErrorAtToken(error, kExpectedOtherToken, *t);
         error.secondText = ";";
-        UnreadTokens(1, t);
-        return ReportAndSkip(error);
+        return GiveBackTokensSince(consumed, 0);
     }
     AddFriendClass(cls, found, name);
     return ParseParsed;
@@ -76,11 +72,18 @@ ParseOutcome ParseFriendDeclaration(SymbolRecord* cls, ErrorRecord& error) {
         SetErrorAtToken(error, kUnexpectedToken, *t);
         return GiveBackTokensSince(consumed, 0);
     }
-    // From here on nothing is given back.
+    // From here on nothing is given back. The class form is tried first: it
+    // declares nothing, where a function declaration naming "class B" would.
+    ErrorRecord classError;
+    ParseOutcome r = ParseFriendClass(cls, classError);
+    if (r <= 0) return r;
     SymbolRecord declared;
-    ParseOutcome r = ParseDeclaration(cls, error, nullptr, nullptr, &declared, nullptr, 0);
+    r = ParseDeclaration(cls, error, nullptr, nullptr, &declared, nullptr, 0);
     if (r < 0) return r;
-    if (r > 0) return ParseFriendClass(cls, error);
+    if (r > 0) {
+        AssignErrorRecord(error, classError);
+        return ReportAndSkip(error);
+    }
     if (declared.kind == SymVariable) AddFriendFunction(cls, declared);
     return ParseParsed;
 }
