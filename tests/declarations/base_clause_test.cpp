@@ -1,6 +1,7 @@
 // Base clauses: the access and virtual flags of each entry, where bases and
 // their blocks sit, and the bases that are refused (with code, text and place).
 #include "class_fixture.h"
+#include "core/class_relations.h"
 #include "parser/declarations/class_parser.h"
 
 using namespace trees;
@@ -26,6 +27,22 @@ TEST_F(ClassParserTest, BaseEntriesTakeTheirAccessAndVirtualFlags) {
         EXPECT_EQ(Members(GlobalSpace).back(), c.derived) << c.text;
     }
     EXPECT_TRUE(Delivery.empty());
+}
+
+TEST_F(ClassParserTest, BaseAccessDecidesWhetherInheritedMembersAreReachable) {
+    EXPECT_EQ(ParseUnit("struct B { int y; }; class D : B {}; struct E : B {};"
+                        " class F : public B {}; struct G : protected B {};"),
+              ParseEnd);
+    EXPECT_TRUE(Delivery.empty());
+    SymbolRecord* y = Child(*Child(GlobalSpace, "B"), "y");
+    const BasePath direct;
+    EXPECT_FALSE(CheckMemberAccess(Child(GlobalSpace, "D"), y, direct, &GlobalSpace));
+    EXPECT_TRUE(CheckMemberAccess(Child(GlobalSpace, "E"), y, direct, &GlobalSpace));
+    EXPECT_TRUE(CheckMemberAccess(Child(GlobalSpace, "F"), y, direct, &GlobalSpace));
+    EXPECT_FALSE(CheckMemberAccess(Child(GlobalSpace, "G"), y, direct, &GlobalSpace));
+    // Inside the derived class the member is reachable whatever the base access.
+    SymbolRecord* d = Child(GlobalSpace, "D");
+    EXPECT_TRUE(CheckMemberAccess(d, y, direct, d));
 }
 
 TEST_F(ClassParserTest, BasesArePackedAndTheirBlocksFollowEachOther) {

@@ -2,6 +2,8 @@
 // and where, definition markers on backtracking, anonymous classes and their
 // members, nested classes parsed on first use, local classes, and the
 // refusals of names that cannot be defined.
+#include <list>
+
 #include "class_fixture.h"
 #include "core/definition_markers.h"
 #include "core/type_queries.h"
@@ -128,6 +130,43 @@ TEST_F(ClassParserTest, BacktrackingMeetsTheMarkerAndYieldsTheSameClass) {
     EXPECT_TRUE(Delivery.empty());
     EXPECT_EQ(GlobalSpace.children.size(), 2u);
     EXPECT_EQ(GetClassOfType(Child(GlobalSpace, "a")->type), a);
+}
+
+TEST_F(ClassParserTest, TemplateInstanceIsDefinedInPlaceAndItsParametersPopped) {
+    SymbolRecord& b = AddClass(GlobalSpace, "B", 4);
+    SymbolRecord& instance = Add(GlobalSpace, SymClass, "Vec");
+    std::list<SymbolRecord> parameters;
+
+    TemplateParameterStack.push_back(&parameters);
+    FeedUnit("class Vec : B { int x; }");
+    SymbolRecord* record = nullptr;
+    EXPECT_EQ(ParseClassDefinition(&GlobalSpace, error, &record, consumed, &instance),
+              ParseParsed);
+    EXPECT_EQ(record, &instance);
+    EXPECT_TRUE(TemplateParameterStack.empty());
+    EXPECT_EQ(instance.state, 1u);
+    ASSERT_EQ(instance.bases.size(), 1u);
+    EXPECT_EQ(instance.bases[0].baseClass, &b);
+    EXPECT_NE(Child(instance, "x"), nullptr);
+    EXPECT_EQ(GlobalSpace.children.size(), 2u);
+
+    // The marker left behind, and a failing head, pop the parameters too.
+    ASSERT_EQ(consumed.size(), 1u);
+    GiveBackTokensSince(consumed, 0);
+    TemplateParameterStack.push_back(&parameters);
+    EXPECT_EQ(ParseClassDefinition(&GlobalSpace, error, &record, consumed, &instance),
+              ParseParsed);
+    EXPECT_EQ(record, &instance);
+    EXPECT_TRUE(TemplateParameterStack.empty());
+
+    TemplateParameterStack.push_back(&parameters);
+    FeedUnit("class Vec ;");
+    consumed.clear();
+    EXPECT_EQ(ParseClassDefinition(&GlobalSpace, error, &record, consumed, &instance), 2);
+    EXPECT_EQ(error.code, 5u);
+    EXPECT_EQ(error.secondText, "{");
+    EXPECT_TRUE(TemplateParameterStack.empty());
+    EXPECT_TRUE(Delivery.empty());
 }
 
 TEST_F(ClassParserTest, DefinitionNamedAfterItsClassOrABaseIsRefused) {
