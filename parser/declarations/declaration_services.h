@@ -1,7 +1,8 @@
-// What the declaration and class parser offers the core and its own readers:
-// type comparison, the parse of a class body set aside earlier, and the
-// readers of class and enum specifiers, operator-function names, array bounds
-// and bit-field widths that the declarators call.
+// What the declaration and class parser offers the core, the unit and block
+// loops and its own readers: type comparison, the parse of a class body set
+// aside earlier, the class statements, friend records, and the readers of
+// class and enum specifiers, operator-function names, array bounds and
+// bit-field widths that the declarators call.
 #pragma once
 #include <cstdint>
 #include <vector>
