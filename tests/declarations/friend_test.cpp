@@ -35,6 +35,19 @@ TEST_F(ClassParserTest, FriendClassNotYetDeclaredStaysUnresolved) {
     EXPECT_EQ(later.resolved, Child(n, "B"));
 }
 
+TEST_F(ClassParserTest, FriendClassDeclaredLaterIsGrantedAccess) {
+    EXPECT_EQ(ParseUnit("class C { int x; friend class F; };\n"
+                        "class F { void g(); }; class G { void g(); };"),
+              ParseEnd);
+    EXPECT_TRUE(Delivery.empty());
+    SymbolRecord& c = *Child(GlobalSpace, "C");
+    SymbolRecord* x = Child(c, "x");
+    EXPECT_TRUE(CheckMemberAccess(&c, x, {}, Child(*Child(GlobalSpace, "F"), "g")));
+    EXPECT_EQ(c.friends[0].resolved, Child(GlobalSpace, "F"));
+    EXPECT_FALSE(CheckMemberAccess(&c, x, {}, Child(*Child(GlobalSpace, "G"), "g")));
+    EXPECT_FALSE(CheckMemberAccess(&c, x, {}, &GlobalSpace));
+}
+
 TEST_F(ClassParserTest, FriendFunctionResolvesToTheMatchingOverload) {
     EXPECT_EQ(ParseUnit("void f(double); void f(int); class C { friend void f(int); };"),
               ParseEnd);
