@@ -16,7 +16,6 @@ constexpr int MaxPrintNesting = 64;
 
 const char* const ClassDefinitionPrefix = "`類定義_";
 const char* const EnumDefinitionPrefix = "`枚舉定義_";
-const char* const AnonymousClassPrefix = "`無名類_";
 const char* const AnonymousClassText = "`無名類";
 const char* const DefaultNewName = "`默認new函數";
 const char* const DefaultDeleteName = "`默認delete函數";

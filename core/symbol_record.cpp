@@ -10,6 +10,7 @@
 
 const char* const GlobalSpaceName = "`全局空間";
 const char* const AnonymousSymbolPrefix = "`無名符號_";
+const char* const AnonymousClassPrefix = "`無名類_";
 
 SymbolRecord GlobalSpace;
 uint32_t AnonymousNameCounter = 0;

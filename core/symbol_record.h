@@ -148,6 +148,7 @@ extern uint32_t AnonymousNameCounter;
 // prefix + the counter as eight upper-case hex digits; advances the counter.
 std::string MakeAnonymousName(const char* prefix);
 extern const char* const AnonymousSymbolPrefix;  // "`無名符號_"
+extern const char* const AnonymousClassPrefix;   // "`無名類_": a class defined without a name
 
 // Classes whose bodies are being parsed, with the positions recorded against each.
 extern std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;

@@ -1,4 +1,4 @@
-// Temporary bodies until class bodies, class and enum specifiers, operator-function
+// Temporary bodies until enum specifiers, operator-function
 // names and constant expressions are built. Each fails plainly: a construct it
 // cannot read is refused with an error, never accepted.
 #include <cstdlib>
@@ -24,25 +24,9 @@ ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
     return GiveBackTokensSince(consumed, mark);
 }
 
-const TokenKind ClassKeys[] = {KwClass, KwStruct, KwUnion, TokenUnset};
 const TokenKind EnumKeys[] = {KwEnum, TokenUnset};
 
 }  // namespace
-
-ParseOutcome ParseClassBody(SymbolRecord*, SymbolRecord*, uint8_t) { return ParseEnd; }
-
-ParseOutcome ParseClassDefinition(SymbolRecord*, ErrorRecord& error, SymbolRecord** record,
-                                  std::vector<Token>& consumed, SymbolRecord*) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, ClassKeys);
-}
-
-ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord*, ErrorRecord& error,
-                                           SymbolRecord** record, Token*,
-                                           std::vector<Token>& consumed) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, ClassKeys);
-}
 
 ParseOutcome ParseEnumDefinition(SymbolRecord*, ErrorRecord& error, SymbolRecord** record,
                                  std::vector<Token>& consumed) {

@@ -1,7 +1,8 @@
-// What the declaration and class parser offers the core and its own readers:
-// type comparison, the parse of a class body set aside earlier, and the
-// readers of class and enum specifiers, operator-function names, array bounds
-// and bit-field widths that the declarators call.
+// What the declaration and class parser offers the core, the unit and block
+// loops and its own readers: type comparison, the parse of a class body set
+// aside earlier, the class statements, friend records, and the readers of
+// class and enum specifiers, operator-function names, array bounds and
+// bit-field widths that the declarators call.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/type_desc.h"
 
 struct SymbolRecord;
+struct FriendRecord;
 
 // 0 equal; 1 different; 2 arrays whose known counts differ; 3 equal apart from
 // one leading const or volatile.
@@ -31,6 +33,14 @@ ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, Symbo
 ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord* scope, ErrorRecord& error,
                                            SymbolRecord** record, Token* nameToken,
                                            std::vector<Token>& consumed);
+// "class" | "struct" | "union" name ";": finds or forward-declares the class.
+ParseOutcome ParseClassDeclaration(SymbolRecord* scope, ErrorRecord& error);
+// A class definition followed by ";"; an anonymous struct or union defined in a
+// class gives its members to that class.
+ParseOutcome ParseClassDefinitionStatement(SymbolRecord* scope, ErrorRecord& error);
+// Empties a friend record's name and function lists before it is filled.
+FriendRecord& InitFriendRecord(FriendRecord& friendRecord);
+
 // "enum" [name] "{" enumerators "}" (or its definition marker); the enum goes to *record.
 ParseOutcome ParseEnumDefinition(SymbolRecord* scope, ErrorRecord& error, SymbolRecord** record,
                                  std::vector<Token>& consumed);

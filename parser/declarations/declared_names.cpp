@@ -234,18 +234,6 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
     return IsFunctionDeclarator(d.kind) ? CompleteFunction(d, error, r) : ParseParsed;
 }
 
-// Saves a member function's body, from its ":" or "{" to the closing "}".
-ParseOutcome SaveBodyTokens(SymbolRecord& r) {
-    r.savedTokens.clear();
-    int32_t depth = 0;
-    for (;;) {
-        Token* t = NextParserToken(r.savedTokens);
-        if (!t) return ParseEnd;
-        if (t->kind == PunctOpenBrace) ++depth;
-        else if (t->kind == PunctCloseBrace && --depth == 0) return ParseParsed;
-    }
-}
-
 // A function definition: the body is saved in a class, compiled elsewhere.
 ParseOutcome HandleBody(DeclaredName& d, SymbolRecord& r) {
     r.definitionFile = d.name->file;
@@ -256,7 +244,7 @@ ParseOutcome HandleBody(DeclaredName& d, SymbolRecord& r) {
     d.bodyHandled = true;
     if (inClass && !d.instance) {
         r.address = -1;
-        return SaveBodyTokens(r);
+        return SaveTokensThroughBlock(r.savedTokens);
     }
     if (d.instance && d.templateEntryPopped && !*d.templateEntryPopped) {
         PopTemplateParameterList(1);
@@ -289,6 +277,17 @@ ParseOutcome SettleRecord(DeclaredName& d, ErrorRecord& error) {
 }
 
 }  // namespace
+
+ParseOutcome SaveTokensThroughBlock(std::vector<Token>& saved) {
+    saved.clear();
+    int32_t depth = 0;
+    for (;;) {
+        Token* t = NextParserToken(saved);
+        if (!t) return ParseEnd;
+        if (t->kind == PunctOpenBrace) ++depth;
+        else if (t->kind == PunctCloseBrace && --depth == 0) return ParseParsed;
+    }
+}
 
 ParseOutcome DeclareName(DeclaredName& d, ErrorRecord& error) {
     d.record = nullptr;

@@ -38,3 +38,7 @@ struct DeclaredName {
 // the error stored (reportAlways tells whether template-instance mode reports
 // it too); -1 and -3 are passed up from the body.
 ParseOutcome DeclareName(DeclaredName& d, ErrorRecord& error);
+
+// Saves the tokens of a body set aside for later, from its first token (a ":"
+// or the "{") through the "}" that closes the first "{"; -3 at end of input.
+ParseOutcome SaveTokensThroughBlock(std::vector<Token>& saved);

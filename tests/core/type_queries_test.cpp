@@ -282,9 +282,14 @@ TEST_F(TypeQueriesTest, SetAsideBodyIsTakenOnceAndTheOuterReplayContinues) {
     EXPECT_EQ(next->text, "b");
     EndTokenReplay(saved);
 
-    // Nothing pending any more: a declared-only class stays incomplete.
-    EXPECT_TRUE(EnsureClassInstantiated(&nested));
+    // The body was parsed once: the class is defined with its member.
+    EXPECT_EQ(nested.state, 1u);
+    EXPECT_NE(FindChildByName(nested, "x"), nullptr);
+    EXPECT_FALSE(EnsureClassInstantiated(&nested));
     EXPECT_FALSE(EnsureClassInstantiated(&outer));
+    // Nothing pending: a declared-only class stays incomplete.
+    SymbolRecord& declared = Add(outer, SymClass, "Declared");
+    EXPECT_TRUE(EnsureClassInstantiated(&declared));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(SpecifierTest, TypeNames) {
         {"typename vector x", ParseWrong, 6},
         {"typename v x", ParseWrong, 1},
         {"missing x", 1, 1},  // ties keep the first alternative's error
-        {"struct S x", ParseWrong, 1},  // class specifiers are not read yet
+        {"struct S x", ParseParsed, CategoryRecord},  // declares S
     };
     for (const Case& c : cases) {
         Feed(c.text);

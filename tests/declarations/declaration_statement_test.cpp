@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "declaration_fixture.h"
+#include "delivered_diagnostics.h"
 #include "core/name_lookup.h"
 #include "host/number_value.h"
 #include "core/param_desc.h"
@@ -17,31 +18,6 @@
 using namespace trees;
 
 namespace {
-
-// What the host was given for one diagnostic.
-struct Delivered {
-    int32_t code;
-    std::vector<std::string> lines;
-    std::vector<std::string> files;
-    std::vector<int32_t> lineNumbers;
-    std::vector<int32_t> columns;
-};
-std::vector<Delivered> Delivery;
-
-extern "C" int32_t VOREL_CDECL RecordDiagnostic(int32_t code, const char* texts,
-                                                const char* const* files, const int32_t* lines,
-                                                const int32_t* columns) {
-    Delivered d{code, {}, {}, {}, {}};
-    int i = 0;
-    for (const char* p = texts; *p; p += std::strlen(p) + 1, ++i) {
-        d.lines.push_back(p);
-        d.files.push_back(files[i] ? files[i] : "(none)");
-        d.lineNumbers.push_back(lines[i]);
-        d.columns.push_back(columns[i]);
-    }
-    Delivery.push_back(d);
-    return 0;
-}
 
 class DeclarationStatementTest : public DeclarationTest {
 protected:
