@@ -292,4 +292,63 @@ TEST_F(OperandKindTest, PointerArithmeticWithoutAnElementSizeIsRefused) {
     for (const RefusalCase& c : cases) ExpectRefused(c);
 }
 
+TEST_F(OperandKindTest, ArithmeticComparisonAndLogicalOperatorsOnEachOperandKind) {
+    const TypedCase cases[] = {
+        {"bo + bo", "(bo + bo)", "bool", false},
+        {"ch * ch", "(ch * ch)", "char", false},
+        {"f + a", "(f + (float)a)", "float", false},
+        {"a - dd", "((double)a - dd)", "double", false},
+        {"u * 4", "(u << 2)", "unsigned", false},
+        {"4 * u", "(u << 2)", "unsigned", false},
+        {"1 * a", "a", "int", false},
+        {"a / 1", "a", "int", false},
+        {"f * 1", "f", "float", false},
+        {"u % 8", "(u % 8)", "unsigned", false},
+        {"en + 1", "(en + 1)", "int", false},  // an enumeration counts as int
+        {"en == en", "(en == en)", "bool", false},
+        {"a << b", "(a << (unsigned char)b)", "int", false},
+        {"ch >> u", "(ch >> (unsigned char)u)", "char", false},
+        {"a << 0", "a", "int", false},
+        {"p == 0", "((int)p == 0)", "bool", false},
+        {"0 != p", "(0 != (int)p)", "bool", false},
+        {"p == q", "(p == q)", "bool", false},
+        {"cp == p", "(cp == (int const *)p)", "bool", false},
+        {"p < cp", "(p < (int *)cp)", "bool", false},  // without the const test
+        {"arr == p", "((int *)arr == p)", "bool", false},
+        {"1 || 0", "true", "bool", false},
+        {"1 && 0", "false", "bool", false},
+        {"0 && a", "(false && (bool)a)", "bool", false},
+        {"p && dd", "((bool)p && (bool)dd)", "bool", false},
+        {"!p", "(! (bool)p)", "bool", false},
+        {"~bo", "(! bo)", "bool", false},
+        {"~ch", "(~ ch)", "char", false},
+        {"-f", "(- f)", "float", false},
+        {"a ? p : 0", "((bool)a ? p : (int *)0)", "int *", false},
+        {"a ? 0 : cp", "((bool)a ? (int const *)0 : cp)", "int const *", false},
+        {"a ? arr : p", "((bool)a ? (int *)arr : p)", "int *", false},
+        {"a ? ch : dd", "((bool)a ? (double)ch : dd)", "double", false},
+    };
+    for (const TypedCase& c : cases) ExpectTyped(c);
+}
+
+TEST_F(OperandKindTest, ArithmeticOperatorRefusals) {
+    const RefusalCase cases[] = {
+        {"f % 2", 99, 2, "%"},
+        {"a % dd", 99, 2, "%"},
+        {"f & a", 99, 2, "&"},
+        {"a | f", 99, 2, "|"},
+        {"dd ^ a", 99, 3, "^"},
+        {"f << 1", 99, 2, "<<"},
+        {"a >> dd", 99, 2, ">>"},
+        {"p * 2", 99, 2, "*"},
+        {"p < 1", 99, 2, "<"},
+        {"obj + 1", 99, 4, "+"},
+        {"-p", 99, 0, "-"},
+        {"~f", 99, 0, "~"},
+        {"!obj", 103, 0, "!"},
+        {"obj ? a : b", 102, 4, "?"},
+    };
+    for (const RefusalCase& c : cases) ExpectRefused(c);
+}
+
 }  // namespace
