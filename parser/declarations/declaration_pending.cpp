@@ -1,6 +1,6 @@
-// Temporary bodies until class bodies, class and enum specifiers, operator-function
-// names and constant expressions are built. Each fails plainly: a construct it
-// cannot read is refused with an error, never accepted.
+// Temporary bodies until class bodies, class and enum specifiers and constant
+// expressions are built. Each fails plainly: a construct it cannot read is
+// refused with an error, never accepted.
 #include <cstdlib>
 #include <cstring>
 
@@ -67,12 +67,6 @@ ParseOutcome ParseElaboratedEnumSpecifier(std::vector<Token>& consumed, SymbolRe
                                           ErrorRecord& error, SymbolRecord** record) {
     *record = nullptr;
     return RefuseConstruct(error, consumed, EnumKeys);
-}
-
-ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
-                                      SymbolRecord*, Token&) {
-    static const TokenKind OperatorKeyword[] = {KwOperator, TokenUnset};
-    return RefuseConstruct(error, consumed, OperatorKeyword);
 }
 
 // Only "[]" and a plain decimal literal bound are read until constant

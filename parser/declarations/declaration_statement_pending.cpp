@@ -1,6 +1,6 @@
-// Temporary bodies until variable initialisation and storage, the operator-
-// function rules and class completion's slot search are built. Each fails
-// plainly or does only what is certain without the missing part.
+// Temporary bodies until variable initialisation and storage and class
+// completion's slot search are built. Each fails plainly or does only what is
+// certain without the missing part.
 #include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/declaration_statements.h"
@@ -21,14 +21,6 @@ ParseOutcome InitialiseDefinedVariable(const DefinedVariable&, ErrorRecord& erro
     }
     GiveBackTokensSince(consumed, mark);
     return ParseParsed;
-}
-
-// Every operator-function declaration is refused until its rules are built.
-bool CheckOperatorFunctionDeclaration(const TypeDesc&, ErrorRecord& error, const char* name,
-                                      SymbolRecord*) {
-    error.code = kUnexpectedToken;
-    error.firstText = name;
-    return false;
 }
 
 // A function whose parent has no bases overrides nothing; with bases the slot
