@@ -105,11 +105,15 @@ RuleResult PointerAddition(ExprNode& left, ExprNode& right, ExprNode& result, Er
 }
 
 // Pointer minus integer keeps the pointer's type; the difference of two
-// pointers, brought to one type, is an int.
+// pointers, brought to one type, is an int. The right pointer of a difference
+// is refused as the left one is: the balancing may make its type the one the
+// difference is divided by.
 RuleResult PointerSubtraction(ExprNode& left, ExprNode& right, ExprNode& result,
                               ErrorRecord* error, SymbolRecord* scope) {
     DecayArray(left, scope);
     if (uint32_t refusal = PointerArithmeticRefusal(ClassifyPointerType(left.type)))
+        return StoreOperatorError(error, refusal);
+    if (uint32_t refusal = PointerArithmeticRefusal(ClassifyPointerType(right.type)))
         return StoreOperatorError(error, refusal);
     if (IsPointerOrArray(right)) {
         TypeDesc rightType = IsArrayType(right.type) ? DecayedArrayType(right.type) : right.type;

@@ -283,6 +283,10 @@ TEST_F(OperandKindTest, PointerArithmeticWithoutAnElementSizeIsRefused) {
         {"ip - 1", 205, 3, "-"},
         {"ip - ip", 205, 3, "-"},
         {"ip + vp", 106, 3, "+"},  // void is tested before the incomplete class
+        {"p - vp", 106, 2, "-"},   // a difference would be taken in void pointers
+        {"p - fp", 106, 2, "-"},
+        {"p - ip", 205, 2, "-"},
+        {"p - pm", 181, 2, "-"},
         {"pm + 1", 181, 3, "+"},
         {"pm - 1", 181, 3, "-"},
         {"p + q", 99, 2, "+"},     // the second pointer cannot become an int
