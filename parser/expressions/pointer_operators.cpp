@@ -73,15 +73,26 @@ RuleResult Subscript(ExprNode& left, ExprNode& index, ExprNode& result, ErrorRec
     return FinishAsOperatorNode(result, OpMul);
 }
 
+// What "++"/"--" step besides object pointers: a value of a basic kind other
+// than void, a bit field or an enumeration (a class object, an array, a
+// function or void has no value to step).
+bool IsSteppable(const TypeDesc& t) {
+    uint32_t kind = GetBasicTypeCode(t);
+    if (kind != 0) return kind != KindVoid;
+    return GetBitFieldWidth(t) != 0 || GetEnumOfType(t) != nullptr;
+}
+
 // "++"/"--" (and any code without a rule of its own): the prefix form is an
 // lvalue, the postfix form is not.
 RuleResult Increment(uint32_t code, ExprNode& operand, bool prefix, ExprNode& result,
                      ErrorRecord* error) {
     if (!operand.lvalue) return StoreOperatorError(error, kOperandNotLvalue);
     if (GetObjectCvQualifier(operand.type) == 1) return StoreOperatorError(error, kOperandIsConst);
-    if (uint32_t refusal = PointerArithmeticRefusal(ClassifyPointerType(operand.type)))
+    uint32_t pointerClass = ClassifyPointerType(operand.type);
+    if (uint32_t refusal = PointerArithmeticRefusal(pointerClass))
         return StoreOperatorError(error, refusal);
-    if (GetClassOfType(operand.type)) return StoreOperatorError(error, kOperandTypeMismatch);
+    if (pointerClass == NotAPointer && !IsSteppable(operand.type))
+        return StoreOperatorError(error, kOperandTypeMismatch);
     result.type = operand.type;
     result.children.push_back(std::move(operand));
     result.lvalue = prefix ? 1 : 0;

@@ -40,6 +40,8 @@ protected:
         array.modifiers.emplace_back(ModArray, 4);
         Declare("arr", array);
         Declare("bf", BitField(KindInt, 3));
+        Declare("ri", With(Type(KindInt), {ModReference}));
+        Declare("rp", With(Type(KindInt), {ModReference, ModPointer}));
 
         SymbolRecord& incomplete = trees::Add(GlobalSpace, SymClass, "Inc");
         incomplete.state = 0;
@@ -95,6 +97,8 @@ TEST_F(OperandKindTest, AssignmentConvertsTheRightOperandToTheLeftOperandsType) 
         {"vp = p", "(vp = (void *)p)", "void *", true},
         {"bf = 5", "(bf = -3)", "int :3", true},
         {"a = b = c", "(a = (b = c))", "int", true},
+        {"ri = 1", "((* ri) = 1)", "int", true},  // a reference names what it refers to
+        {"a = ri", "(a = (* ri))", "int", true},
     };
     for (const TypedCase& c : cases) ExpectTyped(c);
 }
@@ -131,6 +135,9 @@ TEST_F(OperandKindTest, CompoundAssignmentsByConstantsTakeTheirCheaperForms) {
         {"p += 1", "(p += 1)", "int *", true},  // pointers are never rewritten
         {"p -= 1", "(p -= 1)", "int *", true},
         {"p += ch", "(p += (int)ch)", "int *", true},
+        {"ri += 1", "(++ (* ri))", "int", true},
+        {"ri *= 4", "((* ri) <<= 2)", "int", true},
+        {"rp += 1", "((* rp) += 1)", "int *", true},
     };
     for (const TypedCase& c : cases) ExpectTyped(c);
     // The count of a rewritten shift is an unsigned char constant.
@@ -181,6 +188,9 @@ TEST_F(OperandKindTest, IndirectionAddressesAndSubscripts) {
         {"arr[2]", "(* ((int *)arr + 2))", "int", true},
         {"cp[1]", "(* (cp + 1))", "int const ", true},
         {"p[1] = 2", "((* (p + 1)) = 2)", "int", true},
+        {"&ri", "(& (* ri))", "int *", false},
+        {"*rp", "(* (* rp))", "int", true},
+        {"rp[a]", "(* ((* rp) + a))", "int", true},
     };
     for (const TypedCase& c : cases) ExpectTyped(c);
 }
@@ -220,6 +230,8 @@ TEST_F(OperandKindTest, IncrementsOnArithmeticOperandsAndObjectPointers) {
         {"p++", "(++ p)", "int *", false},
         {"--cp", "(-- cp)", "int const *", true},
         {"++ ++a", "(++ (++ a))", "int", true},
+        {"ri++", "(++ (* ri))", "int", false},
+        {"--rp", "(-- (* rp))", "int *", true},
     };
     for (const TypedCase& c : cases) ExpectTyped(c);
 }
@@ -237,6 +249,8 @@ TEST_F(OperandKindTest, IncrementRefusals) {
         {"ip--", 205, 2, "--"},
         {"++pm", 181, 0, "++"},
         {"obj++", 99, 3, "++"},
+        {"++arr", 99, 0, "++"},
+        {"arr--", 99, 3, "--"},
     };
     for (const RefusalCase& c : cases) ExpectRefused(c);
 }
@@ -258,6 +272,8 @@ TEST_F(OperandKindTest, PointerArithmeticKeepsTheElementTypeForTheScaling) {
         {"p - cp", "(p - (int *)cp)", "int", false},  // without the const test
         {"p - dd", "(p - (int)dd)", "int *", false},
         {"*(p + 1)", "(* (p + 1))", "int", true},
+        {"rp + 1", "((* rp) + 1)", "int *", false},
+        {"rp - p", "((* rp) - p)", "int", false},
         // A null pointer plus an offset is an addition at run time: nothing folds,
         // so nothing can overflow in the compiler's own arithmetic.
         {"(int*)0 + 2147483647", "((int *)0 + 2147483647)", "int *", false},
@@ -327,6 +343,8 @@ TEST_F(OperandKindTest, ArithmeticComparisonAndLogicalOperatorsOnEachOperandKind
         {"~bo", "(! bo)", "bool", false},
         {"~ch", "(~ ch)", "char", false},
         {"-f", "(- f)", "float", false},
+        {"ri * dd", "((double)(* ri) * dd)", "double", false},
+        {"ri == 0", "((* ri) == 0)", "bool", false},
         {"a ? p : 0", "((bool)a ? p : (int *)0)", "int *", false},
         {"a ? 0 : cp", "((bool)a ? (int const *)0 : cp)", "int const *", false},
         {"a ? arr : p", "((bool)a ? (int *)arr : p)", "int *", false},
