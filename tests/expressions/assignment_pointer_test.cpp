@@ -168,6 +168,7 @@ TEST_F(OperandKindTest, AssignmentsAreRefusedWithTheirCodes) {
         {"ip += 1", 205, 3, "+="},
         {"pm += 1", 181, 3, "+="},
         {"p += q", 99, 2, "+="},
+        {"a = obj", 99, 2, "="},  // a class on the right only: the built-in rule
     };
     for (const RefusalCase& c : cases) ExpectRefused(c);
 }
@@ -210,6 +211,7 @@ TEST_F(OperandKindTest, IndirectionAndSubscriptRefusals) {
         {"ip[0]", 203, 2, "["},
         {"pm[0]", 260, 2, "["},
         {"p[q]", 114, 1, "["},
+        {"p[obj]", 114, 1, "["},
     };
     for (const RefusalCase& c : cases) ExpectRefused(c);
     ASSERT_GT(Parse("*ip"), 0);

@@ -15,6 +15,22 @@ namespace {
 
 using namespace expr;
 
+std::vector<int32_t> ReportedCodes;
+std::vector<std::string> ReportedLines;
+
+int32_t VOREL_CDECL RecordDiagnostic(int32_t code, const char* texts, const char* const*,
+                                     const int32_t*, const int32_t*) {
+    ReportedCodes.push_back(code);
+    ReportedLines.push_back(texts);
+    return 0;
+}
+
+// The type without its leading pointer entry.
+TypeDesc PointeeOfPointer(TypeDesc t) {
+    if (!t.modifiers.empty()) t.modifiers.erase(t.modifiers.begin());
+    return t;
+}
+
 class MemberOperatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,6 +188,42 @@ TEST_F(MemberOperatorTest, PointerToMemberRefusals) {
     EXPECT_EQ(error.code, 99u);
     EXPECT_FALSE(Apply(integer, OpDotStar, pm));
     EXPECT_EQ(error.code, 94u);
+}
+
+// "&" of a member function named through its class checks the access at once:
+// a refusal is reported and the pointer to member is still built.
+TEST_F(MemberOperatorTest, AddressOfAnInaccessibleMemberFunctionIsReportedAndStillBuilt) {
+    SymbolRecord& g = trees::AddFunction(*cls, "g", AccessPrivate);
+    ExprNode member = MakeMemberEntity(&g);
+    member.type.modifiers[0].memberPath.push_back(cls);  // named through C
+    ExprNode named;
+    named.kind = NodeExpression;
+    named.valueClass = ValueMemberSelection;
+    named.type = g.type;
+    named.children.resize(1);  // no object
+    named.children.push_back(member);
+    ReportedCodes.clear();
+    ReportedLines.clear();
+    DiagnosticCallback = RecordDiagnostic;
+    bool built = ApplyOperator(nullptr, OpBitAnd, nullptr, &named, nullptr, result, &error,
+                               &GlobalSpace);
+    DiagnosticCallback = nullptr;
+    ASSERT_TRUE(built) << error.code;
+    EXPECT_EQ(ReportedCodes, std::vector<int32_t>{156});
+    ASSERT_EQ(ReportedLines.size(), 1u);
+    EXPECT_NE(ReportedLines[0].find("g"), std::string::npos);
+    EXPECT_EQ(TypeText(result.type), "void _cdecl (C::*)()");
+    EXPECT_EQ(GetMemberPointerClass(PointeeOfPointer(result.type)), cls);
+
+    ReportedCodes.clear();
+    DiagnosticCallback = RecordDiagnostic;
+    ExprNode publicMember = MakeMemberEntity(f);
+    publicMember.type.modifiers[0].memberPath.push_back(cls);
+    named.children[1] = publicMember;
+    built = ApplyOperator(nullptr, OpBitAnd, nullptr, &named, nullptr, result, &error, &GlobalSpace);
+    DiagnosticCallback = nullptr;
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(ReportedCodes.empty());
 }
 
 // Declarations initialise a reference by "=": the pointer behind it receives the
