@@ -190,6 +190,34 @@ RuleResult FinishMember(ExprNode& result) {
     return RuleFinished;
 }
 
+// The object converted to the member's class M along the member's path,
+// keeping its const or volatile; a conversion made for a named member is not
+// examined.
+bool ConvertObjectToMemberClass(ExprNode& object, SymbolRecord* m, uint32_t qualifier,
+                                BasePath& path, bool named, SymbolRecord* scope) {
+    TypeDesc target = MakeRecordType(m);
+    if (qualifier == 1) target.modifiers.emplace_back(ModConst);
+    if (qualifier == 2) target.modifiers.emplace_back(ModVolatile);
+    if (named) {
+        ConvertOperand(object, target, &path, ConvertToBaseAlongPath, scope);
+        return true;
+    }
+    return ConvertOperand(object, target, &path, ConvertCStyle, scope);
+}
+
+// A data member is an lvalue qualified as its object is (a mutable member
+// never const); a function or a template is no lvalue.
+void QualifySelection(ExprNode& result, uint32_t qualifier, const SymbolRecord* symbol,
+                      bool function) {
+    if (result.type.category == CategoryTemplateName || function) {
+        result.lvalue = 0;
+        return;
+    }
+    result.lvalue = 1;
+    bool mutableMember = symbol && (symbol->flags & FlagMutable);
+    if (qualifier == 2 || (qualifier == 1 && !mutableMember)) CarryQualifier(result.type, qualifier);
+}
+
 // "." with the object's class C: the member must be one of C or of a base on
 // the member's recorded path; the object is converted to the member's class.
 RuleResult MemberSelection(ExprNode& object, ExprNode& memberIn, ExprNode& result,
@@ -202,40 +230,25 @@ RuleResult MemberSelection(ExprNode& object, ExprNode& memberIn, ExprNode& resul
     BasePath path = member.type.modifiers[0].memberPath;
     if (m != c && FindBaseClassPath(m, c, &path, nullptr, nullptr, nullptr) != UniqueBase)
         return StoreOperatorError(error, kSelectionOfNonMember);
-    bool named = member.valueClass == ValueNamed && member.value.symbol;
-    SymbolRecord* symbol = named ? member.value.symbol : nullptr;
+    SymbolRecord* symbol = member.valueClass == ValueNamed ? member.value.symbol : nullptr;
+    if (symbol && !IsCallableSymbol(*symbol) && !CheckMemberAccess(c, symbol, path, scope))
+        return StoreOperatorError(error, kInaccessibleMember, symbol->name);
     TypeDesc memberType = member.type;
     memberType.modifiers.erase(memberType.modifiers.begin());
-    bool function = IsFunctionType(memberType);
-    if (named && !IsCallableSymbol(*symbol) && !CheckMemberAccess(c, symbol, path, scope))
-        return StoreOperatorError(error, kInaccessibleMember, symbol->name);
     if (IsStaticDataMember(member)) {
         result = std::move(member);
         result.type = memberType;
         return FinishMember(result);
     }
     uint32_t qualifier = GetObjectCvQualifier(object.type);
-    if (m != c) {
-        TypeDesc target = MakeRecordType(m);
-        if (qualifier == 1) target.modifiers.emplace_back(ModConst);
-        if (qualifier == 2) target.modifiers.emplace_back(ModVolatile);
-        if (named) {
-            ConvertOperand(object, target, &path, ConvertToBaseAlongPath, scope);
-        } else if (!ConvertOperand(object, target, &path, ConvertCStyle, scope)) {
-            return StoreOperatorError(error, kInaccessibleMember, ".");
-        }
-    }
+    if (m != c && !ConvertObjectToMemberClass(object, m, qualifier, path, symbol != nullptr, scope))
+        return StoreOperatorError(error, kInaccessibleMember, ".");
+    bool function = IsFunctionType(memberType);
     result.kind = NodeExpression;
     result.valueClass = ValueMemberSelection;
     result.type = memberType;
     result.children.push_back(std::move(object));
-    if (memberType.category == CategoryTemplateName || function) {
-        result.lvalue = 0;
-    } else {
-        result.lvalue = 1;
-        bool mutableMember = named && (symbol->flags & FlagMutable);
-        if (qualifier == 2 || (qualifier == 1 && !mutableMember)) CarryQualifier(result.type, qualifier);
-    }
+    QualifySelection(result, qualifier, symbol, function);
     if (function) member.type.modifiers[0].memberPath.push_back(c);
     result.value = member.value;
     result.children.push_back(std::move(member));
