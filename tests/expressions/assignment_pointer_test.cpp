@@ -189,6 +189,8 @@ TEST_F(OperandKindTest, IndirectionAddressesAndSubscripts) {
         {"arr[2]", "(* ((int *)arr + 2))", "int", true},
         {"cp[1]", "(* (cp + 1))", "int const ", true},
         {"p[1] = 2", "((* (p + 1)) = 2)", "int", true},
+        {"p[1 + 1]", "(* (p + 2))", "int", true},  // the index folds
+        {"arr[a] += 3", "((* ((int *)arr + a)) += 3)", "int", true},
         {"&ri", "(& (* ri))", "int *", false},
         {"*rp", "(* (* rp))", "int", true},
         {"rp[a]", "(* ((* rp) + a))", "int", true},
