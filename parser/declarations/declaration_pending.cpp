@@ -1,6 +1,6 @@
-// Temporary bodies until enum specifiers, operator-function
-// names and constant expressions are built. Each fails plainly: a construct it
-// cannot read is refused with an error, never accepted.
+// Temporary bodies until enum specifiers and new-expression bounds are built.
+// Each fails plainly: a construct it cannot read is refused with an error,
+// never accepted.
 #include <cstdlib>
 #include <cstring>
 
@@ -38,12 +38,6 @@ ParseOutcome ParseElaboratedEnumSpecifier(std::vector<Token>& consumed, SymbolRe
                                           ErrorRecord& error, SymbolRecord** record) {
     *record = nullptr;
     return RefuseConstruct(error, consumed, EnumKeys);
-}
-
-ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
-                                      SymbolRecord*, Token&) {
-    static const TokenKind OperatorKeyword[] = {KwOperator, TokenUnset};
-    return RefuseConstruct(error, consumed, OperatorKeyword);
 }
 
 ParseOutcome ReadFirstArrayBound(SymbolRecord*, ErrorRecord& error, ExprNode&,

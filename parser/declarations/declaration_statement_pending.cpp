@@ -1,11 +1,9 @@
-// Temporary bodies until variable initialisation and storage, the operator-
-// function rules and class completion's slot search are built. Each fails
-// plainly or does only what is certain without the missing part.
+// Temporary body until variable initialisation and storage are built: it does
+// only what is certain without them.
 #include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/declarations/declaration_statements.h"
 #include "parser/declarations/storage_offsets.h"
-#include "parser/declarations/vtable_slots.h"
 #include "preprocessor/token_stream.h"
 
 // A data member (no statement list) gets its offset in its class. No
@@ -32,10 +30,3 @@ ParseOutcome InitialiseDefinedVariable(const DefinedVariable& variable, ErrorRec
     return ParseParsed;
 }
 
-// Every operator-function declaration is refused until its rules are built.
-bool CheckOperatorFunctionDeclaration(const TypeDesc&, ErrorRecord& error, const char* name,
-                                      SymbolRecord*) {
-    error.code = kUnexpectedToken;
-    error.firstText = name;
-    return false;
-}

@@ -16,22 +16,6 @@ namespace {
 
 bool IsConstant(const ExprNode& n) { return n.valueClass == ValueConstant; }
 
-bool IsFloatingKind(uint32_t kind) { return kind == KindFloat || kind == KindDouble; }
-
-bool IsUnsignedKind(uint32_t kind) {
-    return kind == KindUnsignedChar || kind == KindUnsignedShort || kind == KindUnsignedInt ||
-           kind == KindUnsignedLong;
-}
-
-// Void is rejected; a type without a basic kind only as a bit field; float and
-// double where the operator asks.
-bool PassesArithmeticCheck(const TypeDesc& t, bool rejectFloating) {
-    uint32_t kind = GetBasicTypeCode(t);
-    if (kind == KindVoid) return false;
-    if (kind == 0) return GetBitFieldWidth(t) != 0;
-    return !(rejectFloating && IsFloatingKind(kind));
-}
-
 bool IsVoidOrFloating(const TypeDesc& t) {
     uint32_t kind = GetBasicTypeCode(t);
     return kind == KindVoid || IsFloatingKind(kind);
@@ -83,15 +67,6 @@ RuleResult Negation(ExprNode& operand, ExprNode& result) {
     result.children.push_back(std::move(operand));
     result.lvalue = 0;
     return FinishAsOperatorNode(result, OpSub);
-}
-
-// Children [left, right] of an operator node with the type.
-RuleResult BinaryNode(uint32_t code, const TypeDesc& type, ExprNode& left, ExprNode& right,
-                      ExprNode& result) {
-    result.type = type;
-    result.children.push_back(std::move(left));
-    result.children.push_back(std::move(right));
-    return FinishAsOperatorNode(result, code);
 }
 
 // The class temporary that holds the chosen value of a class-typed "?:".
@@ -187,7 +162,7 @@ RuleResult Logical(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& res
     }
     if (!ConvertToBool(left, scope) || !ConvertToBool(right, scope))
         return StoreOperatorError(error, kOperandNotBool);
-    return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
+    return BuildBinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
 // Children [left, right] brought to one type; the result takes that type.
@@ -196,7 +171,7 @@ RuleResult BalancedNode(uint32_t code, ExprNode& left, ExprNode& right, ExprNode
     TypeDesc common;
     if (!Balance(left, right, common, scope))
         return StoreOperatorError(error, kOperandTypeMismatch);
-    return BinaryNode(code, common, left, right, result);
+    return BuildBinaryNode(code, common, left, right, result);
 }
 
 RuleResult Bitwise(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
@@ -228,7 +203,7 @@ RuleResult Comparison(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& 
     TypeDesc common;
     if (!Balance(left, right, common, scope, ConvertImplicitNoConst))
         return StoreOperatorError(error, kOperandTypeMismatch);
-    return BinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
+    return BuildBinaryNode(code, MakeFundamentalType(KindBool), left, right, result);
 }
 
 RuleResult Shift(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& result,
@@ -240,7 +215,7 @@ RuleResult Shift(uint32_t code, ExprNode& left, ExprNode& right, ExprNode& resul
         return StoreOperatorError(error, kOperandTypeMismatch);
     if (IsConstant(right) && right.value.u8 == 0) return CopyOf(left, result);
     TypeDesc type = left.type;
-    return BinaryNode(code, type, left, right, result);
+    return BuildBinaryNode(code, type, left, right, result);
 }
 
 // x + 0, 0 + x, x - 0 give x; 0 - x is a negation of x.
@@ -352,6 +327,13 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
 }
 
 }  // namespace
+
+bool PassesArithmeticCheck(const TypeDesc& t, bool rejectFloating) {
+    uint32_t kind = GetBasicTypeCode(t);
+    if (kind == KindVoid) return false;
+    if (kind == 0) return GetBitFieldWidth(t) != 0;
+    return !(rejectFloating && IsFloatingKind(kind));
+}
 
 RuleResult ApplyArithmeticRule(uint32_t code, ExprNode* left, ExprNode* right, ExprNode* third,
                                ExprNode& result, ErrorRecord* error, SymbolRecord* scope) {

@@ -221,6 +221,15 @@ RuleResult FinishAsOperatorNode(ExprNode& result, uint32_t code) {
     return RuleOperatorNode;
 }
 
+RuleResult BuildBinaryNode(uint32_t code, const TypeDesc& type, ExprNode& left, ExprNode& right,
+                           ExprNode& result, bool lvalue) {
+    result.type = type;  // copied first: it may be one of the operands' types
+    result.children.push_back(std::move(left));
+    result.children.push_back(std::move(right));
+    result.lvalue = lvalue ? 1 : 0;
+    return FinishAsOperatorNode(result, code);
+}
+
 ExprNode MakeOperatorNode(uint32_t code, const TypeDesc& type, bool lvalue) {
     ExprNode n;
     n.type = type;

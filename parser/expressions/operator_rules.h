@@ -8,6 +8,7 @@
 #include "core/error_record.h"
 #include "core/expr_node.h"
 #include "core/symbol_record.h"
+#include "core/type_desc.h"
 
 enum RuleResult {
     RuleFailed,        // the error record holds the code
@@ -20,6 +21,23 @@ RuleResult StoreOperatorError(ErrorRecord* error, uint32_t code, const std::stri
                               SymbolRecord* related = nullptr);
 // Makes the result an operator node of `code`, keeping its type, children and lvalue.
 RuleResult FinishAsOperatorNode(ExprNode& result, uint32_t code);
+// Makes the result an operator node of `code` with the type, the lvalue flag and
+// the children [left, right] (moved in).
+RuleResult BuildBinaryNode(uint32_t code, const TypeDesc& type, ExprNode& left, ExprNode& right,
+                           ExprNode& result, bool lvalue = false);
+
+inline bool IsFloatingKind(uint32_t kind) { return kind == KindFloat || kind == KindDouble; }
+inline bool IsUnsignedKind(uint32_t kind) {
+    return kind == KindUnsignedChar || kind == KindUnsignedShort || kind == KindUnsignedInt ||
+           kind == KindUnsignedLong;
+}
+// The arithmetic check of an operand: void fails, a type without a basic kind
+// passes only as a bit field, float and double fail when `rejectFloating`.
+bool PassesArithmeticCheck(const TypeDesc& t, bool rejectFloating);
+// The diagnostic that refuses arithmetic on a pointer of the ClassifyPointerType
+// class (void, function, incomplete class, member: no element size to scale
+// by); 0 for an object pointer or a non-pointer.
+uint32_t PointerArithmeticRefusal(uint32_t pointerClass);
 
 // Conditional, logical, bitwise, comparison, shift, arithmetic, "!" and "~";
 // `left` is null for a prefix operator.

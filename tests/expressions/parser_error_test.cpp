@@ -26,7 +26,7 @@ TEST_F(ExpressionTest, MalformedExpressionsGetTheirCodesAtTheirTokens) {
         {"(a + b ;", 1, 5, 7, ")"},
         {"a ? b ; c", 1, 5, 6, ":"},
         {"sizeof(void)", 1, 88, 0, nullptr},
-        {"a = b", 1, 99, 2, nullptr},          // assignments are not built yet
+        {"1 = b", 1, 97, 2, nullptr},          // an assignment to a value
         {"dynamic_cast<int>(a)", ParseWrong, 227, 0, "<"},
         {"static_cast int", ParseWrong, 5, 12, "<"},
         {"static_cast<int>a", ParseWrong, 5, 16, "("},
