@@ -25,7 +25,6 @@ ParseOutcome RefuseConstruct(ErrorRecord& error, std::vector<Token>& consumed,
 }
 
 const TokenKind ClassKeys[] = {KwClass, KwStruct, KwUnion, TokenUnset};
-const TokenKind EnumKeys[] = {KwEnum, TokenUnset};
 
 // A plain decimal literal's value; false for any other token (or above 2^31-1).
 bool DecimalLiteralValue(const std::string& text, int32_t& value) {
@@ -55,18 +54,6 @@ ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord*, ErrorRecord& error,
                                            std::vector<Token>& consumed) {
     *record = nullptr;
     return RefuseConstruct(error, consumed, ClassKeys);
-}
-
-ParseOutcome ParseEnumDefinition(SymbolRecord*, ErrorRecord& error, SymbolRecord** record,
-                                 std::vector<Token>& consumed) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, EnumKeys);
-}
-
-ParseOutcome ParseElaboratedEnumSpecifier(std::vector<Token>& consumed, SymbolRecord*,
-                                          ErrorRecord& error, SymbolRecord** record) {
-    *record = nullptr;
-    return RefuseConstruct(error, consumed, EnumKeys);
 }
 
 ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
