@@ -165,10 +165,14 @@ protected:
         DeclarationTest::TearDown();
     }
 
-    // Feeds `text` (as file "unit.cpp") and runs the unit loop over it.
-    ParseOutcome ParseUnit(const std::string& text) {
+    // Feeds `text` as file "unit.cpp".
+    void FeedUnit(const std::string& text) {
         Feed(text);
         Preprocessor.fileNames = {"unit.cpp"};
+    }
+    // Feeds `text` and runs the unit loop over it.
+    ParseOutcome ParseUnit(const std::string& text) {
+        FeedUnit(text);
         return RunUnitLoop();
     }
     // A fresh compile of `text`: the tables reset first, as the driver does.
