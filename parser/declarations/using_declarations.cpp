@@ -129,11 +129,12 @@ ParseOutcome ReadSemicolon(UsingState& s) {
 }
 
 // Enters what a using-declaration names: a member record in a class, the
-// scope's using-declaration list elsewhere.
+// scope's using-declaration list elsewhere. The ";" has been read: a refused
+// name is reported without skipping, so the next member is not lost.
 ParseOutcome EnterUsingDeclaration(UsingState& s, bool classForm) {
     if (NameClashesWithClassOrBase(s.name, s.scope, s.error) ||
         NameExistsInScope(s.name, s.scope, s.error))
-        return Fail(s);
+        return ReportDiagnostic(s.error) ? ParseStop : 1;
     if (!classForm) {
         s.scope->recordList.push_back(s.found);
         return Continue;
