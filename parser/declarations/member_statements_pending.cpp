@@ -1,6 +1,7 @@
 // Temporary bodies until the class statements, template declarations and
-// typename declarations are built. Each recognises nothing: the first token is given back with error 1,
-// so that the member loops go on to their next alternative.
+// typename declarations are built. Each recognises nothing: the first token
+// is given back with error 1, so that the member loops go on to their next
+// alternative.
 #include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/statements/statement_services.h"

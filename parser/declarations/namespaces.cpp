@@ -131,8 +131,8 @@ ParseOutcome ParseExternCBlock(SymbolRecord* scope, ErrorRecord& error) {
     ErrorRecord literal;
     int32_t linkage = IsCLinkageString(t->text, literal);
     if (linkage != 1) {
-        SetErrorAtToken(error, linkage == 0 ? static_cast<uint32_t>(kUnexpectedToken) : literal.code,
-                        *t);
+        uint32_t code = linkage == 0 ? static_cast<uint32_t>(kUnexpectedToken) : literal.code;
+        SetErrorAtToken(error, code, *t);
         error.number = literal.number;
         return GiveBackTokensSince(consumed, 0);
     }

@@ -24,17 +24,21 @@ struct UsingState {
     BasePath path;  // class form: the classes from the scope's class to the member's
 };
 
-// Outcome of a step: 0 go on, or the outcome to return.
+// Outcomes of the steps: go on with the next step; the statement is over (an
+// error was reported and recovered from); no base-class qualifier stands here.
+// -1 and -3 are passed up as they are.
 constexpr ParseOutcome Continue = 0;
+constexpr ParseOutcome Handled = 1;
+constexpr ParseOutcome NoBaseQualifier = 2;
 
-// Reports the stored error and recovers; the outcome to return.
+// Reports the stored error and recovers.
 ParseOutcome Fail(UsingState& s) {
     ParseOutcome r = ReportAndRecover(s.error);
-    return r == ParseParsed ? 1 : r;  // 1 marks "done" to the step callers
+    return r == ParseParsed ? Handled : r;
 }
 
-// A step's outcome as ParseUsing returns it: a handled error (1) has parsed.
-ParseOutcome Finish(ParseOutcome r) { return r > 0 ? ParseParsed : r; }
+// A step's outcome as ParseUsing returns it: a handled statement has parsed.
+ParseOutcome Finish(ParseOutcome r) { return r == Handled ? ParseParsed : r; }
 
 // A reader's outcome: negative is returned, positive (or -2) reported.
 ParseOutcome ReaderOutcome(UsingState& s, ParseOutcome r) {
@@ -43,8 +47,8 @@ ParseOutcome ReaderOutcome(UsingState& s, ParseOutcome r) {
 }
 
 // The member name in the qualifying scope: an operator-function name by a
-// plain lookup in it (86 when missing), any other name in `mode`.
-ParseOutcome ReadMemberName(UsingState& s, SymbolRecord* qualifier, uint32_t mode) {
+// plain lookup in it (86 when missing), any other name with its bases too.
+ParseOutcome ReadMemberName(UsingState& s, SymbolRecord* qualifier) {
     ParseOutcome r = ReadOperatorFunctionName(s.consumed, s.error, s.scope, s.name);
     if (r == ParseParsed) {
         s.found = LookupName(s.name.text.c_str(), qualifier, LookupMembers, nullptr, nullptr,
@@ -54,10 +58,11 @@ ParseOutcome ReadMemberName(UsingState& s, SymbolRecord* qualifier, uint32_t mod
         s.error.relatedSymbol = qualifier;
         return Fail(s);
     }
-    if (r != 1) return ReaderOutcome(s, r == ParseStop || r == ParseEnd ? r : ParseWrong);
-    BasePath* path = mode == LookupInherited && qualifier->kind == SymClass ? &s.path : nullptr;
-    r = ReadNameAndLookup(qualifier, mode, s.scope, s.error, s.name, s.consumed, &s.found, nullptr,
-                          path, nullptr);
+    const ParseOutcome noOperatorName = 1;
+    if (r != noOperatorName) return ReaderOutcome(s, r);
+    BasePath* path = qualifier->kind == SymClass ? &s.path : nullptr;
+    r = ReadNameAndLookup(qualifier, LookupInherited, s.scope, s.error, s.name, s.consumed,
+                          &s.found, nullptr, path, nullptr);
     return ReaderOutcome(s, r);
 }
 
@@ -75,12 +80,11 @@ ParseOutcome ReadDirectiveTarget(UsingState& s) {
 }
 
 // The class form: the member M of a base class named through base qualifiers.
-// 2 when no qualifying base class stands here (nothing read).
 ParseOutcome ReadClassMember(UsingState& s) {
     BasePath qualification;
     SymbolRecord* qualifier = ParseQualifiedNameFrom(s.consumed, nullptr, s.scope, &qualification);
-    if (!qualifier) return 2;
-    ParseOutcome r = ReadMemberName(s, qualifier, LookupInherited);
+    if (!qualifier) return NoBaseQualifier;
+    ParseOutcome r = ReadMemberName(s, qualifier);
     if (r != Continue) return r;
     SymbolRecord* m = s.found;
     if (m->kind != SymVariable) {
@@ -89,7 +93,8 @@ ParseOutcome ReadClassMember(UsingState& s) {
         s.error.relatedSymbol = m;
         return Fail(s);
     }
-    if (m->parent && m->parent->kind == SymClass && NamesMatchIgnoringTilde(m->name, m->parent->name)) {
+    SymbolRecord* holder = m->parent;
+    if (holder && holder->kind == SymClass && NamesMatchIgnoringTilde(m->name, holder->name)) {
         SetErrorAtToken(s.error, kExplicitConstructorCall, s.name);
         return Fail(s);
     }
@@ -119,13 +124,13 @@ ParseOutcome ReadNamespaceMember(UsingState& s) {
         s.error.relatedSymbol = qualifier;
         return Fail(s);
     }
-    return ReadMemberName(s, qualifier, LookupInherited);
+    return ReadMemberName(s, qualifier);
 }
 
 // The ";" that ends the statement (5 otherwise).
 ParseOutcome ReadSemicolon(UsingState& s) {
     ParseOutcome r = ReadExpectedToken(s.error, s.consumed, PunctSemicolon, ";");
-    return r == 1 ? Fail(s) : r;
+    return r > 0 ? Fail(s) : r;
 }
 
 // Enters what a using-declaration names: a member record in a class, the
@@ -134,7 +139,7 @@ ParseOutcome ReadSemicolon(UsingState& s) {
 ParseOutcome EnterUsingDeclaration(UsingState& s, bool classForm) {
     if (NameClashesWithClassOrBase(s.name, s.scope, s.error) ||
         NameExistsInScope(s.name, s.scope, s.error))
-        return ReportDiagnostic(s.error) ? ParseStop : 1;
+        return ReportDiagnostic(s.error) ? ParseStop : Handled;
     if (!classForm) {
         s.scope->recordList.push_back(s.found);
         return Continue;
@@ -147,13 +152,9 @@ ParseOutcome EnterUsingDeclaration(UsingState& s, bool classForm) {
 
 // After "using": a using-declaration of either form.
 ParseOutcome ParseUsingDeclaration(UsingState& s) {
-    bool classForm = false;
-    ParseOutcome r = 2;
-    if (s.scope->kind == SymClass) {
-        r = ReadClassMember(s);
-        classForm = r != 2;
-    }
-    if (r == 2) r = ReadNamespaceMember(s);
+    ParseOutcome r = s.scope->kind == SymClass ? ReadClassMember(s) : NoBaseQualifier;
+    const bool classForm = r != NoBaseQualifier;
+    if (!classForm) r = ReadNamespaceMember(s);
     if (r != Continue) return r;
     if ((r = ReadSemicolon(s)) != Continue) return r;
     return EnterUsingDeclaration(s, classForm);

@@ -112,7 +112,9 @@ inline void PrintScope(const SymbolRecord& scope, const std::string& indent,
             PrintScope(r, indent + "  ", out);
             out.push_back(indent + "}");
             break;
-        case SymTypedef: out.push_back(indent + "typedef " + Declaration(r.type, r.name) + ";"); break;
+        case SymTypedef:
+            out.push_back(indent + "typedef " + Declaration(r.type, r.name) + ";");
+            break;
         case SymEnum:
             out.push_back(indent + "enum " + r.name +
                           (r.state ? " { " + EnumeratorsOf(scope, r) + " };" : ";"));
@@ -130,7 +132,8 @@ inline void PrintScope(const SymbolRecord& scope, const std::string& indent,
     for (const SymbolRecord* n : scope.usingDirectives)
         out.push_back(indent + "using namespace " + n->name + ";");
     for (const SymbolRecord* m : scope.recordList)
-        out.push_back(indent + "using " + (m->parent ? m->parent->name : "") + "::" + m->name + ";");
+        out.push_back(indent + "using " + (m->parent ? m->parent->name : "") + "::" + m->name +
+                      ";");
 }
 
 inline std::vector<std::string> Tree(const SymbolRecord& scope = GlobalSpace) {
