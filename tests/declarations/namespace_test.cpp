@@ -84,7 +84,8 @@ TEST_F(NamespaceTest, TheFlagIsRaisedOnlyInsideTheBlock) {
 }
 
 // An unclosed block, and a block left by a stop, leave no C linkage behind for
-// the next compile in the same process, as the driver resets between them.
+// the next compile in the same process; each compile runs between two resets
+// of every table, as the driver runs it.
 TEST_F(NamespaceTest, NextCompileStartsWithoutCLinkage) {
     struct Case {
         const char* text;
@@ -93,18 +94,26 @@ TEST_F(NamespaceTest, NextCompileStartsWithoutCLinkage) {
     } cases[] = {
         {"extern \"C\" {\nvoid f(int);", 0, ParseEnd},
         {"extern \"C\" {\nvoid f(int); int ;", 1, ParseStop},
-        {"extern \"C\" { namespace N {\nvoid f(int);", 0, ParseEnd},
+        {"extern \"C\" { namespace N { }\nvoid f(int);", 0, ParseEnd},
     };
     for (const Case& c : cases) {
         HostAnswer = c.answer;
-        EXPECT_EQ(Compile(c.text), c.outcome) << c.text;
+        ResetAsTheDriverDoes();
+        EXPECT_EQ(ParseUnit(c.text), c.outcome) << c.text;
+        const SymbolRecord* f = FindChildByName(GlobalSpace, "f");
+        ASSERT_NE(f, nullptr) << c.text;
+        EXPECT_EQ(f->flags, FlagCLinkage) << c.text;
         EXPECT_EQ(GlobalSpace.flags, 0u) << c.text;
+        ResetAsTheDriverDoes();
+
         HostAnswer = 0;
-        EXPECT_EQ(Compile("void g(int); void g(double);"), ParseParsed) << c.text;
+        Delivery.clear();
+        EXPECT_EQ(ParseUnit("void g(int); void g(double);"), ParseParsed) << c.text;
         EXPECT_EQ(Tree(), (std::vector<std::string>{"void _cdecl g(int);",
                                                     "void _cdecl g(double);"}))
             << c.text;
         EXPECT_EQ(Reports(), std::vector<std::string>{}) << c.text;
+        ResetAsTheDriverDoes();
     }
 }
 
