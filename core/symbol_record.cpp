@@ -281,6 +281,8 @@ void ResetGlobalSpace() {
     GlobalSpace.definitionFile = -1;
     GlobalSpace.definitionLine = -1;
     GlobalSpace.parent = nullptr;
+    // A C-linkage block left open by an unfinished compile must not reach the next one.
+    GlobalSpace.flags = 0;
 }
 
 void ResetCoreTables() {

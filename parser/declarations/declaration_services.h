@@ -69,3 +69,23 @@ ParseOutcome ReadFirstArrayBound(SymbolRecord* scope, ErrorRecord& error, ExprNo
 // with the code stored (the caller places the error).
 bool CheckOperatorFunctionDeclaration(const TypeDesc& type, ErrorRecord& error, const char* name,
                                       SymbolRecord* cls);
+
+// ---- namespace-level constructs: namespaces, C-linkage blocks, using, typedefs, enums
+// Each takes the scope it stands in and an error record, and returns 0 parsed;
+// a positive count when the input is not this construct (its tokens given back,
+// the reason in `error`); -1 stop; -3 end of input or a fatal error reported.
+
+// "namespace" [name] "{" members "}"; an anonymous namespace's members go to `scope`.
+ParseOutcome ParseNamespaceDefinition(SymbolRecord* scope, ErrorRecord& error);
+// "extern" "C" "{" members "}": the global space carries the C-linkage flag meanwhile.
+ParseOutcome ParseExternCBlock(SymbolRecord* scope, ErrorRecord& error);
+// "using" "namespace" name ";" or "using" qualified-name ";", at namespace or class scope.
+ParseOutcome ParseUsing(SymbolRecord* scope, ErrorRecord& error);
+// "typedef" decl-specifiers declarator {"," declarator} ";".
+ParseOutcome ParseTypedef(SymbolRecord* scope, ErrorRecord& error);
+// An enum definition followed by ";".
+ParseOutcome ParseEnumDefinitionStatement(SymbolRecord* scope, ErrorRecord& error);
+// "enum" name ";": finds or forward-declares the enum.
+ParseOutcome ParseEnumDeclaration(SymbolRecord* scope, ErrorRecord& error);
+// The template statement the member loops try.
+ParseOutcome ParseTemplateDeclaration(SymbolRecord* scope, ErrorRecord& error);
