@@ -19,8 +19,18 @@ ParseOutcome MemberDeclaration(SymbolRecord* cls, ErrorRecord& error) {
 
 // The member forms, in the order they are tried.
 const MemberAlternative MemberAlternatives[] = {
-    ParseClassDefinitionStatement, ParseClassDeclaration,  ParseAccessSpecifier,
-    ParseAccessDeclaration,        ParseFriendDeclaration, MemberDeclaration,
+    ParseClassDefinitionStatement,
+    ParseClassDeclaration,
+    ParseTemplateDeclaration,
+    ParseEnumDefinitionStatement,
+    ParseEnumDeclaration,
+    ParseTypedef,
+    ParseUsing,
+    ParseAccessSpecifier,
+    ParseAccessDeclaration,
+    ParseFriendDeclaration,
+    ParseTypenameDeclaration,
+    MemberDeclaration,
 };
 
 // What one round of the member loop ended with, besides a negative outcome.

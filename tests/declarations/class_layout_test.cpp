@@ -97,3 +97,22 @@ TEST_F(ClassParserTest, ParsedVirtualBaseIsPlacedAfterTheNonVirtualPart) {
     EXPECT_EQ(b->address, 12);
     EXPECT_TRUE(Delivery.empty());
 }
+
+TEST_F(ClassParserTest, ClassBodiesHoldEnumsTypedefsAndUsingDeclarations) {
+    EXPECT_EQ(ParseUnit("struct B { int x; int y; };"
+                        "struct D : B { enum E { A, C = 5 }; typedef E Kind; Kind k;"
+                        " private: using B::x; };"),
+              ParseEnd);
+    SymbolRecord* d = Child(GlobalSpace, "D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(Child(*d, "E"), nullptr);
+    SymbolRecord* kind = Child(*d, "Kind");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->kind, SymTypedef);
+    SymbolRecord* used = Child(*d, "x");
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->kind, SymUsingDeclaration);
+    EXPECT_EQ(used->access, AccessPrivate);
+    EXPECT_EQ(MemberPlaces(*d), "k@8");  // after B's x and y
+    EXPECT_TRUE(Delivery.empty());
+}
