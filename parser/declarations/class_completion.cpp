@@ -17,6 +17,12 @@
 
 namespace {
 
+// The most entries the slot table and the virtual-base table may hold. Copies
+// of slot blocks and virtual-base blocks double with every level of stacked
+// diamonds and virtual chains; a class that would pass either bound is refused
+// (12) and completed without its bases, so later classes stay small.
+constexpr uint64_t TableEntryLimit = 1u << 20;
+
 // The state of one completion.
 struct Completion {
     SymbolRecord& k;
@@ -301,6 +307,32 @@ ParseOutcome LayOut(Completion& c) {
     return PlaceVirtualBaseSubObjects(c);
 }
 
+// Entries the class's completion may add to the slot table, at most: every
+// base's block twice (a first and a second copy) and one per own virtual
+// function.
+uint64_t SlotEntriesNeeded(const SymbolRecord& k) {
+    uint64_t needed = 0;
+    for (const BaseEntry& e : k.bases)
+        if (e.baseClass && e.baseClass != &k) needed += 2ull * e.baseClass->slotCount;
+    for (const SymbolRecord& child : k.children)
+        if (child.kind == SymVariable && (child.flags & FlagVirtual)) ++needed;
+    return needed;
+}
+
+// 12 when the class's blocks would not fit the tables; the class then loses
+// its bases (the compile has failed; what follows stays bounded).
+ParseOutcome CheckTableSizes(Completion& c) {
+    SymbolRecord& k = c.k;
+    uint64_t slots = VtableSlotTable.size() + SlotEntriesNeeded(k);
+    uint64_t entries = VirtualBaseTable.size() + static_cast<uint64_t>(k.virtualBaseEntryCount);
+    if (slots <= TableEntryLimit && entries <= TableEntryLimit) return ParseParsed;
+    k.bases.clear();
+    k.slotCount = 0;
+    k.virtualBaseEntryCount = 0;
+    k.hasVirtualBases = 0;
+    return RefuseSize(c, slots > TableEntryLimit ? slots : entries);
+}
+
 }  // namespace
 
 ParseOutcome CompleteClass(SymbolRecord* cls, uint8_t instanceFlag) {
@@ -312,6 +344,7 @@ ParseOutcome CompleteClass(SymbolRecord* cls, uint8_t instanceFlag) {
     k.firstSlot = static_cast<uint32_t>(VtableSlotTable.size());
     k.firstVirtualBaseEntry = static_cast<uint32_t>(VirtualBaseTable.size());
     if (k.address < 0) k.address = 0;
+    if (CheckTableSizes(c) == ParseStop) return ParseStop;
     if (LayOut(c) == ParseStop) return ParseStop;
     if (DecideAbstractness(k) == ParseStop) return ParseStop;
     if (FixSize(c) == ParseStop) return ParseStop;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/diagnostic_codes.h"
 #include "core/vtable_slots.h"
 #include "parser/declarations/declaration_tables.h"
 
@@ -115,4 +116,35 @@ TEST_F(ClassParserTest, ClassBodiesHoldEnumsTypedefsAndUsingDeclarations) {
     EXPECT_EQ(used->access, AccessPrivate);
     EXPECT_EQ(MemberPlaces(*d), "k@8");  // after B's x and y
     EXPECT_TRUE(Delivery.empty());
+}
+
+// Stacked diamonds (each level's two classes derive virtually from the level
+// below) and long virtual chains double their table blocks with every level:
+// past the tables' bound each further class is refused with 12, and the
+// compile ends in bounded time and memory.
+TEST_F(ClassParserTest, TableBlocksThatDoubleEveryLevelEndInRefusals) {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {{"diamonds", "struct L0 { virtual void f(); int a; };"},
+                 {"chain", "struct L0 { virtual void f(); int a; };"}};
+    for (int k = 1; k <= 40; ++k) {
+        std::string n = std::to_string(k), below = "L" + std::to_string(k - 1);
+        cases[0].text += "struct X" + n + " : virtual " + below + " { int x; };" +
+                         "struct Y" + n + " : virtual " + below + " { };" +
+                         "struct L" + n + " : X" + n + ", Y" + n + " { };";
+    }
+    for (int k = 1; k <= 1000; ++k)
+        cases[1].text += "struct L" + std::to_string(k) + " : virtual L" + std::to_string(k - 1) +
+                         " { virtual void g" + std::to_string(k) + "(); };";
+    for (const Case& c : cases) {
+        ResetCoreTables();
+        ResetDeclarationTables();
+        Delivery.clear();
+        EXPECT_EQ(ParseUnit(c.text), ParseEnd) << c.what;
+        ASSERT_FALSE(Delivery.empty()) << c.what;
+        for (const Delivered& d : Delivery) EXPECT_EQ(d.code, kBadArraySize) << c.what;
+        // the bound, plus the own slots of refused classes (one per source line)
+        EXPECT_LE(VtableSlotTable.size(), (1u << 20) + 1000) << c.what;
+    }
 }
