@@ -67,7 +67,7 @@ void UnreadTokens(size_t n, const Token* first) {
 ParseOutcome GiveBackTokensSince(std::vector<Token>& consumed, size_t mark) {
     if (mark >= consumed.size()) return 0;
     size_t n = consumed.size() - mark;
-    UnreadTokens(n, consumed.data() + mark);
+    MoveBackTokens(Preprocessor, consumed.data() + mark, n);
     consumed.resize(mark);
     return static_cast<ParseOutcome>(n);
 }
