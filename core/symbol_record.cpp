@@ -199,6 +199,13 @@ SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name
     return it == scope.nameMap.end() ? nullptr : it->second.first;
 }
 
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const char* name) {
+    if (!name) return nullptr;
+    static std::string key;  // keeps its storage from one lookup to the next
+    key.assign(name);
+    return FindChildByName(scope, key);
+}
+
 SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
                              EnumeratorEntry* entry) {
     for (const EnumeratorEntry& e : scope.enumerators) {

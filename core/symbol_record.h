@@ -197,6 +197,8 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child);
 // when recursive). Only children whose parent is the scope join a chain.
 void RebuildChildNameMap(SymbolRecord& r, bool recursive);
 SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name);
+// The same for a null-terminated name, without making a string of it each time.
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const char* name);
 // The first enumerator of that name in the scope: copies it to `entry` when given
 // and returns its enum; null when none.
 SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
