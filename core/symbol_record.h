@@ -204,12 +204,13 @@ SymbolRecord* FindChildByName(const SymbolRecord& scope, const char* name);
 SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
                              EnumeratorEntry* entry);
 SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name);
-// The next record after r in its parent's child list with the same name (walks overloads).
+// The next record after r in its parent's child list with the same name (walks
+// overloads): one step along r's overload chain, or a walk of the list for a
+// record outside its parent's chains.
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
-// r and every later record of r's name in its parent's child list, in list order,
-// found in one walk of the list (r alone when it has no place there). Walking an
-// overload set this way costs one pass, where FindMemberNodeByName steps cost one
-// pass each.
+// r and every later record of r's name in its parent's child list, in list order
+// (r alone when it has no place there); along the chain, in time proportional
+// to the overload set.
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
