@@ -303,7 +303,7 @@ ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
                               SymbolRecord* friendRecord, SymbolRecord* instance,
                               uint8_t classBody) {
     DeclarationState s{scope, error, statements, destructions, friendRecord, instance,
-                       classBody, {}};
+                       classBody};
     const size_t statementsAtEntry = statements ? statements->size() : 0;
     TypeDesc specifierType;
     uint32_t specifierFlags = 0;
