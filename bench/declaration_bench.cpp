@@ -91,7 +91,7 @@ void BM_OneMoreOverload(benchmark::State& state) {
             state.SkipWithError("the new overload was not declared");
             break;
         }
-        GlobalSpace.children.pop_back();  // the name map holds the first overload only
+        RemoveChildRecord(GlobalSpace, GlobalSpace.children.back());
     }
     ResetCoreTables();
     state.SetComplexityN(n);

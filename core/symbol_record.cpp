@@ -114,6 +114,35 @@ void DestroySymbolRecord(SymbolRecord& r) {
     r.name.clear();
 }
 
+namespace {
+// Puts the child, now the last of the scope's list, at the end of its name's chain.
+void LinkAtChainEnd(SymbolRecord& scope, SymbolRecord& child) {
+    ChildNameEntry& entry = scope.nameMap[child.name];
+    child.sameName.scope = &scope;
+    child.sameName.previous = entry.last;
+    child.sameName.next = nullptr;
+    if (entry.last) entry.last->sameName.next = &child;
+    entry.last = &child;
+}
+
+// Leaves the child outside every chain.
+void ClearChainPlace(SymbolRecord& child) {
+    child.sameName.scope = nullptr;
+    child.sameName.previous = nullptr;
+    child.sameName.next = nullptr;
+}
+
+// Takes the child out of its chain in `scope`, keeping the entry's end right.
+void UnlinkFromChain(ChildNameEntry& entry, SymbolRecord& scope, SymbolRecord& child) {
+    SameNameLinks& links = child.sameName;
+    if (links.scope != &scope) return;
+    if (links.previous) links.previous->sameName.next = links.next;
+    if (links.next) links.next->sameName.previous = links.previous;
+    if (entry.last == &child) entry.last = links.previous;
+    ClearChainPlace(child);
+}
+}  // namespace
+
 SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::string& name) {
     scope.children.emplace_back();
     SymbolRecord& child = scope.children.back();
@@ -121,11 +150,30 @@ SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::s
     child.name = name;
     child.parent = &scope;
     child.access = scope.defaultAccess;
+    LinkAtChainEnd(scope, child);
     return child;
 }
 
 void EnterChildName(SymbolRecord& scope, SymbolRecord& child) {
-    scope.nameMap.emplace(child.name, &child);  // an existing entry stays
+    ChildNameEntry& entry = scope.nameMap[child.name];
+    if (!entry.first) entry.first = &child;  // an entered child stays
+}
+
+void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
+    auto mapped = scope.nameMap.find(child.name);
+    if (mapped != scope.nameMap.end()) {
+        ChildNameEntry& entry = mapped->second;
+        if (entry.first == &child) entry.first = nullptr;
+        UnlinkFromChain(entry, scope, child);
+        if (!entry.first && !entry.last) scope.nameMap.erase(mapped);
+    }
+    // A record removed is usually one just appended: searched from the end.
+    for (auto it = scope.children.end(); it != scope.children.begin();) {
+        if (&*--it != &child) continue;
+        DestroySymbolRecord(*it);
+        scope.children.erase(it);
+        return;
+    }
 }
 
 void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
@@ -137,6 +185,10 @@ void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
         pending.pop_back();
         scope.nameMap.clear();
         for (SymbolRecord& child : scope.children) {
+            // A copied child still naming its source's parent is no member
+            // of this list's chains, as the list walk does not find it there.
+            if (child.parent == &scope) LinkAtChainEnd(scope, child);
+            else ClearChainPlace(child);
             EnterChildName(scope, child);
             if (recursive) pending.push_back(&child);
         }
@@ -145,7 +197,14 @@ void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
 
 SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name) {
     auto it = scope.nameMap.find(name);
-    return it == scope.nameMap.end() ? nullptr : it->second;
+    return it == scope.nameMap.end() ? nullptr : it->second.first;
+}
+
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const char* name) {
+    if (!name) return nullptr;
+    static std::string key;  // keeps its storage from one lookup to the next
+    key.assign(name);
+    return FindChildByName(scope, key);
 }
 
 SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
@@ -186,8 +245,20 @@ SymbolRecord* FindNextSibling(const SymbolRecord& r, Match matches) {
 }
 }  // namespace
 
+namespace {
+// Whether r's overload chain is the one of its parent's list: then the chain
+// holds every same-named record of the list in list order.
+bool ChainedInParent(const SymbolRecord& r) {
+    return r.parent && r.sameName.scope == r.parent;
+}
+}  // namespace
+
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r) {
     std::vector<SymbolRecord*> records{&r};
+    if (ChainedInParent(r)) {
+        for (SymbolRecord* s = r.sameName.next; s; s = s->sameName.next) records.push_back(s);
+        return records;
+    }
     std::list<SymbolRecord>::iterator it;
     if (!FindPlaceInParent(r, it)) return records;
     for (++it; it != r.parent->children.end(); ++it)
@@ -196,6 +267,7 @@ std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r) {
 }
 
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
+    if (ChainedInParent(r)) return r.sameName.next;
     return FindNextSibling(r, [&](const SymbolRecord& s) { return s.name == r.name; });
 }
 

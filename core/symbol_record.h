@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/deep_ptr.h"
@@ -99,6 +100,26 @@ private:
     static void CopyTrees(ChildList& target, const ChildList& source);
 };
 
+// A record's place in the overload chain of the scope whose child list holds
+// it: the same-named children of that list, in list order. Only
+// AppendChildRecord, RemoveChildRecord and RebuildChildNameMap set it; a copied
+// record starts outside any chain, and assigning a record keeps the target's
+// place (a listed record's name does not change).
+struct SameNameLinks {
+    SymbolRecord* scope = nullptr;     // the scope of the chain; null outside any chain
+    SymbolRecord* previous = nullptr;  // the same-named child before, null for the first
+    SymbolRecord* next = nullptr;      // the same-named child after, null for the last
+    SameNameLinks() = default;
+    SameNameLinks(const SameNameLinks&) {}
+    SameNameLinks& operator=(const SameNameLinks&) { return *this; }
+};
+
+// The name map's entry for one name among a scope's children.
+struct ChildNameEntry {
+    SymbolRecord* first = nullptr;  // the first child entered under the name; null when none
+    SymbolRecord* last = nullptr;   // the end of the name's overload chain; null when none
+};
+
 struct SymbolRecord {
     uint32_t kind = SymGlobalSpace;
     uint32_t access = AccessPublic;
@@ -111,9 +132,11 @@ struct SymbolRecord {
     std::vector<BaseEntry> bases;
     // Children by value in declaration order; a std::list so they never move.
     // A copied record's children keep their parent pointers and its name map
-    // still points at the source's children until RebuildChildNameMap.
+    // still points at the source's children until RebuildChildNameMap, which
+    // also comes before anything is appended to a list replaced wholesale.
     ChildList children;
-    std::map<std::string, SymbolRecord*> nameMap;  // first child of each name
+    std::unordered_map<std::string, ChildNameEntry> nameMap;  // by child name
+    SameNameLinks sameName;            // the place among the parent's same-named children
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
     uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
     uint32_t unionFlag = 0;
@@ -163,25 +186,32 @@ struct ClassRegistration {
 void ConstructSymbolRecord(SymbolRecord& r);
 // Frees the pending body, the value node, the lists and the whole subtree.
 void DestroySymbolRecord(SymbolRecord& r);
-// Appends a child to `scope` with the scope's default access and parent set; the
-// name map is not touched.
+// Appends a child to `scope` with the scope's default access and parent set, at
+// the end of its name's overload chain; FindChildByName does not see it before
+// EnterChildName.
 SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::string& name);
-// Enters child under its name unless the name is already mapped.
+// Enters child under its name unless a child is already entered under it.
 void EnterChildName(SymbolRecord& scope, SymbolRecord& child);
-// Rebuilds the name map from the child list (children's maps first when recursive).
+// Destroys the child and takes it out of the scope's list, chain and name map.
+void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child);
+// Rebuilds the name map and the overload chains from the child list (below too
+// when recursive). Only children whose parent is the scope join a chain.
 void RebuildChildNameMap(SymbolRecord& r, bool recursive);
 SymbolRecord* FindChildByName(const SymbolRecord& scope, const std::string& name);
+// The same for a null-terminated name, without making a string of it each time.
+SymbolRecord* FindChildByName(const SymbolRecord& scope, const char* name);
 // The first enumerator of that name in the scope: copies it to `entry` when given
 // and returns its enum; null when none.
 SymbolRecord* FindEnumerator(const SymbolRecord& scope, const std::string& name,
                              EnumeratorEntry* entry);
 SymbolRecord* FindInSymbolList(const SymbolRecord& r, const std::string& name);
-// The next record after r in its parent's child list with the same name (walks overloads).
+// The next record after r in its parent's child list with the same name (walks
+// overloads): one step along r's overload chain, or a walk of the list for a
+// record outside its parent's chains.
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
-// r and every later record of r's name in its parent's child list, in list order,
-// found in one walk of the list (r alone when it has no place there). Walking an
-// overload set this way costs one pass, where FindMemberNodeByName steps cost one
-// pass each.
+// r and every later record of r's name in its parent's child list, in list order
+// (r alone when it has no place there); along the chain, in time proportional
+// to the overload set.
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).

@@ -49,6 +49,7 @@ uint32_t HashText(const char* text, size_t length) {
 // there (or the next free slot after it), TokenUnset when empty.
 struct KindTable {
     TokenKind slots[SlotCount] = {};
+    uint8_t lengths[SlotCount] = {};  // the length of each slot's text
 
     KindTable() {
         for (size_t i = 0; i < KeywordCount; ++i)
@@ -57,9 +58,11 @@ struct KindTable {
             Insert(PunctuatorTexts[i], static_cast<TokenKind>(PunctOpenParen + i));
     }
     void Insert(const char* text, TokenKind kind) {
-        uint32_t slot = HashText(text, std::strlen(text)) & (SlotCount - 1);
+        size_t length = std::strlen(text);
+        uint32_t slot = HashText(text, length) & (SlotCount - 1);
         while (slots[slot] != TokenUnset) slot = (slot + 1) & (SlotCount - 1);
         slots[slot] = kind;
+        lengths[slot] = static_cast<uint8_t>(length);
     }
     // The kind whose text is exactly `text`, or TokenUnset.
     TokenKind Find(const char* text, size_t length) const {
@@ -67,8 +70,7 @@ struct KindTable {
         for (;;) {
             TokenKind kind = slots[slot];
             if (kind == TokenUnset) return TokenUnset;
-            const char* candidate = TokenKindText(kind);
-            if (std::strlen(candidate) == length && std::memcmp(candidate, text, length) == 0)
+            if (lengths[slot] == length && std::memcmp(TokenKindText(kind), text, length) == 0)
                 return kind;
             slot = (slot + 1) & (SlotCount - 1);
         }

@@ -115,7 +115,15 @@ int32_t LexOperator(PreprocessorState& state, Token& out, int32_t c) {
     return failed ? LexedError : LexedToken;
 }
 
-bool IsOperatorStart(int32_t c) { return c > 0 && c < 128 && std::strchr("!%*/=^&+|:-<>", c); }
+bool IsOperatorStart(int32_t c) {
+    switch (c) {
+    case '!': case '%': case '*': case '/': case '=': case '^': case '&':
+    case '+': case '|': case ':': case '-': case '<': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Error 234 at the opening quote of a literal.
 int32_t UnterminatedLiteral(PreprocessorState& state, const Token& out) {

@@ -22,14 +22,23 @@ constexpr int32_t LexedMacroName = 3;     // the state's pendingMacro holds the 
 constexpr int32_t LexedError = -2;        // error stored in the state's error record
 constexpr int32_t LexedEndOfFile = -3;    // end of the current file
 
-// Reads one source character from the file.
-int32_t ReadSourceChar(SourceBuffer& input);
+// ReadSourceChar after it read `b`: the end of the file or a read error, a CR
+// or a GBK lead byte.
+int32_t ReadSourceCharAfter(SourceBuffer& input, int b);
+// Reads one source character from the file (inline for the common single byte).
+inline int32_t ReadSourceChar(SourceBuffer& input) {
+    int b = input.ReadByte();
+    if (b >= 0 && b != '\r' && (b < 0x81 || b == 0xFF)) return b;
+    return ReadSourceCharAfter(input, b);
+}
+// Byte width of a source character in the file and in columns.
+inline int32_t SourceCharWidth(int32_t c) { return c > 255 ? 2 : 1; }
 // Gives back a character just read by moving the reading position back by its
 // width (2 for a GBK pair, else 1; a CR LF newline re-reads as the LF). End of
 // file and read errors give back nothing.
-void UnreadSourceChar(SourceBuffer& input, int32_t c);
-// Byte width of a source character in the file and in columns.
-int32_t SourceCharWidth(int32_t c);
+inline void UnreadSourceChar(SourceBuffer& input, int32_t c) {
+    if (c >= 0) input.StepBack(SourceCharWidth(c));
+}
 // True for a byte that may start a macro or parameter name: 0x80 or more,
 // a letter, '_' or '$'.
 bool IsIdentStartByte(const char* p);

@@ -1,8 +1,8 @@
 // The macro table: every #define'd macro as a list of body token texts.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/token.h"
@@ -17,8 +17,10 @@ struct MacroDef {
     int32_t line = 0;
 };
 
-// Macro names, ordered byte-wise, to their definitions.
-using MacroMap = std::map<std::string, MacroDef>;
+// Macro names to their definitions, hashed: every identifier is looked up.
+// Entries never move while they stay in the table. The order of a walk over
+// the table is unspecified; a writer that needs a fixed one sorts the names.
+using MacroMap = std::unordered_map<std::string, MacroDef>;
 using MacroEntry = MacroMap::value_type;
 
 extern MacroMap MacroTable;

@@ -36,7 +36,10 @@ public:
     // touching the file, elsewhere by seeking the file and refilling.
     void Seek(long offset);
     // Gives back the last `count` bytes read.
-    void StepBack(long count) { Seek(Tell() - count); }
+    void StepBack(long count) {
+        if (count >= 0 && static_cast<size_t>(count) <= next_) next_ -= static_cast<size_t>(count);
+        else Seek(Tell() - count);
+    }
 
 private:
     // Refills the buffer after its last byte and returns the next byte, or EOF.

@@ -9,8 +9,7 @@ bool IsTrailByte(int b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 }  // namespace
 
-int32_t ReadSourceChar(SourceBuffer& input) {
-    int b = input.ReadByte();
+int32_t ReadSourceCharAfter(SourceBuffer& input, int b) {
     if (b == EOF) return input.HasReadError() ? SourceReadError : SourceEndOfFile;
     if (b == '\r') {
         int next = input.ReadByte();
@@ -25,12 +24,6 @@ int32_t ReadSourceChar(SourceBuffer& input) {
     }
     return b;
 }
-
-void UnreadSourceChar(SourceBuffer& input, int32_t c) {
-    if (c >= 0) input.StepBack(SourceCharWidth(c));
-}
-
-int32_t SourceCharWidth(int32_t c) { return c > 255 ? 2 : 1; }
 
 bool IsIdentStartByte(const char* p) {
     unsigned char b = static_cast<unsigned char>(*p);

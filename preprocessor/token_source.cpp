@@ -54,7 +54,7 @@ int32_t DeliverExpansion(PreprocessorState& state, Token& out) {
     if (!ExpandMacro(state, expansion, 0)) return TokenError;
     if (expansion.empty()) return ReadOn;
     out = std::move(expansion.front());
-    PushBackTokens(state, expansion.data() + 1, expansion.size() - 1);
+    MoveBackTokens(state, expansion.data() + 1, expansion.size() - 1);
     return TokenDelivered;
 }
 
@@ -134,9 +134,21 @@ int32_t GetNextToken(PreprocessorState& state, Token& out) {
     return r;
 }
 
+namespace {
+// The stack given-back tokens go to: the replay's while replaying.
+std::vector<Token>& PushBackTarget(PreprocessorState& state) {
+    return state.replaySource ? state.replayPushBack : state.pushBackStack;
+}
+}  // namespace
+
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n) {
-    std::vector<Token>& target = state.replaySource ? state.replayPushBack : state.pushBackStack;
+    std::vector<Token>& target = PushBackTarget(state);
     for (size_t i = n; i > 0; --i) target.push_back(first[i - 1]);
+}
+
+void MoveBackTokens(PreprocessorState& state, Token* first, size_t n) {
+    std::vector<Token>& target = PushBackTarget(state);
+    for (size_t i = n; i > 0; --i) target.push_back(std::move(first[i - 1]));
 }
 
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
@@ -152,15 +164,16 @@ void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
 }
 
 SavedTokenReplay BeginTokenReplay(const std::vector<Token>& tokens) {
-    const PreprocessorState& state = Preprocessor;
+    PreprocessorState& state = Preprocessor;
     SavedTokenReplay saved;
     saved.source = state.replaySource;
     saved.index = state.replayIndex;
-    if (state.replaySource) saved.pushBack = state.replayPushBack;
+    if (state.replaySource) saved.pushBack = std::move(state.replayPushBack);
     SetTokenReplay(&tokens, 0, nullptr);
     return saved;
 }
 
-void EndTokenReplay(const SavedTokenReplay& saved) {
-    SetTokenReplay(saved.source, saved.index, &saved.pushBack);
+void EndTokenReplay(SavedTokenReplay& saved) {
+    SetTokenReplay(saved.source, saved.index, nullptr);
+    if (saved.source) Preprocessor.replayPushBack = std::move(saved.pushBack);
 }

@@ -25,6 +25,9 @@ int32_t GetNextToken(PreprocessorState& state, Token& out);
 // Gives back n consecutive tokens; they come out again in their order. While
 // replaying they go to the replay's push-back, else to the source's.
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n);
+// PushBackTokens that moves the tokens out of the range, which keeps them
+// only as moved-from tokens.
+void MoveBackTokens(PreprocessorState& state, Token* first, size_t n);
 // Replays `tokens` from `index` with `pending` as its given-back tokens (only
 // when both are set); null `tokens` reads the source files again.
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
@@ -39,5 +42,6 @@ struct SavedTokenReplay {
 // Saves the current replay and starts replaying `tokens` from its first token
 // with nothing given back; the end of `tokens` is the end of input.
 SavedTokenReplay BeginTokenReplay(const std::vector<Token>& tokens);
-// Continues the saved replay exactly where it stood, or the source files.
-void EndTokenReplay(const SavedTokenReplay& saved);
+// Continues the saved replay exactly where it stood, or the source files; the
+// saved push-back moves back into the replay.
+void EndTokenReplay(SavedTokenReplay& saved);

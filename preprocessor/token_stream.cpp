@@ -48,7 +48,32 @@ struct BracketDepths {
     }
 };
 
+// Emptied vectors kept for their storage; a few, none of them huge.
+std::vector<std::vector<Token>> SpareTokenVectors;
+constexpr size_t MaxSpareTokenVectors = 16;
+constexpr size_t MaxSpareTokenCapacity = 4096;
+constexpr size_t FreshTokenCapacity = 32;  // most declarations fit
+
 }  // namespace
+
+std::vector<Token> TakeTokenVector() {
+    std::vector<Token> tokens;
+    if (SpareTokenVectors.empty()) {
+        tokens.reserve(FreshTokenCapacity);
+    } else {
+        tokens = std::move(SpareTokenVectors.back());
+        SpareTokenVectors.pop_back();
+    }
+    return tokens;
+}
+
+void KeepTokenVector(std::vector<Token>&& tokens) {
+    if (SpareTokenVectors.size() >= MaxSpareTokenVectors ||
+        tokens.capacity() > MaxSpareTokenCapacity)
+        return;
+    tokens.clear();
+    SpareTokenVectors.push_back(std::move(tokens));
+}
 
 Token* NextParserToken(std::vector<Token>& consumed) {
     Token token;
@@ -67,7 +92,7 @@ void UnreadTokens(size_t n, const Token* first) {
 ParseOutcome GiveBackTokensSince(std::vector<Token>& consumed, size_t mark) {
     if (mark >= consumed.size()) return 0;
     size_t n = consumed.size() - mark;
-    UnreadTokens(n, consumed.data() + mark);
+    MoveBackTokens(Preprocessor, consumed.data() + mark, n);
     consumed.resize(mark);
     return static_cast<ParseOutcome>(n);
 }

@@ -10,6 +10,12 @@
 // Where the last token delivered to a parser stood.
 extern SourcePosition CurrentTokenPosition;
 
+// An empty vector for the tokens a parse consumes, with the storage of one
+// given back earlier when there is one.
+std::vector<Token> TakeTokenVector();
+// Keeps the vector's storage (not its tokens) for a later TakeTokenVector.
+void KeepTokenVector(std::vector<Token>&& tokens);
+
 // Reads a token and appends it to `consumed`; returns the appended element
 // (valid until the vector changes), or null at end of input or after a
 // preprocessing error (which is then reported and stops all reporting).

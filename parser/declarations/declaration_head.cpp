@@ -77,7 +77,7 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
     for (;;) {
         Token* t = NextParserToken(consumed);
         if (!t) return ParseEnd;
-        Token at = *t;
+        const Token& at = *t;  // valid until `consumed` changes
         TokenKind w = at.kind;
         int newSign = w == KwSigned ? 1 : w == KwUnsigned ? 2 : 0;
         int newSize = w == KwLong ? 1 : w == KwShort ? 2 : 0;
@@ -129,13 +129,13 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
     ParseOutcome extra = 0;
     uint32_t code = 0;
     std::string second;
-    Token at;
+    size_t at = 0;  // index in `consumed` of the token an error is reported at
     for (;;) {
         Token* t = NextParserToken(consumed);
         if (!t) break;
-        at = *t;
-        const std::string& w = at.text;
-        TokenKind k = at.kind;
+        at = consumed.size() - 1;
+        const std::string& w = t->text;  // valid until `consumed` changes
+        TokenKind k = t->kind;
         if (k == KwExplicit) {
             if (!(code = GroupClash(flags, w, second))) flags |= SpecExplicit;
         } else if (k == KwVirtual || k == KwMutable) {
@@ -156,18 +156,17 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
                 if (linkage == 1) {
                     if (scopeKind == SymGlobalSpace) flags |= SpecCLinkage;
                     else {
-                        at = *literal;
+                        at = consumed.size() - 1;
                         code = kExternCOutsideGlobal;
                     }
                 } else if (linkage == 0) {
                     flags |= SpecExtern;
                     GiveBackTokensSince(consumed, consumed.size() - 1);
                 } else {
-                    at = *literal;
                     AssignErrorRecord(error, literalError);
-                    error.file = at.file;
-                    error.line = static_cast<uint32_t>(at.line);
-                    error.column = static_cast<uint32_t>(at.column);
+                    error.file = literal->file;
+                    error.line = static_cast<uint32_t>(literal->line);
+                    error.column = static_cast<uint32_t>(literal->column);
                     return GiveBackTokensSince(consumed, mark);
                 }
             }
@@ -223,7 +222,7 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
             continue;
         }
         if (code) {
-            SetErrorAtToken(error, code, at);
+            SetErrorAtToken(error, code, consumed[at]);
             if (!second.empty()) error.secondText = second;
             return GiveBackTokensSince(consumed, mark);
         }

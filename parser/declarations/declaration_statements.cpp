@@ -32,12 +32,13 @@ struct DeclarationState {
     SymbolRecord* friendRecord;
     SymbolRecord* instance;
     uint8_t classBody;
-    std::vector<Token> consumed;
+    std::vector<Token> consumed = TakeTokenVector();
     bool templateEntryPopped = false;
     bool finished = false;  // the statement has ended (parsed, given back or recovered)
 
     ~DeclarationState() {
         if (instance && !templateEntryPopped) PopTemplateParameterList(1);
+        KeepTokenVector(std::move(consumed));
     }
 };
 
@@ -302,7 +303,7 @@ ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
                               SymbolRecord* friendRecord, SymbolRecord* instance,
                               uint8_t classBody) {
     DeclarationState s{scope, error, statements, destructions, friendRecord, instance,
-                       classBody, {}};
+                       classBody};
     const size_t statementsAtEntry = statements ? statements->size() : 0;
     TypeDesc specifierType;
     uint32_t specifierFlags = 0;

@@ -170,18 +170,6 @@ ParseOutcome CheckNewName(DeclaredName& d, ErrorRecord& error) {
     return ParseParsed;
 }
 
-// Takes a record just created back out of its owner.
-void RemoveCreatedRecord(SymbolRecord& owner, SymbolRecord* record) {
-    auto mapped = owner.nameMap.find(record->name);
-    if (mapped != owner.nameMap.end() && mapped->second == record) owner.nameMap.erase(mapped);
-    for (auto it = owner.children.begin(); it != owner.children.end(); ++it) {
-        if (&*it != record) continue;
-        DestroySymbolRecord(*it);
-        owner.children.erase(it);
-        break;
-    }
-}
-
 // The virtual and pure properties of a new member function.
 ParseOutcome CompleteFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord& r) {
     if (SymbolRecord* base = FindOverriddenVirtualsInBases(&r))
@@ -211,7 +199,7 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
             SetErrorAtToken(error, code, *d.name);
             error.firstText = first.empty() ? d.name->text : first;
             error.secondText = second;
-            if (!d.instance) RemoveCreatedRecord(*d.owner, &r);
+            if (!d.instance) RemoveChildRecord(*d.owner, r);
             d.record = nullptr;
             d.reportAlways = false;
             return ParseWrong;

@@ -233,6 +233,41 @@ TEST(SymbolRecordTest, NameMapHoldsFirstOverloadAndTheChainWalksTheRest) {
     EXPECT_EQ(SameNamedRecordsFrom(ns), (std::vector<SymbolRecord*>{&ns}));  // no parent
 }
 
+TEST(SymbolRecordTest, OverloadChainFollowsRemovalsAndRebuilds) {
+    SymbolRecord ns;
+    ns.kind = SymNamespace;
+    SymbolRecord& f1 = AddFunction(ns, "f", KindInt);
+    SymbolRecord& f2 = AddFunction(ns, "f", KindChar);
+    AppendChildRecord(ns, SymVariable, "g");
+    SymbolRecord& f3 = AddFunction(ns, "f", KindLong);
+    RemoveChildRecord(ns, f2);  // from the middle of the chain
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (std::vector<SymbolRecord*>{&f1, &f3}));
+    SymbolRecord& f4 = AddFunction(ns, "f", KindShort);
+    EXPECT_EQ(FindMemberNodeByName(f3), &f4);
+    RemoveChildRecord(ns, f4);  // the end of the chain: a later child follows f3
+    EXPECT_EQ(FindMemberNodeByName(f3), nullptr);
+    SymbolRecord& f5 = AddFunction(ns, "f", KindShort);
+    EXPECT_EQ(FindMemberNodeByName(f3), &f5);
+    RemoveChildRecord(ns, f1);  // the entered one: the name is no longer found
+    EXPECT_EQ(FindChildByName(ns, "f"), nullptr);
+    EXPECT_EQ(ns.children.size(), 3u);
+    EnterChildName(ns, f3);
+    EXPECT_EQ(FindChildByName(ns, "f"), &f3);
+
+    // A copy's children name the source as parent: no list walk finds them
+    // until their parents are the copy's and the map is rebuilt.
+    SymbolRecord copy = ns;
+    RebuildChildNameMap(copy, false);
+    SymbolRecord& copied = *FindChildByName(copy, "f");
+    EXPECT_NE(&copied, &f3);
+    EXPECT_EQ(FindMemberNodeByName(copied), nullptr);
+    for (SymbolRecord& child : copy.children) child.parent = &copy;
+    RebuildChildNameMap(copy, false);
+    EXPECT_EQ(SameNamedRecordsFrom(copied),
+              (std::vector<SymbolRecord*>{&copied, &copy.children.back()}));
+    EXPECT_EQ(FindMemberNodeByName(f3), &f5);  // the source's chain is untouched
+}
+
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {
     SymbolRecord scope;
     SymbolRecord& first = AppendChildRecord(scope, SymVariable, "first");
