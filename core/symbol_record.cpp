@@ -176,6 +176,21 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
     }
 }
 
+void MoveChildRecord(SymbolRecord& from, ChildList::iterator child, SymbolRecord& to) {
+    SymbolRecord& moved = *child;
+    auto mapped = from.nameMap.find(moved.name);
+    if (mapped != from.nameMap.end()) {
+        ChildNameEntry& entry = mapped->second;
+        if (entry.first == &moved) entry.first = nullptr;
+        UnlinkFromChain(entry, from, moved);
+        if (!entry.first && !entry.last) from.nameMap.erase(mapped);
+    }
+    to.children.splice(to.children.end(), from.children, child);
+    moved.parent = &to;
+    LinkAtChainEnd(to, moved);
+    EnterChildName(to, moved);
+}
+
 void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
     // Each map depends only on its own child list, so the records below are
     // taken from a work list in any order.

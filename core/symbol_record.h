@@ -194,6 +194,10 @@ SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::s
 void EnterChildName(SymbolRecord& scope, SymbolRecord& child);
 // Destroys the child and takes it out of the scope's list, chain and name map.
 void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child);
+// Moves `child` from `from`'s list to the end of `to`'s: it leaves `from`'s
+// name map and overload chain and joins `to`'s (entered under its name unless
+// the name is mapped already).
+void MoveChildRecord(SymbolRecord& from, ChildList::iterator child, SymbolRecord& to);
 // Rebuilds the name map and the overload chains from the child list (below too
 // when recursive). Only children whose parent is the scope join a chain.
 void RebuildChildNameMap(SymbolRecord& r, bool recursive);

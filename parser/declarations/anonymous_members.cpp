@@ -23,10 +23,7 @@ void HoistAnonymousMembers(SymbolRecord& anon, SymbolRecord& scope) {
         auto next = std::next(it);
         if (it->kind == SymVariable) {
             if (IsObjectSymbol(*it)) it->address = it->address - adjustment + base;
-            it->parent = &scope;
-            anon.nameMap.erase(it->name);
-            scope.children.splice(scope.children.end(), anon.children, it);
-            EnterChildName(scope, scope.children.back());
+            MoveChildRecord(anon, it, scope);
         }
         it = next;
     }

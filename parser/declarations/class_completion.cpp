@@ -235,16 +235,6 @@ ParseOutcome FixSize(Completion& c) {
     return ParseParsed;
 }
 
-void RemoveImplicitDestructor(SymbolRecord& k, SymbolRecord* d) {
-    auto named = k.nameMap.find(d->name);
-    if (named != k.nameMap.end() && named->second == d) k.nameMap.erase(named);
-    for (auto child = k.children.begin(); child != k.children.end(); ++child) {
-        if (&*child != d) continue;
-        k.children.erase(child);
-        return;
-    }
-}
-
 // The implicit destructor's epilogue; withdrawn when there is nothing to
 // destroy. One that fills a slot stays, so that no slot loses its function.
 ParseOutcome FinishImplicitDestructor(Completion& c) {
@@ -260,7 +250,7 @@ ParseOutcome FinishImplicitDestructor(Completion& c) {
         return ReportDiagnostic(error) ? ParseStop : ParseParsed;
     }
     if (body.statements.empty() && d->slotPositions.empty()) {
-        RemoveImplicitDestructor(c.k, d);
+        RemoveChildRecord(c.k, *d);
         c.destructor = nullptr;
     }
     return ParseParsed;
