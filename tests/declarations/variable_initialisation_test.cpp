@@ -96,6 +96,11 @@ TEST_F(VariableInitialisationTest, ScalarsGetTheirSectionOffsetAndBytes) {
         {"double d = 2.5;", "d", 2, 0, {0, 0, 0, 0, 0, 0, 4, 0x40}, {}},
         {"char c = 65; short s = -2;", "s", 2, 2, {65, 0, 0xFE, 0xFF}, {}},
         {"int z; const int k = 3; int w = 9;", "w", 2, 0, {9, 0, 0, 0}, {3, 0, 0, 0}},
+        {"int p(6);", "p", 2, 0, {6, 0, 0, 0}, {}},
+        {"const int ca[2] = {1, 2};", "ca", 4, 0, {}, {1, 0, 0, 0, 2, 0, 0, 0}},
+        {"struct M { mutable int m; int n; }; const M cm = {1, 2};", "cm", 2, 0,
+         {1, 0, 0, 0, 2, 0, 0, 0}, {}},
+        {"struct S { int v; }; const S cs;", "cs", 3, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -156,6 +161,25 @@ TEST_F(VariableInitialisationTest, ShortListInFunctionLeavesAssignmentsAndZeroFi
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_[0].initialised, 1);
     EXPECT_EQ(block_->children.front().sectionWord.word, 0u);
+}
+
+TEST_F(VariableInitialisationTest, LocalStringAndParenthesisedValueStayAsStatements) {
+    ASSERT_EQ(ParseLocal("char s[] = \"ab\";"), ParseParsed);
+    ASSERT_EQ(local_.size(), 1u);
+    EXPECT_EQ(local_[0].kind, StmtStringCopy);
+    EXPECT_EQ(local_[0].literalBytes, (std::vector<uint8_t>{'a', 'b'}));
+    ASSERT_EQ(local_[0].children.size(), 1u);
+    EXPECT_EQ(local_[0].children[0].value.symbol, &block_->children.front());
+    EXPECT_EQ(block_->children.front().type.modifiers[0].argument.number, 3);
+
+    local_.clear();
+    events_.clear();
+    ASSERT_EQ(ParseLocal("int n(4);"), ParseParsed);
+    ASSERT_EQ(local_.size(), 1u);
+    EXPECT_EQ(local_[0].value.u32, 2u);  // the "=" operator
+    EXPECT_EQ(local_[0].children[1].value.i32, 4);
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].initialised, 1);
 }
 
 TEST_F(VariableInitialisationTest, ShortAggregateListZeroFillsFromTheNextMember) {
