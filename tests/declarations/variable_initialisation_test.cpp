@@ -320,4 +320,12 @@ TEST_F(VariableInitialisationTest, ExtraElementIsError5WithClosingBraceAsSecondT
     EXPECT_NE(Delivery[0].lines[0].find("}"), std::string::npos);
 }
 
+TEST_F(VariableInitialisationTest, ReferenceIsBoundAtItsDefinition) {
+    ParseGlobalUnit("int x; int& r = x;");
+    EXPECT_EQ(Codes(), std::vector<int32_t>{});
+    EXPECT_EQ(Var("r").sectionWord.word, 3u);
+    ASSERT_EQ(GlobalConstructorList.size(), 1u);
+    EXPECT_EQ(GlobalConstructorList[0].children[0].value.symbol, &Var("r"));
+}
+
 }  // namespace
