@@ -75,7 +75,8 @@ uint32_t SizeOfBase(const TypeDesc& t) {
     }
 }
 
-// The index of the lowest set bit, 0 for no bit.
+}  // namespace
+
 uint32_t LowestSetBit(uint32_t mask) {
     uint32_t bit = 0;
     while (mask && !(mask & 1u)) {
@@ -84,8 +85,6 @@ uint32_t LowestSetBit(uint32_t mask) {
     }
     return bit;
 }
-
-}  // namespace
 
 uint32_t GetBasicTypeCode(const TypeDesc& t) {
     return t.category == CategoryFundamental && IsPlainOrCv(t.modifiers) ? t.base.word : 0;

@@ -45,6 +45,8 @@ SymbolRecord* GetMemberPointerClass(const TypeDesc& t);
 bool IsReferenceType(const TypeDesc& t);
 // 2 when the first modifier is an array, else 0.
 uint32_t IsArrayType(const TypeDesc& t);
+// The index of the lowest set bit of a mask, 0 for no bit.
+uint32_t LowestSetBit(uint32_t mask);
 // A bit field's width after at most one cv, negated when its base is not int; 0 otherwise.
 int32_t GetBitFieldWidth(const TypeDesc& t);
 // The length of a char array ([array, cv?] of char or unsigned char), -1 unbounded; else -2.

@@ -70,6 +70,11 @@ ParseOutcome MergeParameters(DeclaredName& d, ErrorRecord& error, SymbolRecord& 
     return ParseParsed;
 }
 
+bool OuterBoundOpen(const TypeDesc& t) {
+    return !t.modifiers.empty() && t.modifiers.front().kind == ModArray &&
+           t.modifiers.front().argument.number == UnknownArrayBound;
+}
+
 // A variable declarator meeting an earlier variable F.
 ParseOutcome RedeclareVariable(DeclaredName& d, ErrorRecord& error, SymbolRecord& f) {
     if (d.owner->kind == SymClass && d.owner != d.scope && !(f.flags & FlagStatic)) {
@@ -83,6 +88,9 @@ ParseOutcome RedeclareVariable(DeclaredName& d, ErrorRecord& error, SymbolRecord
     // A definition after declarations marks the record defined, so that a
     // second definition is refused rather than given storage twice.
     if (!d.onlyDeclares) f.state = 1;
+    // A definition gives an array declared with an open bound its size.
+    if (!d.onlyDeclares && OuterBoundOpen(f.type) && !OuterBoundOpen(*d.type))
+        f.type.modifiers.front().argument = d.type->modifiers.front().argument;
     d.record = &f;
     return ParseParsed;
 }
@@ -150,11 +158,6 @@ ParseOutcome CheckEarlierRecord(DeclaredName& d, ErrorRecord& error, SymbolRecor
         return ParseWrong;
     }
     return function ? RedeclareFunction(d, error, f) : RedeclareVariable(d, error, f);
-}
-
-bool OuterBoundOpen(const TypeDesc& t) {
-    return !t.modifiers.empty() && t.modifiers.front().kind == ModArray &&
-           t.modifiers.front().argument.number == UnknownArrayBound;
 }
 
 // A name not found in the owner (or a new overload): the checks before creating it.

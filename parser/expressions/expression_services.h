@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/error_record.h"
 #include "core/expr_node.h"
+#include "core/parse_outcome.h"
+#include "core/token.h"
 #include "core/symbol_record.h"
 #include "core/type_desc.h"
 
@@ -36,3 +39,11 @@ uint32_t ComputeBaseOffsetAlongPath(const std::vector<SymbolRecord*>& path,
 // otherwise the overload resolution's result (0 chosen).
 int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,
                              SymbolRecord** constructor, SymbolRecord* scope);
+// Reads the optional "(" arguments ")" after a declared object or type-id of
+// `type` and chooses its constructor: 0 chosen (the constructor, or null for a
+// non-class type or a member-wise copy; the arguments in `arguments`), 1 with
+// nothing consumed when a class has no constructor for an empty argument list,
+// -2 with the error stored (without line unless placed), -1 and -3 passed up.
+ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, ErrorRecord& error,
+                                 SymbolRecord** constructor, std::vector<ExprNode>& arguments,
+                                 std::vector<Token>& consumed);

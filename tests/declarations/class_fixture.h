@@ -36,8 +36,10 @@ protected:
     }
 
     // The declaration loop of a unit in `scope` until the input ends: the
-    // outcome that ended it (-3 at the end of input).
-    static ParseOutcome ParseDeclarations(SymbolRecord* scope) {
+    // outcome that ended it (-3 at the end of input). The declarations'
+    // statements go to `list` when given.
+    static ParseOutcome ParseDeclarations(SymbolRecord* scope,
+                                          std::vector<ExprNode>* list = nullptr) {
         using Alternative = ParseOutcome (*)(SymbolRecord*, ErrorRecord&);
         const Alternative alternatives[] = {ParseClassDefinitionStatement, ParseClassDeclaration};
         std::vector<ExprNode> statements;
@@ -49,7 +51,8 @@ protected:
                 KeepFurthestError(r, scratch, furthest, kept);
             }
             if (r > 0) {
-                r = ParseDeclaration(scope, scratch, &statements, nullptr, nullptr, nullptr, 0);
+                r = ParseDeclaration(scope, scratch, list ? list : &statements, nullptr, nullptr,
+                                     nullptr, 0);
                 if (r > 0) KeepFurthestError(r, scratch, furthest, kept);
             }
             if (r < 0) return r;

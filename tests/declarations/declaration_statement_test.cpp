@@ -78,7 +78,7 @@ TEST_F(DeclarationStatementTest, UnitsLeaveTheirSymbolTrees) {
          {"void _cdecl f(int) | kind 2 flags 0x0 state 0",
           "void _cdecl f(double) | kind 2 flags 0x0 state 0"}},
         {"extern int x; int x;", {"int x | kind 2 flags 0x4 state 1"}},
-        {"extern int a[]; int a[5];", {"int a[] | kind 2 flags 0x4 state 1"}},
+        {"extern int a[]; int a[5];", {"int a[5] | kind 2 flags 0x4 state 1"}},
         {"static x;", {"int x | kind 2 flags 0x80 state 1"}},
         {"int main();", {"int _cdecl main(void) | kind 2 flags 0x100 state 0"}},
         {"void g(); void g() {}", {"void _cdecl g(void) | kind 2 flags 0x0 state 1"}},

@@ -1,0 +1,371 @@
+// The variable step of a declaration: construction and initialiser of a
+// defined variable, its destruction, its storage section and offset, and the
+// constant initial data of a namespace-level variable written into the data
+// temporary files instead of being left as code.
+#include "core/compile_state.h"
+#include "core/diagnostic_codes.h"
+#include "core/diagnostics.h"
+#include "core/statement_records.h"
+#include "core/symbol_record.h"
+#include "core/type_queries.h"
+#include "parser/declarations/constant_data.h"
+#include "parser/declarations/declaration_statements.h"
+#include "parser/declarations/initialiser_lists.h"
+#include "parser/declarations/storage_offsets.h"
+#include "parser/expressions/expression_parser.h"
+#include "parser/expressions/expression_services.h"
+#include "parser/expressions/operator_application.h"
+#include "parser/expressions/operator_codes.h"
+#include "preprocessor/token_stream.h"
+
+namespace {
+
+// What the steps of one variable share.
+struct VariableState {
+    VariableState(const DefinedVariable& variable, ErrorRecord& e, std::vector<Token>& c)
+        : v(variable), error(e), consumed(c) {}
+    const DefinedVariable& v;
+    ErrorRecord& error;
+    std::vector<Token>& consumed;
+    std::vector<ExprNode>* target = nullptr;  // the statement list or a guard's children
+    size_t start = 0;                         // the target's length before this variable
+    bool staticLocal = false;
+    uint32_t guardBit = 0;
+    bool reference = false;
+    bool array = false;
+    bool constObject = false;
+    bool constructed = false;
+    int32_t loopIndex = -1;
+    ExprNode object;  // the variable node
+};
+
+// The variable as the statements name it: its type with the first const met
+// before any modifier other than arrays removed (the object is then const).
+ExprNode MakeVariableNode(SymbolRecord* record, bool& constObject) {
+    ExprNode n;
+    n.kind = StmtExpression;
+    n.valueClass = ValueNamed;
+    n.value.symbol = record;
+    n.lvalue = 1;
+    n.type = record->type;
+    constObject = false;
+    std::vector<TypeModifier>& mods = n.type.modifiers;
+    for (size_t i = 0; i < mods.size() && mods[i].kind != ModConst; ++i)
+        if (mods[i].kind != ModArray) return n;
+    for (size_t i = 0; i < mods.size(); ++i)
+        if (mods[i].kind == ModConst) {
+            mods.erase(mods.begin() + static_cast<std::ptrdiff_t>(i));
+            constObject = true;
+            break;
+        }
+    return n;
+}
+
+// Places a callee's error at the variable's name, keeping its code and texts.
+ParseOutcome FailAtName(VariableState& s) {
+    const Token& name = *s.v.name;
+    s.error.file = name.file;
+    s.error.line = static_cast<uint32_t>(name.line);
+    s.error.column = static_cast<uint32_t>(name.column);
+    return ParseWrong;
+}
+
+ParseOutcome ErrorAtName(VariableState& s, uint32_t code) {
+    SetErrorAtToken(s.error, code, *s.v.name);
+    return ParseWrong;
+}
+
+// A function-local static runs its initialisation once, inside a guard node.
+void ChooseTarget(VariableState& s) {
+    SymbolRecord* r = s.v.record;
+    s.staticLocal = s.v.destructions && (r->flags & FlagStatic);
+    s.target = s.v.statements;
+    if (s.staticLocal) {
+        s.guardBit = StaticGuardCount++;
+        ExprNode guard;
+        guard.kind = StmtStaticGuard;
+        guard.value.u32 = s.guardBit;
+        s.v.statements->push_back(std::move(guard));
+        s.target = &s.v.statements->back().children;
+    }
+    s.start = s.target->size();
+}
+
+// The constructor call of the variable from the chosen constructor.
+ExprNode MakeConstructorCall(VariableState& s, SymbolRecord* constructor,
+                             std::vector<ExprNode>& arguments) {
+    ExprNode call;
+    call.kind = StmtExpression;
+    call.valueClass = ValueCall;
+    call.type = constructor->type;
+    if (!call.type.modifiers.empty()) call.type.modifiers.erase(call.type.modifiers.begin());
+    ExprNode callee = MakeFunctionNode(constructor);
+    callee.kind = StmtExpression;
+    call.children.push_back(std::move(callee));
+    call.children.push_back(s.object);
+    SymbolRecord* cls = GetClassOfType(s.v.record->type);
+    if (cls && cls->virtualBaseEntryCount > 0) {
+        ExprNode flag;
+        flag.kind = StmtExpression;
+        flag.valueClass = ValueConstant;
+        flag.type = MakeFundamentalType(KindBool);
+        flag.value.u8 = 1;
+        call.children.push_back(std::move(flag));
+    }
+    for (ExprNode& a : arguments) call.children.push_back(std::move(a));
+    call.count.word = static_cast<uint32_t>(call.children.size() - 2);
+    return call;
+}
+
+// The construction of a non-array object: the chosen constructor, default
+// initialisation, or construction from the one argument.
+ParseOutcome ConstructObject(VariableState& s) {
+    AppendHiddenPointerStores(s.object, *s.target);
+    SymbolRecord* constructor = nullptr;
+    std::vector<ExprNode> arguments;
+    VariableBeingDeclared = s.v.record;
+    ParseOutcome r = ResolveConstruction(s.v.record->type, s.v.scope, s.error, &constructor,
+                                         arguments, s.consumed);
+    VariableBeingDeclared = nullptr;
+    if (r == ParseStop || r == ParseEnd) return r;
+    if (r != ParseParsed) return s.error.line == 0 || s.error.file < 0 ? FailAtName(s) : ParseWrong;
+    size_t before = s.target->size();
+    if (constructor) {
+        s.target->push_back(MakeConstructorCall(s, constructor, arguments));
+        BindVirtualCallStatically(s.target->back());
+    } else if (arguments.empty()) {
+        if (!s.reference && !InitialiseVariable(s.object, s.error, *s.target, 0, 0, 0, 0, 0,
+                                                s.v.scope, 2))
+            return FailAtName(s);
+    } else {
+        ExprNode& first = arguments[0];
+        if ((s.reference || GetClassOfType(s.v.record->type)) && !first.children.empty()) {
+            ExprNode inner = std::move(first.children[0]);
+            first = std::move(inner);
+        }
+        if (!BuildConstructorCall(s.object, first, &s.error, *s.target, s.v.scope, 1))
+            return FailAtName(s);
+    }
+    if (s.target->size() > before) s.constructed = true;
+    return ParseParsed;
+}
+
+// The construction step: the element loop of an array, else ConstructObject.
+ParseOutcome Construct(VariableState& s) {
+    if (!s.array) return ConstructObject(s);
+    if (!BuildArrayConstruction(s.object, *s.target, s.loopIndex, s.error, s.v.scope)) {
+        FailAtName(s);
+        s.error.firstText = s.v.name->text;
+        return ParseWrong;
+    }
+    if (s.loopIndex != -1) s.constructed = true;
+    return ParseParsed;
+}
+
+// "=" "{" list "}"
+ParseOutcome ReadBracedInitialiser(VariableState& s, const Token& open) {
+    if (!s.array && !IsAggregateClass(s.v.record->type)) {
+        SetErrorAtToken(s.error, kUnexpectedToken, open);
+        return ParseWrong;
+    }
+    uint8_t zeroFill = s.loopIndex == -1 && !s.constructed ? 1 : 0;
+    int32_t n = ReadInitializer(s.object, s.v.scope, s.error, *s.target, 1, s.consumed, zeroFill);
+    if (n < 0) return n;
+    if (s.array) {
+        s.v.record->type.modifiers[0].argument.number = n;
+        s.object.type.modifiers[0].argument.number = n;
+    }
+    s.constructed = true;
+    return ParseParsed;
+}
+
+// "=" string-literal {string-literal} for a char array.
+ParseOutcome ReadStringInitialiser(VariableState& s, const Token& first) {
+    ExprNode copy;
+    copy.kind = StmtStringCopy;
+    Token last;
+    ParseOutcome r = ReadJoinedStringLiterals(first, copy.literalBytes, last, s.error, s.consumed);
+    if (r < 0) return r;
+    int32_t& bound = s.v.record->type.modifiers[0].argument.number;
+    int64_t needed = static_cast<int64_t>(copy.literalBytes.size()) + 1;
+    if (bound == UnknownArrayBound) {
+        bound = static_cast<int32_t>(needed);
+        s.object.type.modifiers[0].argument.number = bound;
+    } else if (bound < needed) {
+        return ErrorAtName(s, kStringTooLong);
+    }
+    copy.children.push_back(s.object);
+    s.target->push_back(std::move(copy));
+    s.constructed = true;
+    return ParseParsed;
+}
+
+// "=" assignment-expression
+ParseOutcome ReadExpressionInitialiser(VariableState& s) {
+    if (s.array) return ErrorAtName(s, kArrayNeedsBraces);
+    ExprNode value;
+    ParseOutcome r = ParseExpression(s.v.scope, s.error, value, 0, 1, 0, s.consumed, 0, nullptr);
+    if (r > 0) return ParseWrong;
+    if (r < 0) return r;
+    s.target->emplace_back();
+    ExprNode assignment;
+    if (!ApplyOperator(&s.object, OpAssign, nullptr, &value, nullptr, assignment, &s.error,
+                       s.v.scope)) {
+        s.target->pop_back();
+        FailAtName(s);
+        s.error.firstText = "=";
+        return ParseWrong;
+    }
+    assignment.kind = StmtExpression;
+    s.target->back() = std::move(assignment);
+    s.constructed = true;
+    return ParseParsed;
+}
+
+// ["=" initialiser]
+ParseOutcome ReadInitialiser(VariableState& s) {
+    size_t mark = s.consumed.size();
+    Token* t = NextParserToken(s.consumed);
+    if (!t) return ParseEnd;
+    if (t->kind != PunctAssign) {
+        GiveBackTokensSince(s.consumed, mark);
+        return ParseParsed;
+    }
+    t = NextParserToken(s.consumed);
+    if (!t) return ParseEnd;
+    Token first = *t;
+    if (first.kind == PunctOpenBrace) return ReadBracedInitialiser(s, first);
+    if (first.kind == TokenStringLiteral && GetCharArrayLength(s.v.record->type) != -2)
+        return ReadStringInitialiser(s, first);
+    GiveBackTokensSince(s.consumed, s.consumed.size() - 1);
+    return ReadExpressionInitialiser(s);
+}
+
+// The outer bound an initialiser had to give, and the element loop's count.
+ParseOutcome SettleArrayBound(VariableState& s) {
+    if (!s.array) return ParseParsed;
+    int32_t bound = s.v.record->type.modifiers[0].argument.number;
+    if (bound == UnknownArrayBound) return ErrorAtName(s, kArrayWithoutSize);
+    if (s.loopIndex >= 0 && static_cast<size_t>(s.loopIndex) < s.target->size()) {
+        ExprNode& loop = (*s.target)[static_cast<size_t>(s.loopIndex)];
+        if (loop.children.size() > 2) loop.children[2].value.i32 *= bound;
+    }
+    return ParseParsed;
+}
+
+// Registers the destruction; `grew` tells whether a destruction was appended.
+ParseOutcome Destroy(VariableState& s, bool& grew) {
+    std::vector<ExprNode>* destination = &GlobalDestructorList;
+    if (s.v.destructions) {
+        ScopeEvent entry;
+        entry.kind = EventObjectDefined;
+        entry.value.record = s.v.record;
+        entry.initialised = s.constructed ? 1 : 0;
+        s.v.destructions->push_back(std::move(entry));
+        destination = &s.v.destructions->back().destruction;
+        if (s.staticLocal) {
+            ExprNode guard;
+            guard.kind = StmtDestructorGuard;
+            guard.value.u32 = s.guardBit;
+            GlobalDestructorList.push_back(std::move(guard));
+            destination = &GlobalDestructorList.back().children;
+        }
+    }
+    size_t before = destination->size();
+    // Only a class object with a destructor needs a call; nothing else is built.
+    SymbolRecord* cls = GetNamedRecordOfType(s.v.record->type);
+    if (cls && cls->kind == SymClass && FindChildRecordInList(*cls) &&
+        !BuildDestructorCall(s.object, s.error, *destination, s.v.scope, 1, 0))
+        return FailAtName(s);
+    grew = destination->size() > before;
+    if (s.staticLocal && !grew) GlobalDestructorList.pop_back();
+    return ParseParsed;
+}
+
+// The section of a namespace-level variable from its initialisation statements.
+uint32_t ChooseSection(VariableState& s, bool destroyed) {
+    if (s.target->size() == s.start) return 3;
+    for (size_t i = s.start; i < s.target->size(); ++i)
+        if (!IsConstantInitialisation((*s.target)[i])) return 3;
+    if (destroyed) return 2;
+    const TypeDesc& type = s.v.record->type;
+    SymbolRecord* cls = nullptr;
+    if (s.array) {
+        if (GetPointeeCvQualifier(type) != 1) return 2;
+        cls = StripToPointee(type);
+    } else {
+        if (GetObjectCvQualifier(type) != 1) return 2;
+        cls = GetClassOfType(type);
+    }
+    return cls && ContainsMutableMember(*cls) ? 2 : 4;
+}
+
+// Writes the constant initialisations into the section's data file and drops
+// them from the statements. A file error is reported here: -3 follows it.
+ParseOutcome WriteConstantData(VariableState& s) {
+    uint32_t section = s.v.record->sectionWord.word;
+    if (section != 2 && section != 4) return ParseParsed;
+    std::FILE* file = section == 2 ? DataTempFile : ConstDataTempFile;
+    for (size_t i = s.start; i < s.target->size(); ++i) {
+        if (!file || !WriteConstantInitialisation((*s.target)[i], file, s.error)) {
+            if (!file) SetErrorAt(s.error, kTempFileWrite, -1, 0, 0);
+            ReportDiagnostic(s.error);
+            return ParseEnd;
+        }
+    }
+    s.target->erase(s.target->begin() + static_cast<std::ptrdiff_t>(s.start), s.target->end());
+    return ParseParsed;
+}
+
+// The checks after the initialiser, the destruction, the storage section and
+// offset, and the constant data.
+ParseOutcome Finish(VariableState& s) {
+    ParseOutcome r = SettleArrayBound(s);
+    if (r != ParseParsed) return r;
+    if (s.constObject && !GetNamedRecordOfType(s.v.record->type) && !s.constructed)
+        return ErrorAtName(s, kUninitialisedConst);
+    if (s.reference && !s.constructed) return ErrorAtName(s, kUninitialisedReference);
+    bool destroyed = false;
+    if ((r = Destroy(s, destroyed)) != ParseParsed) return r;
+    if (!s.v.destructions) s.v.record->sectionWord.word = ChooseSection(s, destroyed);
+    if (!AssignStorageOffset(*s.v.record)) return ErrorAtName(s, kBadArraySize);
+    return WriteConstantData(s);
+}
+
+// A data member, or a variable where no statements may be made: a class
+// member gets its offset in its class; anything else is left as declared.
+ParseOutcome PlaceWithoutStatements(const DefinedVariable& v, ErrorRecord& error,
+                                    std::vector<Token>& consumed) {
+    SymbolRecord* owner = v.record->parent;
+    if (owner && owner->kind == SymClass) {
+        if (AssignStorageOffset(*v.record)) return ParseParsed;
+        SetErrorAtToken(error, kBadArraySize, *v.name);
+        return ParseWrong;
+    }
+    size_t mark = consumed.size();
+    Token* t = NextParserToken(consumed);
+    if (!t) return ParseEnd;
+    if (t->kind == PunctAssign) {
+        SetErrorAtToken(error, kUnexpectedToken, *t);
+        return ParseWrong;
+    }
+    GiveBackTokensSince(consumed, mark);
+    return ParseParsed;
+}
+
+}  // namespace
+
+ParseOutcome InitialiseDefinedVariable(const DefinedVariable& variable, ErrorRecord& error,
+                                       std::vector<Token>& consumed) {
+    if (!variable.statements) return PlaceWithoutStatements(variable, error, consumed);
+    VariableState s(variable, error, consumed);
+    ChooseTarget(s);
+    const TypeDesc& type = variable.record->type;
+    s.reference = !type.modifiers.empty() && type.modifiers[0].kind == ModReference;
+    s.array = IsArrayType(type) == 2;
+    s.object = MakeVariableNode(variable.record, s.constObject);
+    ParseOutcome r = Construct(s);
+    if (r != ParseParsed) return r;
+    if ((r = ReadInitialiser(s)) != ParseParsed) return r;
+    return Finish(s);
+}
