@@ -41,11 +41,12 @@ struct Selection {
     static ParseOutcome ReportNow(const ErrorRecord& e) {
         return ReportDiagnostic(e) ? ParseStop : ParseWrong;
     }
-    // Moves a position-less error of an application to `at`.
+    // Places the error of an application at `at`, its text as first text.
     void PlaceAt(const Token& at) {
         error.file = at.file;
         error.line = static_cast<uint32_t>(at.line);
         error.column = static_cast<uint32_t>(at.column);
+        error.firstText = at.text;
     }
 };
 

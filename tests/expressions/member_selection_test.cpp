@@ -43,7 +43,8 @@ const char* const kUnit =
     "struct P { D* operator->(); };\n"
     "struct Q { D operator->(); };\n"
     "struct R { };\n"
-    "D d; D* pd; V v; V* pv; W w; P pp; Q qq; R rr; int i; int* pi;\n";
+    "struct Fwd;\n"
+    "D d; D* pd; V v; V* pv; W w; P pp; Q qq; R rr; int i; int* pi; Fwd* pfw;\n";
 
 class MemberSelectionTest : public ClassParserTest {
 protected:
@@ -142,6 +143,7 @@ TEST_F(MemberSelectionTest, RefusalsWithCodeTextAndColumn) {
     const Case cases[] = {
         {"i.x", kDotOnNonClass, ".", 1, ""},
         {"i->x", kArrowOnNonClass, "->", 1, ""},
+        {"pfw->x", kUndefinedClass, "->", 3, "Fwd"},
         {"qq->dm", kArrowOperatorReturnsNonPointer, "->", 2, ""},
         {"rr->x", kOperatorNotAMember, "->", 2, ""},
         {"d.hidden", kInaccessibleMember, "hidden", 2, "hidden"},

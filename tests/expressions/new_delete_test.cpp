@@ -19,7 +19,7 @@ const char* const kUnit =
     "struct Fwd;\n"
     "void* operator new(unsigned, int*);\n"
     "int n; int* pi; const int* pci; void (*pf)(); int A::*pm; Fwd* pfw; double dd; int i;\n"
-    "S* ps; T2* pt; int (*pa)[3]; A a;\n";
+    "S* ps; T2* pt; int (*pa)[3]; A a; void* pvoid;\n";
 
 class NewDeleteTest : public ClassParserTest {
 protected:
@@ -147,6 +147,7 @@ TEST_F(NewDeleteTest, DeleteExpressionsChooseTheDeallocationFunction) {
         {"delete [n] pi", "default delete", "n"},
         {"delete [dd] pi", "default delete", "(int)dd"},
         {"delete pa", "default delete", "-"},
+        {"delete pvoid", "default delete", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
