@@ -166,3 +166,19 @@ TEST_F(MemberSelectionTest, RefusalsWithCodeTextAndColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Input cut short or garbled after "." or "->" ends in an outcome, never a crash.
+TEST_F(MemberSelectionTest, TruncatedInputEndsCleanly) {
+    for (const char* text : {"d.", "pd->", "d.~", "i.~", "i.~T(", "d.operator", "d.B::",
+                             "d.B::x", "pp->", "qq->", "d..dm", "d.->dm", "pd->->dm"}) {
+        SCOPED_TRACE(text);
+        Feed(text);
+        result = ExprNode();
+        ParseOutcome r = ParseExpression(&GlobalSpace, error, result, 1, 1, 0, consumed, 0, nullptr);
+        EXPECT_NE(r, ParseParsed);
+    }
+}
+
+}  // namespace

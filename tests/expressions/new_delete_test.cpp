@@ -223,3 +223,21 @@ TEST_F(NewDeleteTest, ScalarTemporaries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Input cut short or garbled inside the constructs ends in an outcome, never a crash.
+TEST_F(NewDeleteTest, TruncatedInputEndsCleanly) {
+    for (const char* text :
+         {"new", "new (", "new (pi", "new (pi,", "new int[", "new int[n", "delete",
+          "delete [", "delete [n", "delete []", "int(", "int(1,", "new new int", "delete delete pi",
+          "new int[n][", "new int[n][m]", "new int(", "Abs(", "A(1"}) {
+        SCOPED_TRACE(text);
+        Feed(text);
+        result = ExprNode();
+        ParseOutcome r = ParseExpression(&GlobalSpace, error, result, 1, 1, 0, consumed, 0, nullptr);
+        EXPECT_NE(r, ParseParsed);
+    }
+}
+
+}  // namespace
