@@ -156,7 +156,9 @@ ParseOutcome ConstructNewObject(Construct& c, const TypeDesc& element, const Exp
     SymbolRecord* cls = GetClassOfType(element);
     if (r > 1) return c.Fail(r);
     if (cls && r == 1) {
-        SetErrorAtToken(c.error, kNoDefaultConstructor, c.at);
+        bool several = c.error.code == kAmbiguousConstructor;
+        SetErrorAtToken(c.error, several ? kAmbiguousDefaultConstructor : kNoDefaultConstructor,
+                        c.at);
         c.error.relatedSymbol = cls;
         return ParseWrong;
     }
