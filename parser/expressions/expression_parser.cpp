@@ -312,8 +312,14 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
 ParseOutcome DispatchPrefix(ExpressionParse& p) {
     switch (p.code) {
     case OpParen: return ParseParenthesised(p);
-    case OpNew: return ParseNewExpression(p.scope, p.error, p.current, p.op, p.consumed);
-    case OpDelete: return ParseDeleteExpression(p.scope, p.error, p.current, p.op, p.consumed);
+    case OpNew: {
+        ParseOutcome r = ParseNewExpression(p.scope, p.error, p.current, p.op, p.consumed);
+        return r > 0 ? p.Fail(r) : r;
+    }
+    case OpDelete: {
+        ParseOutcome r = ParseDeleteExpression(p.scope, p.error, p.current, p.op, p.consumed);
+        return r > 0 ? p.Fail(r) : r;
+    }
     case OpSizeof: return ParseSizeof(p);
     case OpTypeId: {
         Token* t = NextParserToken(p.consumed);

@@ -1,6 +1,5 @@
-// Temporary bodies until calls, member selection, new, delete and temporary
-// construction are built: each refuses its construct with diagnostic 1 at the
-// token that introduced it (recognised but wrong), never builds a node.
+// Temporary body until calls are built: it refuses the call with diagnostic 1
+// at its "(" (recognised but wrong), never builds a node.
 #include "core/diagnostic_codes.h"
 #include "parser/expressions/expression_constructs.h"
 
@@ -15,25 +14,5 @@ ParseOutcome Refuse(ErrorRecord& error, const Token& at) {
 
 ParseOutcome ParseCallAfterOperand(SymbolRecord*, ErrorRecord& error, ExprNode&, const Token& open,
                                    std::vector<Token>&) {
-    return Refuse(error, open);
-}
-
-ParseOutcome ParseMemberSelection(SymbolRecord*, ErrorRecord& error, ExprNode&, uint32_t,
-                                  const Token& op, std::vector<Token>&) {
-    return Refuse(error, op);
-}
-
-ParseOutcome ParseNewExpression(SymbolRecord*, ErrorRecord& error, ExprNode&, const Token& keyword,
-                                std::vector<Token>&) {
-    return Refuse(error, keyword);
-}
-
-ParseOutcome ParseDeleteExpression(SymbolRecord*, ErrorRecord& error, ExprNode&,
-                                   const Token& keyword, std::vector<Token>&) {
-    return Refuse(error, keyword);
-}
-
-ParseOutcome ParseTemporaryConstruction(SymbolRecord*, ErrorRecord& error, const TypeDesc&,
-                                        ExprNode&, const Token& open, std::vector<Token>&) {
     return Refuse(error, open);
 }

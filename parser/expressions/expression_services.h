@@ -43,7 +43,8 @@ int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments
 // `type` and chooses its constructor: 0 chosen (the constructor, or null for a
 // non-class type or a member-wise copy; the arguments in `arguments`), 1 with
 // nothing consumed when a class has no constructor for an empty argument list,
-// -2 with the error stored (without line unless placed), -1 and -3 passed up.
+// -2 with the error stored (178 when the chosen constructor is not accessible;
+// without a position unless placed), -1 and -3 passed up.
 ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, ErrorRecord& error,
                                  SymbolRecord** constructor, std::vector<ExprNode>& arguments,
                                  std::vector<Token>& consumed);

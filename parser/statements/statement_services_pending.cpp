@@ -1,6 +1,8 @@
 // Temporary bodies until the object-lifetime builders are built: a scalar
-// object is constructed from its source by the plain assignment; every other
-// construction, every destruction and member-wise assignment fails.
+// object is constructed from its source by the plain assignment; default
+// initialisation, element loops and destructions append nothing (nothing runs
+// before the code generator exists); every other construction and member-wise
+// assignment fails.
 #include "core/type_queries.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"
@@ -22,10 +24,24 @@ void AppendHiddenPointerStores(ExprNode&, std::vector<ExprNode>&) {}
 
 bool BuildDestructorCall(ExprNode&, ErrorRecord&, std::vector<ExprNode>&, SymbolRecord*, uint8_t,
                          uint8_t) {
-    return false;
+    return true;
 }
 
 bool BuildMemberwiseAssignment(ExprNode&, ExprNode&, std::vector<ExprNode>&, SymbolRecord*,
                                uint8_t) {
     return false;
+}
+
+// Default initialisation and element loops append nothing yet: an object
+// made without initialiser gets no statement (what a non-class object or a
+// class without constructors needs), and no element loop is ever appended.
+bool InitialiseVariable(ExprNode&, ErrorRecord&, std::vector<ExprNode>&, uint32_t, uint32_t,
+                        uint32_t, uint32_t, uint32_t, SymbolRecord*, uint32_t) {
+    return true;
+}
+
+bool BuildArrayConstruction(ExprNode&, std::vector<ExprNode>&, int32_t& loopIndex, ErrorRecord&,
+                            SymbolRecord*) {
+    loopIndex = -1;
+    return true;
 }

@@ -1,0 +1,30 @@
+// Choosing how an object is constructed from a parenthesised argument list,
+// shared by new-expressions, temporaries and declarations.
+#pragma once
+#include <vector>
+
+#include "core/error_record.h"
+#include "core/expr_node.h"
+#include "core/parse_outcome.h"
+#include "core/token.h"
+#include "core/type_desc.h"
+#include "parser/expressions/expression_services.h"
+
+struct SymbolRecord;
+
+// The arguments after a consumed "(", up to and with the ")", appended to
+// `arguments`; an argument naming a function passes its address. Positive:
+// failure, every token read given back.
+ParseOutcome ReadArgumentList(SymbolRecord* scope, ErrorRecord& error,
+                              std::vector<ExprNode>& arguments, std::vector<Token>& consumed);
+
+// ResolveConstruction, which chooses the constructor, is declared in
+// expression_services.h: the declaration parser calls it too.
+
+// The call of `constructor` on `object` with `arguments` (the bool 1 first for
+// a class with virtual bases), bound statically.
+ExprNode MakeConstructorCall(SymbolRecord* constructor, const ExprNode& object,
+                             std::vector<ExprNode>& arguments);
+
+// Gives an error stored without a position the position of `at`.
+void PlaceErrorIfUnplaced(ErrorRecord& error, const Token& at);
