@@ -7,19 +7,11 @@
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/overload_resolution.h"
+#include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
-
-// Stands for a default that failed, so that later calls do not compile it again.
-ExprNode FallbackDefault() {
-    ExprNode n;
-    n.kind = NodeExpression;
-    n.valueClass = ValueConstant;
-    n.type = MakeFundamentalType(KindInt);
-    return n;
-}
 
 bool HasDefault(const ParamDesc& p) {
     return p.defaultArgument.kind != NodeEmpty || !p.defaultTokens.empty();
@@ -41,7 +33,8 @@ bool CompileDefaultArgument(ParamDesc& parameter) {
     EndTokenReplay(saved);
     CurrentTokenPosition = callerPosition;
     if (r != 0) {
-        parameter.defaultArgument = FallbackDefault();
+        // An int constant stands for the failed default: it is not compiled again.
+        parameter.defaultArgument = MakeConstantNode(KindInt, 0);
         // A wrong expression's error is stored, not yet reported.
         if (r > 0 || r == ParseWrong) ReportDiagnostic(error);
         return false;
