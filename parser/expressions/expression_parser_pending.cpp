@@ -1,4 +1,4 @@
-// Temporary bodies until calls, member selection, new, delete and temporary
+// Temporary bodies until member selection, new, delete and temporary
 // construction are built: each refuses its construct with diagnostic 1 at the
 // token that introduced it (recognised but wrong), never builds a node.
 #include "core/diagnostic_codes.h"
@@ -12,11 +12,6 @@ ParseOutcome Refuse(ErrorRecord& error, const Token& at) {
 }
 
 }  // namespace
-
-ParseOutcome ParseCallAfterOperand(SymbolRecord*, ErrorRecord& error, ExprNode&, const Token& open,
-                                   std::vector<Token>&) {
-    return Refuse(error, open);
-}
 
 ParseOutcome ParseMemberSelection(SymbolRecord*, ErrorRecord& error, ExprNode&, uint32_t,
                                   const Token& op, std::vector<Token>&) {
