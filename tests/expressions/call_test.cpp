@@ -126,3 +126,40 @@ TEST_F(CallTest, RefusalsCarryTheirCodeTextAndPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CallTest, PointerToMemberCallsPassTheSelectedObject) {
+    ASSERT_EQ(ParseUnit(Unit), ParseEnd);
+    for (const char* call : {"(b.*pm)(1)", "(bp->*pm)(1)", "(d.*pm)(1)"}) {
+        ASSERT_EQ(ParseCall(call), 0) << call << " " << error.code;
+        EXPECT_EQ(result.valueClass, ValueCall) << call;
+        ASSERT_EQ(result.children.size(), 3u) << call;
+        // the object, converted to the pointer's class, becomes `this`
+        EXPECT_NE(result.children[1].kind, NodeEmpty) << call;
+        EXPECT_EQ(expr::TypeText(result.children[1].type), "B") << call;
+        EXPECT_EQ(result.count.word, 1u);
+        EXPECT_EQ(expr::TypeText(result.type), "int");
+    }
+}
+
+TEST_F(CallTest, QualifiedStaticMemberIsCalledWithoutObject) {
+    ASSERT_EQ(ParseUnit(Unit), ParseEnd);
+    ASSERT_EQ(ParseCall("B::s(1)"), 0) << error.code;
+    EXPECT_EQ(Chosen(), "(int)");
+    EXPECT_EQ(result.children[1].kind, NodeEmpty);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallTest, VirtualCallsThroughAnIndirectionAreDispatched) {
+    ASSERT_EQ(ParseUnit("struct V { virtual int operator()(int); }; V v; V* vp;"), ParseEnd);
+    ASSERT_EQ(ParseCall("(*vp)(1)"), 0) << error.code;
+    EXPECT_EQ(result.valueClass, ValueVirtualCall);
+    ASSERT_EQ(ParseCall("v(1)"), 0) << error.code;
+    EXPECT_EQ(result.valueClass, ValueCall);
+}
+
+}  // namespace
