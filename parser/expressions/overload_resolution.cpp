@@ -114,8 +114,8 @@ bool ScoreCandidate(SymbolRecord& candidate, int32_t objectState, std::vector<Ex
     return true;
 }
 
-SymbolRecord* NextCandidate(const SymbolRecord& r, uint8_t byTemplateName) {
-    return byTemplateName ? FindMemberNodeTemplateName(r) : FindMemberNodeByName(r);
+std::vector<SymbolRecord*> CandidatesFrom(SymbolRecord& r, uint8_t byTemplateName) {
+    return byTemplateName ? TemplateNamedRecordsFrom(r) : SameNamedRecordsFrom(r);
 }
 
 }  // namespace
@@ -171,30 +171,35 @@ int32_t ResolveOverload(SymbolRecord* candidate, int32_t objectState,
     bool bestIsInstance = false, ambiguous = false;
     Score bestScore;
     std::vector<ExprNode> bestArguments;
-    for (SymbolRecord* c = candidate; c;) {
-        SymbolRecord& r = *c;
-        c = NextCandidate(r, byTemplateName);
-        if (r.kind != SymVariable) continue;  // templates take part through their instances
-        if ((r.flags & FlagExplicit) && !allowExplicit) continue;
-        std::vector<ExprNode> working(arguments.begin() + first, arguments.end());
-        Score score;
-        if (!ScoreCandidate(r, objectState, working, scope, score)) continue;
-        bool instance = IsTemplateInstance(r);
-        int order = best ? CompareScores(score, bestScore) : 1;
-        if (order == 0) {
-            if (bestIsInstance && !instance) order = 1;
-            else if (bestIsInstance == instance) ambiguous = true;
+    // The candidates are collected in one walk of the child list each.
+    std::vector<SymbolRecord*> candidates = CandidatesFrom(*candidate, byTemplateName);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        SymbolRecord& r = *candidates[i];
+        if (r.kind == SymVariable && (!(r.flags & FlagExplicit) || allowExplicit)) {
+            // templates take part through their instances
+            std::vector<ExprNode> working(arguments.begin() + first, arguments.end());
+            Score score;
+            if (ScoreCandidate(r, objectState, working, scope, score)) {
+                bool instance = IsTemplateInstance(r);
+                int order = best ? CompareScores(score, bestScore) : 1;
+                if (order == 0) {
+                    if (bestIsInstance && !instance) order = 1;
+                    else if (bestIsInstance == instance) ambiguous = true;
+                }
+                if (order > 0) {
+                    best = &r;
+                    bestScore = score;
+                    bestIsInstance = instance;
+                    bestArguments = std::move(working);
+                    ambiguous = false;
+                }
+            }
         }
-        if (order > 0) {
-            best = &r;
-            bestScore = score;
-            bestIsInstance = instance;
-            bestArguments = std::move(working);
-            ambiguous = false;
-        }
-        if (!c && !best && isNew && !triedDefaultNew && DefaultNewFunction) {
+        if (i + 1 == candidates.size() && !best && isNew && !triedDefaultNew &&
+            DefaultNewFunction) {
             triedDefaultNew = true;
-            c = DefaultNewFunction;
+            candidates = CandidatesFrom(*DefaultNewFunction, byTemplateName);
+            i = static_cast<size_t>(-1);
         }
     }
     if (!best) return OverloadNoneViable;
