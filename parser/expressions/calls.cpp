@@ -96,11 +96,17 @@ ParseOutcome Finish(CallBuild& b, ExprNode& operand) {
     if (cls && !reference) {
         if (cls->state == 0) return Fail(b, kUndefinedClass, "", ReadableName(*cls));
         if (cls->flags & FlagAbstract) return Fail(b, kAbstractReturnType, "", ReadableName(*cls));
+        // The returned temporary's destruction; a refusal without a
+        // diagnostic leaves the call without destruction work.
         ExprNode returned = MakePlaceholder(PlaceholderObject, call.type, true);
         ErrorRecord scratch;
-        if (!BuildDestructorCall(returned, scratch, call.children, b.scope, 1, 0)) {
+        if (!BuildDestructorCall(returned, scratch, call.children, b.scope, 1, 0) && scratch.code) {
             b.error = scratch;
-            SetErrorAtToken(b.error, scratch.code ? scratch.code : kUndefinedClass, b.open);
+            if (b.error.file < 0) {
+                b.error.file = b.open.file;
+                b.error.line = static_cast<uint32_t>(b.open.line);
+                b.error.column = static_cast<uint32_t>(b.open.column);
+            }
             return 1 + GiveBackTokensSince(b.consumed, b.entry);
         }
     }

@@ -163,3 +163,21 @@ TEST_F(CallTest, VirtualCallsThroughAnIndirectionAreDispatched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CallTest, ClassResultsAreLvaluesAndMustBeDefined) {
+    ASSERT_EQ(ParseUnit("struct R { int x; }; struct Q; R mk(); Q only();"), ParseEnd);
+    ASSERT_EQ(ParseCall("mk()"), 0) << error.code;
+    EXPECT_EQ(result.valueClass, ValueCall);
+    EXPECT_EQ(expr::TypeText(result.type), "R");
+    EXPECT_EQ(result.lvalue, 1);
+    EXPECT_EQ(result.count.word, 0u);
+
+    EXPECT_GT(ParseCall("only()"), 0);
+    EXPECT_EQ(error.code, 165u);
+    EXPECT_EQ(error.column, 4u);  // the "("
+    EXPECT_EQ(error.secondText, "Q");
+}
+
+}  // namespace
