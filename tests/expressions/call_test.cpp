@@ -32,7 +32,7 @@ protected:
 
 const char* const Unit =
     "int f(int); int f(double); int f(char*, ...); void g(int, long = 5); int h();"
-    "int (*pf)(int, double); int& r(); double dd(int);"
+    "int (*pf)(int, double); int& r(); double dd(int); int amb(int, double); int amb(double, int);"
     "struct B { int m(int); int m(int) const; static int s(int); int operator()(int) const; };"
     "struct D : B {}; struct N { int x; };"
     "struct K { int operator()(int); };"
@@ -108,6 +108,7 @@ TEST_F(CallTest, RefusalsCarryTheirCodeTextAndPlace) {
         {"i(1)", 93, "'('前面必须是函数、函数指针或函数类。", 1},
         {"f(b)", 127, "'f':没有相应的重载函数与指定的实参相匹配。", 1},
         {"f(i, i)", 127, "'f':没有相应的重载函数与指定的实参相匹配。", 1},
+        {"amb(ch, ch)", 128, "'amb':有多个重载函数与指定的实参相匹配。", 3},
         {"f(1 2)", 5, "'2'不应该出现在此处。此处应该是一个')'", 4},
         {"pf(b)", 136, "'(':函数指针的实参与形参不匹配。", 2},
         {"n(1)", 132, "'N'类没有重载()运算符。", 1},

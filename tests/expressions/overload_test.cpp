@@ -205,3 +205,19 @@ TEST_F(OverloadTest, DefaultThatFailsToParseIsReportedOnceThenFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverloadTest, AssignmentMemberIsChosenForOneArgument) {
+    ASSERT_EQ(ParseUnit("struct C { int operator=(int); int operator=(double); }; struct N { int m; };"
+                        " double d;"),
+              ParseEnd);
+    ExprNode argument = Argument("d");
+    SymbolRecord* chosen = nullptr;
+    ASSERT_EQ(LookupOperatorAndResolve(Child(GlobalSpace, "C"), argument, &chosen, &GlobalSpace), 0);
+    EXPECT_EQ(expr::TypeText((*ParametersOf(*chosen))[0].type), "double");
+    EXPECT_EQ(LookupOperatorAndResolve(Child(GlobalSpace, "N"), argument, &chosen, &GlobalSpace), -1);
+    EXPECT_EQ(chosen, nullptr);
+}
+
+}  // namespace
