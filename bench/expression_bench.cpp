@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_parse.h"
 #include "bench/bench_tokens.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
@@ -57,12 +58,8 @@ void ParseRepeatedly(benchmark::State& state, const std::vector<Token>& tokens, 
         v.type = MakeFundamentalType(KindInt);
     }
     for (auto _ : state) {
-        SavedTokenReplay saved = BeginTokenReplay(tokens);
-        ErrorRecord error;
         ExprNode result;
-        std::vector<Token> consumed;
-        ParseOutcome r = ParseExpression(&GlobalSpace, error, result, 1, 1, 0, consumed, 0, nullptr);
-        EndTokenReplay(saved);
+        ParseOutcome r = ParseReplayedExpression(tokens, result);
         if ((r == ParseParsed) == fails) {
             state.SkipWithError(what);
             break;

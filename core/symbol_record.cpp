@@ -281,6 +281,15 @@ std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r) {
     return records;
 }
 
+std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r) {
+    std::vector<SymbolRecord*> records{&r};
+    std::list<SymbolRecord>::iterator it;
+    if (!FindPlaceInParent(r, it)) return records;
+    for (++it; it != r.parent->children.end(); ++it)
+        if (NamesMatchIgnoringTilde(r.name, it->name)) records.push_back(&*it);
+    return records;
+}
+
 SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
     if (ChainedInParent(r)) return r.sameName.next;
     return FindNextSibling(r, [&](const SymbolRecord& s) { return s.name == r.name; });

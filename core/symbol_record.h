@@ -217,6 +217,9 @@ SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
 // (r alone when it has no place there); along the chain, in time proportional
 // to the overload set.
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
+// As SameNamedRecordsFrom, for the later records whose names match r's under
+// NamesMatchIgnoringTilde.
+std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);

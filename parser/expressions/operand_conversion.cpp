@@ -209,9 +209,12 @@ Verdict ConvertClassObject(ExprNode& node, StandardConversion& c, SymbolRecord* 
     call.children.push_back(MakeFunctionNode(function));
     call.children.push_back(std::move(object));
     call.count.word = 0;
-    ExprNode returned = MakePlaceholder(PlaceholderObject, call.type, true);
-    ErrorRecord scratch;
-    if (!BuildDestructorCall(returned, scratch, call.children, c.scope, 1, 0)) return Refused;
+    // A returned class object is a temporary that is destroyed after use.
+    if (GetClassOfType(call.type) && !IsReferenceType(target)) {
+        ExprNode returned = MakePlaceholder(PlaceholderObject, call.type, true);
+        ErrorRecord scratch;
+        if (!BuildDestructorCall(returned, scratch, call.children, c.scope, 1, 0)) return Refused;
+    }
     BindVirtualCallStatically(call);
     node = std::move(call);
     return Finished;

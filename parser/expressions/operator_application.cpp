@@ -86,10 +86,13 @@ bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, Ex
         StoreOperatorError(error, kUndefinedClass, undefined ? undefined->name : std::string());
         return false;
     }
-    ExprNode returned = MakePlaceholder(PlaceholderObject, result.type, true);
-    ErrorRecord scratch;
-    if (!BuildDestructorCall(returned, error ? *error : scratch, result.children, scope, 1, 0))
-        return false;
+    // A returned class object is a temporary that is destroyed after use.
+    if (GetClassOfType(result.type) && !IsReferenceType(result.type)) {
+        ExprNode returned = MakePlaceholder(PlaceholderObject, result.type, true);
+        ErrorRecord scratch;
+        if (!BuildDestructorCall(returned, error ? *error : scratch, result.children, scope, 1, 0))
+            return false;
+    }
     BindVirtualCallStatically(result);
     if (IsReferenceType(result.type)) {
         result.lvalue = 0;

@@ -118,6 +118,21 @@ TEST_F(MemberSelectionTest, MemberFunctionsStayForTheCallReader) {
     EXPECT_EQ(Show(result), "(d . ~D)");
 }
 
+// With the call reader behind it, a selected member function is called with
+// the selected object: through ".", "->", a base and operator->.
+TEST_F(MemberSelectionTest, SelectedMemberFunctionsAreCalledOnTheirObject) {
+    for (const char* text : {"d.f()", "pd->f()", "pp->f()", "d.operator+(1)"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Parse(text), ParseParsed) << error.code;
+        EXPECT_EQ(result.valueClass, ValueCall);
+        EXPECT_EQ(expr::TypeText(result.type), "int");
+        ASSERT_GE(result.children.size(), 2u);
+        EXPECT_EQ(expr::TypeText(result.children[1].type), "D");
+    }
+    EXPECT_GT(Parse("d.f(1)"), 0);
+    EXPECT_NE(error.code, 0u);
+}
+
 TEST_F(MemberSelectionTest, ArrowOperatorOfAClassIsCalled) {
     ASSERT_EQ(Parse("pp->dm"), ParseParsed) << error.code;
     EXPECT_EQ(Show(result), "((* ->(pp)) . dm)");

@@ -241,3 +241,45 @@ TEST_F(NewDeleteTest, TruncatedInputEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The constructor a tree calls: the callee of the first call of a function
+// named like its class, or null.
+const SymbolRecord* CalledConstructor(const ExprNode& n) {
+    if (n.valueClass == ValueCall && !n.children.empty()) {
+        const SymbolRecord* f = n.children[0].value.symbol;
+        if (f && f->parent && f->parent->kind == SymClass && f->name == f->parent->name) return f;
+    }
+    for (const ExprNode& c : n.children)
+        if (const SymbolRecord* f = CalledConstructor(c)) return f;
+    return nullptr;
+}
+
+// The first parameter's type of a constructor, as C++ text.
+std::string FirstParameterType(const SymbolRecord* f) {
+    if (!f || f->type.modifiers.empty() || f->type.modifiers[0].parameters.empty()) return "";
+    return expr::TypeText(f->type.modifiers[0].parameters[0].type);
+}
+
+}  // namespace
+
+// With overload resolution behind it, new and explicit temporaries call the
+// constructor that fits their arguments best.
+TEST_F(NewDeleteTest, ConstructorArgumentsChooseTheConstructor) {
+    ASSERT_EQ(ParseUnit("struct C { C(int); C(double); int v; };"), ParseEnd);
+    struct Case {
+        const char* text;
+        const char* parameter;
+    } cases[] = {
+        {"new C(1)", "int"},
+        {"new C(1.5)", "double"},
+        {"C(2)", "int"},
+        {"C(2.5)", "double"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Parse(c.text), ParseParsed) << error.code << " " << error.firstText;
+        EXPECT_EQ(FirstParameterType(CalledConstructor(result)), c.parameter);
+    }
+}
