@@ -145,10 +145,12 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
                                   std::vector<ExprNode>& arguments, SymbolRecord* context) {
     error.file = -1;
     if (!templ || !templ->parent) return nullptr;
-    if (NestingLimitExceeded()) {
+    // Too deep (endless recursive instantiation, typically): one 268, then the
+    // compile is ending and no further instance is made or parsed.
+    if (ReportingStopped || NestingLimitExceeded()) {
         SetErrorAt(error, kNestingTooDeep, templ->definitionFile,
                    static_cast<uint32_t>(templ->definitionLine), static_cast<uint32_t>(-1));
-        ReportDiagnostic(error);
+        if (!ReportingStopped) ReportDiagnostic(error);
         ReportingStopped = 1;
         return nullptr;
     }
@@ -177,7 +179,7 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
 
 bool InstantiatePendingMembers(SymbolRecord* instance) {
     SymbolRecord* templ = instance ? instance->sectionWord.record : nullptr;
-    if (!templ || !instance->parent) return false;
+    if (!templ || !instance->parent || ReportingStopped) return false;
     auto from = templ->children.begin();
     for (SymbolRecord& p : instance->children) {
         if (from == templ->children.end() || !IsTemplateParameter(p)) break;

@@ -156,6 +156,13 @@ TEST_F(TemplateInstanceTest, TooDeepNestingReportsOnceAndStopsReporting) {
     EXPECT_EQ(Delivery[0].lineNumbers[0], 7);
     EXPECT_EQ(ReportingStopped, 1u);
     EXPECT_EQ(GlobalSpace.children.size(), children);
+
+    // The compile is ending: nothing more is instantiated or parsed.
+    NestingGuardBase = 0;
+    EXPECT_EQ(InstantiateTemplate(&t, error, arguments, &GlobalSpace), nullptr);
+    EXPECT_EQ(error.code, uint32_t(kNestingTooDeep));
+    EXPECT_EQ(Delivery.size(), 1u);
+    EXPECT_TRUE(t.recordList.empty());
 }
 
 }  // namespace
