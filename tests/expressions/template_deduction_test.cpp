@@ -97,4 +97,51 @@ TEST_F(TemplateDeductionTest, UndeducibleAndFailingTemplatesAreNoCandidates) {
     EXPECT_TRUE(SpeculationErrorStack.empty());
 }
 
+TEST_F(TemplateDeductionTest, TemplateIdPatternFindsTheInstanceAmongTheBases) {
+    // template<class U> class Vec; Vec<double>; class D : Vec<double>; class E : D
+    SymbolRecord& vec = AppendChildRecord(GlobalSpace, SymClassTemplate, "Vec");
+    EnterChildName(GlobalSpace, vec);
+    vec.state = 1;
+    AppendChildRecord(vec, SymTemplateTypeParam, "U");
+    RebuildChildNameMap(vec, false);
+    vec.savedTokens = LexText("class Vec { U u ; }");
+    ExprNode doubleArgument;
+    doubleArgument.kind = NodeTypeArgument;
+    doubleArgument.type = MakeFundamentalType(KindDouble);
+    std::vector<ExprNode> vecArguments{doubleArgument};
+    SymbolRecord* vecDouble = InstantiateTemplate(&vec, error, vecArguments, &GlobalSpace);
+    ASSERT_NE(vecDouble, nullptr);
+    SymbolRecord* derived = &GlobalSpace;
+    for (const char* name : {"D", "E"}) {
+        SymbolRecord& c = AppendChildRecord(GlobalSpace, SymClass, name);
+        EnterChildName(GlobalSpace, c);
+        BaseEntry base;
+        base.baseClass = derived == &GlobalSpace ? vecDouble : derived;
+        c.bases.push_back(base);
+        derived = &c;
+    }
+    EXPECT_EQ(GetTemplateOfInstance(vecDouble), &vec);
+    EXPECT_EQ(GetTemplateOfInstance(derived), nullptr);
+    EXPECT_EQ(FindBaseInstanceOfTemplate(derived, &vec), vecDouble);
+
+    // template<class T> void f(Vec<T>), called with an E: T is double.
+    SymbolRecord& f = FunctionTemplate("f", {}, "void f ( T x ) ;");
+    SymbolRecord& t = f.children.front();
+    t.type = TypeDesc();
+    t.type.category = CategoryTemplateInstance;
+    t.type.base.record = &vec;
+    ExprNode pattern;
+    pattern.kind = NodeTypeArgument;
+    pattern.type.category = CategoryTemplateParameter;
+    pattern.type.base.record = &t;
+    t.type.templateArgs.push_back(pattern);
+    std::vector<ExprNode> call(1);
+    call[0].kind = NodeExpression;
+    call[0].type = MakeRecordType(derived);
+    SymbolRecord* instance = DeduceFunctionTemplateArguments(&GlobalSpace, &f, call);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(PrintedName(*instance), "f<double>");
+    EXPECT_TRUE(SpeculationErrorStack.empty());
+}
+
 }  // namespace
