@@ -122,6 +122,25 @@ TEST_F(TemplateInstanceTest, DefaultSeesEarlierParametersAndMustUseAllItsTokens)
     EXPECT_FALSE(EnsureClassInstantiated(buf));
     EXPECT_EQ(buf->address, 16);
 
+    // A type parameter's default: template<class T, class U = T*>.
+    SymbolRecord& ptr = AppendChildRecord(GlobalSpace, SymClassTemplate, "Ptr");
+    EnterChildName(GlobalSpace, ptr);
+    ptr.state = 1;
+    AppendChildRecord(ptr, SymTemplateTypeParam, "T");
+    AppendChildRecord(ptr, SymTemplateTypeParam, "U").secondSavedTokens = LexText("T * >");
+    RebuildChildNameMap(ptr, false);
+    ptr.savedTokens = LexText("class Ptr { U p ; T t ; }");
+    std::vector<ExprNode> onlyT{TypeArgument(KindShort)};
+    SymbolRecord* shortPtr = InstantiateTemplate(&ptr, error, onlyT, &GlobalSpace);
+    ASSERT_NE(shortPtr, nullptr);
+    ASSERT_EQ(onlyT.size(), 2u);
+    EXPECT_EQ(PrintedName(*shortPtr), "Ptr<short,short *>");
+    EXPECT_EQ(onlyT[1].kind, NodeTypeArgument);
+    EXPECT_FALSE(EnsureClassInstantiated(shortPtr));
+    EXPECT_EQ(shortPtr->address, 8);
+    EXPECT_EQ(Child(*shortPtr, "t")->address, 4);
+    EXPECT_EQ(SizeOfType(Child(*shortPtr, "t")->type, false), 2u);
+
     SymbolRecord& bad = ClassTemplate("Bad", "class Bad { }", "1 2");
     std::vector<ExprNode> one{TypeArgument(KindInt)};
     EXPECT_EQ(InstantiateTemplate(&bad, error, one, &GlobalSpace), nullptr);
