@@ -67,11 +67,15 @@ bool ReportDiagnostic(const ErrorRecord& error) {
     return HostSaidTrue(answer);
 }
 
-bool NestingGuard() {
+bool NestingLimitExceeded() {
     if (NestingGuardBase == 0) return false;
     char here = 0;
     intptr_t used = static_cast<intptr_t>(NestingGuardBase - reinterpret_cast<uintptr_t>(&here));
-    if (used <= NestingStackLimit) return false;
+    return used > NestingStackLimit;
+}
+
+bool NestingGuard() {
+    if (!NestingLimitExceeded()) return false;
 
     ErrorRecord error;
     SetErrorAt(error, kNestingTooDeep, CurrentTokenPosition.file,

@@ -50,6 +50,8 @@ int ComposeDiagnostic(const ErrorRecord& error, std::vector<std::string>& lines,
 // 268 has then been reported at CurrentTokenPosition, reporting is switched off
 // and the parser must return -3 without reading a token.
 bool NestingGuard();
+// True when the stack used since NestingGuardBase is beyond the limit (nothing reported).
+bool NestingLimitExceeded();
 
 // Clears the counters and switches of the reporter.
 void ResetDiagnostics();

@@ -20,3 +20,14 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
                                   std::vector<ExprNode>& arguments, SymbolRecord* context);
 // Parses a class template's saved tokens into the instance; false when it cannot.
 bool InstantiatePendingMembers(SymbolRecord* instance);
+// The template of an instance (looked up by the base part of its name from its
+// parent), or null for a record that is not an instance.
+SymbolRecord* GetTemplateOfInstance(SymbolRecord* record);
+// The first base of `cls`, depth-first in base-list order, that is an instance
+// of `templ`; null when none.
+SymbolRecord* FindBaseInstanceOfTemplate(SymbolRecord* cls, SymbolRecord* templ);
+// The instance of a function template for the arguments of a call, its template
+// arguments deduced from their types and instantiated speculatively (errors
+// counted, not reported); null when the template cannot serve this call.
+SymbolRecord* DeduceFunctionTemplateArguments(SymbolRecord* context, SymbolRecord* templ,
+                                              std::vector<ExprNode>& arguments);

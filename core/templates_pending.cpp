@@ -1,7 +1,6 @@
-// Temporary bodies until template arguments and instantiation are built. An
-// argument list is recognised but cannot be read: "<" is refused with error 1
-// (nothing is consumed); no "<" is the ordinary positive answer. Nothing can be
-// instantiated.
+// Temporary body until template arguments are built. An argument list is
+// recognised but cannot be read: "<" is refused with error 1 (nothing is
+// consumed); no "<" is the ordinary positive answer.
 #include "core/diagnostic_codes.h"
 #include "core/templates.h"
 
@@ -22,10 +21,3 @@ ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord& error,
     ParseOutcome givenBack = GiveBackTokensSince(consumed, mark);
     return opensList ? ParseWrong : givenBack;
 }
-
-SymbolRecord* InstantiateTemplate(SymbolRecord*, ErrorRecord&, std::vector<ExprNode>&,
-                                  SymbolRecord*) {
-    return nullptr;
-}
-
-bool InstantiatePendingMembers(SymbolRecord*) { return false; }

@@ -7,6 +7,7 @@
 #include "core/compile_state.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
+#include "core/templates.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/overload_resolution.h"
@@ -114,6 +115,12 @@ bool ScoreCandidate(SymbolRecord& candidate, int32_t objectState, std::vector<Ex
     return true;
 }
 
+bool Contains(const std::vector<SymbolRecord*>& records, SymbolRecord* r) {
+    for (SymbolRecord* s : records)
+        if (s == r) return true;
+    return false;
+}
+
 std::vector<SymbolRecord*> CandidatesFrom(SymbolRecord& r, uint8_t byTemplateName) {
     return byTemplateName ? TemplateNamedRecordsFrom(r) : SameNamedRecordsFrom(r);
 }
@@ -173,10 +180,21 @@ int32_t ResolveOverload(SymbolRecord* candidate, int32_t objectState,
     std::vector<ExprNode> bestArguments;
     // The candidates are collected in one walk of the child list each.
     std::vector<SymbolRecord*> candidates = CandidatesFrom(*candidate, byTemplateName);
+    // Instances scored already: one made by deduction is scored at once and may
+    // also be met again in the walk.
+    std::vector<SymbolRecord*> scored;
     for (size_t i = 0; i < candidates.size(); ++i) {
-        SymbolRecord& r = *candidates[i];
-        if (r.kind == SymVariable && (!(r.flags & FlagExplicit) || allowExplicit)) {
-            // templates take part through their instances
+        SymbolRecord* current = candidates[i];
+        if (current->kind == SymFunctionTemplate) {
+            // templates take part through the instances deduction makes
+            std::vector<ExprNode> working(arguments.begin() + first, arguments.end());
+            current = DeduceFunctionTemplateArguments(scope, current, working);
+            if (!current) continue;
+        }
+        SymbolRecord& r = *current;
+        if (r.kind == SymVariable && (!(r.flags & FlagExplicit) || allowExplicit) &&
+            !(IsTemplateInstance(r) && Contains(scored, &r))) {
+            if (IsTemplateInstance(r)) scored.push_back(&r);
             std::vector<ExprNode> working(arguments.begin() + first, arguments.end());
             Score score;
             if (ScoreCandidate(r, objectState, working, scope, score)) {
