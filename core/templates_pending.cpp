@@ -1,27 +1,5 @@
-// Temporary bodies until template arguments and instantiation are built. An
-// argument list is recognised but cannot be read: "<" is refused with error 1
-// (nothing is consumed); no "<" is the ordinary positive answer. Nothing can be
-// instantiated.
-#include "core/diagnostic_codes.h"
+// Temporary bodies until instantiation is built: nothing can be instantiated.
 #include "core/templates.h"
-
-#include "preprocessor/token_stream.h"
-
-ParseOutcome ParseTemplateArgumentList(SymbolRecord*, ErrorRecord& error,
-                                       std::vector<Token>& consumed, std::vector<ExprNode>&) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    bool opensList = t->kind == PunctLess;
-    if (opensList) {
-        SetErrorAt(error, kUnexpectedToken, t->file, static_cast<uint32_t>(t->line),
-                   static_cast<uint32_t>(t->column));
-        error.firstText = t->text;
-        error.relatedSymbol = nullptr;
-    }
-    ParseOutcome givenBack = GiveBackTokensSince(consumed, mark);
-    return opensList ? ParseWrong : givenBack;
-}
 
 SymbolRecord* InstantiateTemplate(SymbolRecord*, ErrorRecord&, std::vector<ExprNode>&,
                                   SymbolRecord*) {
