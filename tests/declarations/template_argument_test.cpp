@@ -54,6 +54,24 @@ TEST_F(TemplateArgumentTest, ArgumentsAreTypesOrConstants) {
     }
 }
 
+TEST_F(TemplateArgumentTest, ParsedArgumentsNameTheirInstance) {
+    struct Case {
+        const char* text;
+        const char* readable;
+    } cases[] = {
+        {"<int*, 3>", "V<int *,0x00000003>"},
+        {"<S, (char)5>", "V<S,0x05>"},
+        {"<I const, 2 > 1>", "V<int const,0x00000002>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Read(c.text), ParseParsed);
+        std::string name, readable;
+        MakeTemplateInstanceName(name, "V", arguments);
+        EXPECT_EQ(PrintSymbolName(readable, name.c_str()), c.readable);
+    }
+}
+
 TEST_F(TemplateArgumentTest, ATypeFollowedByMoreIsReadAgainAsAnExpression) {
     // "int(5)" reads as a type first; "+ 1" makes it a functional cast and a sum.
     EXPECT_EQ(Read("<int(5) + 1> ;"), ParseParsed);
