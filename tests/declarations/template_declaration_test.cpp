@@ -188,6 +188,8 @@ TEST_F(TemplateDeclarationTest, RefusalsReachTheHostWithCodeAndPlace) {
         {"template<class T> int v;", {"1:22 226"}},
         {"struct S { template<class T> ~S(); };", {"1:30 225"}},
         {"int A; template<class T> class A;", {"1:31 4"}},
+        {"int f; template<class T> void f(T);", {"1:30 4"}},
+        {"struct C { void g(int); }; template<class T> void C::g(T);", {"1:53 7"}},
                 // The refused definition is skipped up to its "}"; its ";" is refused after it.
         {"template<class T> class A {}; template<class T> class A {};", {"1:54 4", "1:58 1"}},
         {"template<class T> class A; template<int N> class A;", {"1:49 4"}},
