@@ -217,6 +217,23 @@ TEST_F(TemplateDeclarationTest, ARefusedDeclarationLeavesNoRecord) {
     }
 }
 
+TEST_F(TemplateDeclarationTest, InputEndingInsideADeclarationEndsCleanly) {
+    for (const char* text :
+         {"template", "template<", "template<class", "template<class T", "template<class T =",
+          "template<class T = A<1", "template<int N", "template<class T>", "template<class T> class",
+          "template<class T> class A", "template<class T> class A : B", "template<class T> class A {",
+          "template<class T> class A { int x; }", "template<class T> void", "template<class T> void f(",
+          "template<class T> void f()", "template<class T> void f() { {"}) {
+        SCOPED_TRACE(text);
+        ResetAsTheDriverDoes();
+        Delivery.clear();
+        FeedUnit(text);
+        ErrorRecord e;
+        EXPECT_LE(ParseTemplateDeclaration(&GlobalSpace, e), 0);
+        EXPECT_EQ(TemplateRecords(), 0u);
+    }
+}
+
 TEST_F(TemplateDeclarationTest, AMissingDefaultCountsTheParametersSoFar) {
     FeedUnit("template<class A = int, class B = int, int N> class C;");
     ErrorRecord e;
