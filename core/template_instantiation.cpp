@@ -9,10 +9,7 @@
 #include "core/symbol_record.h"
 #include "core/templates.h"
 #include "parser/declarations/declaration_services.h"
-#include "parser/declarations/declaration_statements.h"
-#include "parser/declarations/parameter_lists.h"
-#include "parser/expressions/expression_parser.h"
-#include "parser/expressions/operand_conversion.h"
+#include "parser/expressions/expression_services.h"
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
 

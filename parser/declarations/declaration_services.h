@@ -10,6 +10,7 @@
 #include "core/error_record.h"
 #include "core/expr_node.h"
 #include "core/parse_outcome.h"
+#include "core/statement_records.h"
 #include "core/token.h"
 #include "core/type_desc.h"
 
@@ -89,3 +90,23 @@ ParseOutcome ParseEnumDefinitionStatement(SymbolRecord* scope, ErrorRecord& erro
 ParseOutcome ParseEnumDeclaration(SymbolRecord* scope, ErrorRecord& error);
 // The template statement the member loops try.
 ParseOutcome ParseTemplateDeclaration(SymbolRecord* scope, ErrorRecord& error);
+
+// Parses one simple declaration or function definition in `scope`.
+//   statements    receives the declared variables' initialisations; null where
+//                 no statements may be made (class bodies, friends, instances)
+//   destructions  the enclosing block's scope-event list inside a function, else null
+//   friendRecord  filled (nothing entered anywhere) when a friend function is declared
+//   instance      the function-template instance whose saved tokens are parsed;
+//                 its template parameter list is popped on every way out
+//   classBody     1 when the declaration stands directly in a class body
+ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
+                              std::vector<ExprNode>* statements, ScopeEventList* destructions,
+                              SymbolRecord* friendRecord, SymbolRecord* instance,
+                              uint8_t classBody);
+
+// A type-id (specifiers and an abstract declarator) into `type`.
+//   incompleteFlag 1: an object of a class not yet defined is accepted
+//   firstBound     receives a new-expression's first array bound, or null
+ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
+                        std::vector<Token>& consumed, uint8_t emptyListFlag,
+                        uint8_t incompleteFlag, ExprNode* firstBound);

@@ -12,19 +12,8 @@
 #include "core/token.h"
 #include "core/type_desc.h"
 #include "parser/statements/statement_services.h"
+#include "parser/declarations/declaration_services.h"
 
-// Parses one simple declaration or function definition in `scope`.
-//   statements    receives the declared variables' initialisations; null where
-//                 no statements may be made (class bodies, friends, instances)
-//   destructions  the enclosing block's scope-event list inside a function, else null
-//   friendRecord  filled (nothing entered anywhere) when a friend function is declared
-//   instance      the function-template instance whose saved tokens are parsed;
-//                 its template parameter list is popped on every way out
-//   classBody     1 when the declaration stands directly in a class body
-ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
-                              std::vector<ExprNode>* statements, ScopeEventList* destructions,
-                              SymbolRecord* friendRecord, SymbolRecord* instance,
-                              uint8_t classBody);
 
 // What the variable step of a declaration works on: a variable declarator that
 // defines, with the record its declared name settled on.

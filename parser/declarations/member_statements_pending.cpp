@@ -1,7 +1,6 @@
-// Temporary bodies until template declarations and typename declarations are
-// built. Each recognises nothing: the first token
-// is given back with error 1, so that the member loops go on to their next
-// alternative.
+// Temporary body until typename declarations are built. It recognises
+// nothing: the first token is given back with error 1, so that the member
+// loops go on to their next alternative.
 #include "core/diagnostic_codes.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/statements/statement_services.h"
@@ -19,9 +18,6 @@ ParseOutcome DeclineConstruct(ErrorRecord& error) {
 
 }  // namespace
 
-ParseOutcome ParseTemplateDeclaration(SymbolRecord*, ErrorRecord& error) {
-    return DeclineConstruct(error);
-}
 ParseOutcome ParseTypenameDeclaration(SymbolRecord*, ErrorRecord& error) {
     return DeclineConstruct(error);
 }

@@ -11,6 +11,7 @@
 #include "core/symbol_record.h"
 #include "core/token.h"
 #include "core/type_desc.h"
+#include "parser/declarations/declaration_services.h"
 
 // "(" parameters ")" [const] into `parameters` (emptied first); default
 // arguments are saved as tokens, not parsed. `constFlag` tells whether const
@@ -23,12 +24,6 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
 ParseOutcome ReadParameterDeclaration(SymbolRecord* scope, ErrorRecord& error,
                                       ParamDesc& parameter, std::vector<Token>& consumed);
 
-// A type-id (specifiers and an abstract declarator) into `type`.
-//   incompleteFlag 1: an object of a class not yet defined is accepted
-//   firstBound     receives a new-expression's first array bound, or null
-ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
-                        std::vector<Token>& consumed, uint8_t emptyListFlag,
-                        uint8_t incompleteFlag, ExprNode* firstBound);
 
 // The declarator of a type-id, with the checks of abstract types.
 ParseOutcome ReadAbstractDeclarator(SymbolRecord* scope, ErrorRecord& error,
