@@ -326,6 +326,10 @@ Step ReadFirstBound(DeclaratorRead& d) {
 // than any object may be. Only the outermost declarator knows the whole type.
 bool EntityTooLarge(const DeclaratorRead& d) {
     if (d.type.category == CategoryNone) return false;
+    // A class not laid out yet (a template instance completed on first need)
+    // has no size to measure here; its objects are measured when placed.
+    if (d.type.category == CategoryRecord && (!d.type.base.record || d.type.base.record->address < 0))
+        return false;
     TypeDesc whole;
     whole.category = d.type.category;
     whole.base = d.type.base;

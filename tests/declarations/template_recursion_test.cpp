@@ -44,6 +44,22 @@ TEST_F(TemplateSourceTest, ClassTemplateInstancesTakeTheLayoutOfTheirArguments) 
     EXPECT_EQ(b->type.base.record->address, 4);   // 2 chars and a char
 }
 
+// An instance as the argument of another, and a member template's class used
+// inside a template: each instance is laid out once its arguments are.
+TEST_F(TemplateSourceTest, InstancesNestAsArguments) {
+    ParseUnit("template<class T, int N> struct Box { T v[N]; };"
+              "template<class T> struct Pair { T first; T second; };"
+              "Pair<Box<short, 3> > p; Box<Pair<char>, 2> q;");
+    EXPECT_TRUE(Delivery.empty()) << Delivery[0].code << " " << Delivery[0].lines[0];
+    const SymbolRecord* p = FindChildByName(GlobalSpace, "p");
+    const SymbolRecord* q = FindChildByName(GlobalSpace, "q");
+    ASSERT_TRUE(p && q);
+    ASSERT_EQ(p->type.category, CategoryRecord);
+    ASSERT_EQ(q->type.category, CategoryRecord);
+    EXPECT_EQ(p->type.base.record->address, 16);  // two Box<short,3> of 8 bytes each
+    EXPECT_EQ(q->type.base.record->address, 8);   // two Pair<char> of 2 bytes rounded to 4
+}
+
 // Each instance needs the next one complete: the nesting guard ends the chain
 // with one 268, and reporting stops there.
 TEST_F(TemplateSourceTest, EndlessRecursiveInstantiationEndsWithOneDepthError) {
