@@ -159,7 +159,10 @@ void EnterChildName(SymbolRecord& scope, SymbolRecord& child) {
     if (!entry.first) entry.first = &child;  // an entered child stays
 }
 
-void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
+namespace {
+
+// Takes `child` out of its scope's name map and overload chain (the list keeps it).
+void LeaveNameMap(SymbolRecord& scope, SymbolRecord& child) {
     auto mapped = scope.nameMap.find(child.name);
     if (mapped != scope.nameMap.end()) {
         ChildNameEntry& entry = mapped->second;
@@ -167,6 +170,12 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
         UnlinkFromChain(entry, scope, child);
         if (!entry.first && !entry.last) scope.nameMap.erase(mapped);
     }
+}
+
+}  // namespace
+
+void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
+    LeaveNameMap(scope, child);
     // A record removed is usually one just appended: searched from the end.
     for (auto it = scope.children.end(); it != scope.children.begin();) {
         if (&*--it != &child) continue;
@@ -178,13 +187,7 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
 
 void MoveChildRecord(SymbolRecord& from, ChildList::iterator child, SymbolRecord& to) {
     SymbolRecord& moved = *child;
-    auto mapped = from.nameMap.find(moved.name);
-    if (mapped != from.nameMap.end()) {
-        ChildNameEntry& entry = mapped->second;
-        if (entry.first == &moved) entry.first = nullptr;
-        UnlinkFromChain(entry, from, moved);
-        if (!entry.first && !entry.last) from.nameMap.erase(mapped);
-    }
+    LeaveNameMap(from, moved);
     to.children.splice(to.children.end(), from.children, child);
     moved.parent = &to;
     LinkAtChainEnd(to, moved);

@@ -5,6 +5,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
+#include "parser/expressions/calls.h"
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
@@ -55,34 +56,6 @@ void PlaceErrorIfUnplaced(ErrorRecord& error, const Token& at) {
     if (error.firstText.empty()) error.firstText = at.text;
 }
 
-// argument { "," argument } ")"
-ParseOutcome ReadArgumentList(SymbolRecord* scope, ErrorRecord& error,
-                              std::vector<ExprNode>& arguments, std::vector<Token>& consumed) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    if (t->kind == PunctCloseParen) return ParseParsed;
-    GiveBackTokensSince(consumed, mark);
-    for (;;) {
-        arguments.emplace_back();
-        ExprNode& argument = arguments.back();
-        ParseOutcome r = ParseExpression(scope, error, argument, 0, 1, 0, consumed, 0, nullptr);
-        if (r < 0) return r;
-        if (r > 0) return r + GiveBackTokensSince(consumed, mark);
-        if (IsFunctionType(argument.type)) {
-            ExprNode function = std::move(argument);
-            ApplyOperatorTaking(nullptr, OpBitAnd, nullptr, &function, nullptr, argument, nullptr,
-                                scope);
-        }
-        if (!(t = NextParserToken(consumed))) return ParseEnd;
-        if (t->kind == PunctCloseParen) return ParseParsed;
-        if (t->kind == PunctComma) continue;
-        SetErrorAtToken(error, kExpectedOtherToken, *t);
-        error.secondText = ")";
-        return GiveBackTokensSince(consumed, mark);
-    }
-}
-
 // [ "(" arguments ")" ]
 ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, ErrorRecord& error,
                                  SymbolRecord** constructor, std::vector<ExprNode>& arguments,
@@ -93,7 +66,7 @@ ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, Erro
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
     if (t->kind == PunctOpenParen) {
-        ParseOutcome r = ReadArgumentList(scope, error, arguments, consumed);
+        ParseOutcome r = ReadCallArguments(scope, error, arguments, consumed);
         if (r < 0) return r;
         if (r > 0) return r + GiveBackTokensSince(consumed, mark);
     } else {

@@ -12,11 +12,6 @@
 
 struct SymbolRecord;
 
-// The arguments after a consumed "(", up to and with the ")", appended to
-// `arguments`; an argument naming a function passes its address. Positive:
-// failure, every token read given back.
-ParseOutcome ReadArgumentList(SymbolRecord* scope, ErrorRecord& error,
-                              std::vector<ExprNode>& arguments, std::vector<Token>& consumed);
 
 // ResolveConstruction, which chooses the constructor, is declared in
 // expression_services.h: the declaration parser calls it too.

@@ -10,6 +10,7 @@
 #include "parser/declarations/parameter_lists.h"
 #include "parser/declarations/storage_offsets.h"
 #include "parser/expressions/allocation_functions.h"
+#include "parser/expressions/calls.h"
 #include "parser/expressions/construction.h"
 #include "parser/expressions/expression_constructs.h"
 #include "parser/expressions/expression_parser.h"
@@ -103,7 +104,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
     if (!t) return ParseEnd;
     std::vector<ExprNode> placement;
     if (t->kind == PunctOpenParen) {
-        ParseOutcome r = ReadArgumentList(c.scope, c.error, placement, c.consumed);
+        ParseOutcome r = ReadCallArguments(c.scope, c.error, placement, c.consumed);
         if (r < 0) return r;
         if (r > 0) return c.Fail(r);
     } else {
