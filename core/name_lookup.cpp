@@ -41,6 +41,17 @@ SymbolRecord* FindInUsingTargets(const SymbolRecord& scope, const char* name) {
     return nullptr;
 }
 
+// The enumerators of each using-directive target, in order: an enum's
+// enumerators are members of its namespace, so a directive that brings in the
+// namespace's names brings in theirs too.
+SymbolRecord* FindEnumeratorInUsingTargets(const SymbolRecord& scope, const char* name,
+                                           const EnumeratorEntry** enumerator) {
+    for (SymbolRecord* target : scope.usingDirectives)
+        if (SymbolRecord* r = target ? FindEnumeratorIn(*target, name, enumerator) : nullptr)
+            return r;
+    return nullptr;
+}
+
 // Name map, then enumerators.
 SymbolRecord* FindOwnName(const SymbolRecord& scope, const char* name,
                           const EnumeratorEntry** enumerator) {
@@ -71,6 +82,7 @@ SymbolRecord* FindInWalkScope(SymbolRecord& s, const char* name, bool& classSear
     }
     if (!r) r = FindInSymbolList(s, name);
     if (!r) r = FindInUsingTargets(s, name);
+    if (!r) r = FindEnumeratorInUsingTargets(s, name, enumerator);
     return r;
 }
 

@@ -60,6 +60,22 @@ TEST_F(UsingTest, UnqualifiedLookupWalksOutwardsThroughTheLists) {
     EXPECT_EQ(LookupName("a", &GlobalSpace, LookupMembers, nullptr, nullptr, nullptr), nullptr);
 }
 
+// An enum's enumerators are members of its namespace: a using-directive
+// brings them in with the namespace's other names.
+TEST_F(UsingTest, EnumeratorsComeThroughADirective) {
+    Compile("namespace G { enum K { P, Q = 5 }; } using namespace G;");
+    SymbolRecord& f = AddFunction(GlobalSpace, "f");
+    SymbolRecord& block = AddBlock(f);
+    uint8_t ambiguous = 0;
+    const EnumeratorEntry* q = nullptr;
+    SymbolRecord* k = LookupName("Q", &block, LookupUnqualified, &q, nullptr, &ambiguous);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->name, "K");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->value, 5);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
 TEST_F(UsingTest, RefusalsReachTheHostWithCodeTextAndPlace) {
     struct Case {
         const char* text;
