@@ -152,6 +152,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     engine_->Push(esp, ReturnSentinel);
     uint32_t zero = 0;
     uint32_t fpuControl = 0x037F;
+    uint32_t fpuTagsEmpty = 0xFFFF;  // a value an earlier call left behind is dropped
     const int cleared[] = {UC_X86_REG_EAX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
                            UC_X86_REG_EBP, UC_X86_REG_EFLAGS};
     for (int reg : cleared) uc_reg_write(uc, reg, &zero);
@@ -159,6 +160,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     uc_reg_write(uc, UC_X86_REG_EBX, call.presetEbx ? &call.ebx : &zero);
     uc_reg_write(uc, UC_X86_REG_FPSW, &zero);
     uc_reg_write(uc, UC_X86_REG_FPCW, &fpuControl);
+    uc_reg_write(uc, UC_X86_REG_FPTAG, &fpuTagsEmpty);
     uc_reg_write(uc, UC_X86_REG_ESP, &esp);
     uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
                                 static_cast<size_t>(call.instructionLimit));

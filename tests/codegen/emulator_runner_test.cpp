@@ -81,10 +81,12 @@ TEST_F(EmulatorTest, LoadsADoubleFromReadOnlyData) {
     Assemble();
     double values[2] = {1.5, -2.25};
     Load({Block(ReadOnlyArea, BytesOf(values, sizeof values), false)});
-    EmulatorResult r = Run(0);
-    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
-    ASSERT_TRUE(r.hasFloat);
-    EXPECT_EQ(r.floatTop, -2.25);
+    for (int call = 0; call < 2; ++call) {  // the value left by the first call goes
+        EmulatorResult r = Run(0);
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        ASSERT_TRUE(r.hasFloat);
+        EXPECT_EQ(r.floatTop, -2.25);
+    }
 }
 
 TEST_F(EmulatorTest, WriteToReadOnlyDataIsReported) {
