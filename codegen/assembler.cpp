@@ -5,6 +5,7 @@
 
 #include "api/vorel.h"
 #include "codegen/instr_list.h"
+#include "codegen/literal_pools.h"
 #include "codegen/mnemonic_table.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
@@ -19,6 +20,7 @@ void ResetCodegenTables() {
     RelocationRecords.shrink_to_fit();
     LineRecords.clear();
     LineRecords.shrink_to_fit();
+    ResetLiteralPools();
 }
 
 void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {

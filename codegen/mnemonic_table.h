@@ -8,11 +8,13 @@ extern const char* const MnemonicTable[MnemonicCount + 1];
 
 // Operation numbers the assembler and the code generators name directly.
 enum MnemonicOpcode : uint32_t {
+    MnADD = 8,
     MnCALL = 19,
     MnCMP = 58,
     MnENTER = 73,
     MnFLD = 117,
     MnFSTP = 144,
+    MnINC = 172,
     MnJCXZ = 188,
     MnJECXZ = 189,
     MnJE = 190,

@@ -1,0 +1,73 @@
+#include "codegen/literal_pools.h"
+
+#include <cstring>
+
+std::deque<FloatConstantEntry> FloatConstantList;
+uint32_t FloatConstantAreaSize = 0;
+std::map<std::string, uint32_t> StringLiteralMap;
+uint32_t StringLiteralAreaSize = 0;
+
+namespace {
+
+uint32_t FloatConstantSize(FloatConstantKind kind) { return kind == FloatConstantFloat ? 4 : 8; }
+
+bool ValueEquals(const FloatConstantEntry& entry, float floatValue, double doubleValue) {
+    if (entry.kind == FloatConstantFloat) {
+        float stored;
+        std::memcpy(&stored, entry.value, sizeof stored);
+        return stored == floatValue;
+    }
+    double stored;
+    std::memcpy(&stored, entry.value, sizeof stored);
+    return stored == doubleValue;
+}
+
+}  // namespace
+
+const FloatConstantEntry& InternFloatConstant(FloatConstantKind kind, float floatValue,
+                                              double doubleValue) {
+    for (const FloatConstantEntry& entry : FloatConstantList)
+        if (entry.kind == kind && ValueEquals(entry, floatValue, doubleValue)) return entry;
+    FloatConstantEntry entry{};
+    entry.offset = FloatConstantAreaSize;
+    entry.kind = kind;
+    if (kind == FloatConstantFloat)
+        std::memcpy(entry.value, &floatValue, sizeof floatValue);
+    else
+        std::memcpy(entry.value, &doubleValue, sizeof doubleValue);
+    FloatConstantAreaSize += FloatConstantSize(kind);
+    FloatConstantList.push_back(entry);
+    return FloatConstantList.back();
+}
+
+uint32_t InternStringLiteral(const std::string& bytes) {
+    auto found = StringLiteralMap.find(bytes);
+    if (found != StringLiteralMap.end()) return found->second;
+    uint32_t offset = StringLiteralAreaSize;
+    StringLiteralMap.emplace(bytes, offset);
+    StringLiteralAreaSize += static_cast<uint32_t>(bytes.size()) + 1;
+    return offset;
+}
+
+std::vector<uint8_t> FloatConstantAreaBytes() {
+    std::vector<uint8_t> area(FloatConstantAreaSize, 0);
+    for (const FloatConstantEntry& entry : FloatConstantList)
+        std::memcpy(area.data() + entry.offset, entry.value, FloatConstantSize(entry.kind));
+    return area;
+}
+
+std::vector<uint8_t> StringLiteralAreaBytes() {
+    // Zero-filled, so every literal is followed by its NUL.
+    std::vector<uint8_t> area(StringLiteralAreaSize, 0);
+    for (const auto& literal : StringLiteralMap)
+        std::memcpy(area.data() + literal.second, literal.first.data(), literal.first.size());
+    return area;
+}
+
+void ResetLiteralPools() {
+    FloatConstantList.clear();
+    FloatConstantList.shrink_to_fit();
+    FloatConstantAreaSize = 0;
+    StringLiteralMap.clear();
+    StringLiteralAreaSize = 0;
+}

@@ -1,0 +1,196 @@
+#include "host/emulator_runner.h"
+
+#include <unicorn/unicorn.h>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr uint32_t PageSize = 0x1000;
+constexpr uint32_t FirstDataBase = 0x00500000;
+constexpr uint32_t BlockSpacing = 0x00100000;  // largest block a program may have
+constexpr uint32_t StackSize = 0x00010000;
+
+uint32_t RoundToPages(uint32_t size) {
+    uint32_t rounded = (size + PageSize - 1) & ~(PageSize - 1);
+    return rounded == 0 ? PageSize : rounded;
+}
+
+EmulatorOutcome OutcomeOfError(uc_err error) {
+    switch (error) {
+        case UC_ERR_READ_UNMAPPED:
+        case UC_ERR_WRITE_UNMAPPED:
+        case UC_ERR_FETCH_UNMAPPED:
+        case UC_ERR_READ_PROT:
+        case UC_ERR_WRITE_PROT:
+        case UC_ERR_FETCH_PROT:
+            return EmulatorOutcome::UnmappedAccess;
+        default:
+            return EmulatorOutcome::Fault;
+    }
+}
+
+}  // namespace
+
+struct EmulatorRunner::Engine {
+    uc_engine* uc = nullptr;
+    std::map<uint32_t, uint32_t> addresses;  // target word -> address
+    bool loaded = false;
+
+    bool MapBlock(uint32_t address, uint32_t size, uint32_t perms, const uint8_t* bytes,
+                  uint32_t count) {
+        if (uc_mem_map(uc, address, RoundToPages(size), perms) != UC_ERR_OK) return false;
+        return count == 0 || uc_mem_write(uc, address, bytes, count) == UC_ERR_OK;
+    }
+
+    bool PlaceBlocks(const EmulatorProgram& program) {
+        uint32_t codeSize = static_cast<uint32_t>(program.code.size());
+        if (codeSize > BlockSpacing) return false;
+        if (!MapBlock(CodeBase, codeSize, UC_PROT_ALL, program.code.data(), codeSize)) return false;
+        uint32_t address = FirstDataBase;
+        for (const EmulatorBlock& block : program.blocks) {
+            uint32_t count = static_cast<uint32_t>(block.bytes.size());
+            uint32_t size = block.size < count ? count : block.size;
+            if (size > BlockSpacing || address >= StackTop - StackSize) return false;
+            if (addresses.count(block.target)) return false;
+            uint32_t perms = UC_PROT_READ | (block.writable ? UC_PROT_WRITE : 0);
+            if (!MapBlock(address, size, perms, block.bytes.data(), count)) return false;
+            addresses[block.target] = address;
+            address += BlockSpacing;
+        }
+        for (const EmulatorSymbol& symbol : program.symbols) {
+            auto block = addresses.find(symbol.blockTarget);
+            if (block == addresses.end() || addresses.count(symbol.target)) return false;
+            addresses[symbol.target] = block->second + symbol.offset;
+        }
+        return true;
+    }
+
+    bool ApplyRelocation(const EmulatorRelocation& reloc, uint32_t codeSize) {
+        auto target = addresses.find(reloc.target);
+        if (target == addresses.end()) return false;
+        uint32_t width = reloc.kind == EmulatorFieldKind::Relative8 ? 1 : 4;
+        if (reloc.position > codeSize || codeSize - reloc.position < width) return false;
+        uint32_t fieldAddress = CodeBase + reloc.position;
+        uint32_t delta = target->second;
+        if (reloc.kind != EmulatorFieldKind::Absolute32) delta -= fieldAddress + width;
+        uint8_t field[4] = {0, 0, 0, 0};
+        if (uc_mem_read(uc, fieldAddress, field, width) != UC_ERR_OK) return false;
+        if (width == 1) {
+            int32_t value = static_cast<int8_t>(field[0]) + static_cast<int32_t>(delta);
+            if (value < -128 || value > 127) return false;
+            field[0] = static_cast<uint8_t>(value);
+        } else {
+            uint32_t value;
+            std::memcpy(&value, field, 4);
+            value += delta;
+            std::memcpy(field, &value, 4);
+        }
+        return uc_mem_write(uc, fieldAddress, field, width) == UC_ERR_OK;
+    }
+
+    bool Push(uint32_t& esp, uint32_t word) {
+        esp -= 4;
+        return uc_mem_write(uc, esp, &word, 4) == UC_ERR_OK;
+    }
+
+    void ReadFloatTop(EmulatorResult& result) {
+        uint32_t status = 0;
+        uc_reg_read(uc, UC_X86_REG_FPSW, &status);
+        uint32_t top = (status >> 11) & 7;
+        // Every call starts with an empty x87 stack (top 0); a value left behind moves it.
+        if (top == 0) return;
+        uint8_t extended[16] = {};
+        if (uc_reg_read(uc, UC_X86_REG_ST0, extended) != UC_ERR_OK) return;
+        long double value = 0;
+        static_assert(sizeof(long double) >= 10, "x87 extended precision long double");
+        std::memcpy(&value, extended, 10);
+        result.hasFloat = true;
+        result.floatTop = static_cast<double>(value);
+    }
+};
+
+EmulatorRunner::EmulatorRunner() : engine_(new Engine) {}
+
+EmulatorRunner::~EmulatorRunner() {
+    if (engine_->uc != nullptr) uc_close(engine_->uc);
+}
+
+bool EmulatorRunner::Load(const EmulatorProgram& program) {
+    if (engine_->uc != nullptr) uc_close(engine_->uc);
+    engine_->uc = nullptr;
+    engine_->addresses.clear();
+    engine_->loaded = false;
+    if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
+    engine_->addresses[1] = CodeBase;  // the code area
+    if (!engine_->PlaceBlocks(program)) return false;
+    if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
+                           nullptr, 0))
+        return false;
+    // The sentinel page holds HLT bytes; the run stops when execution reaches it.
+    std::vector<uint8_t> halts(PageSize, 0xF4);
+    if (!engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_ALL, halts.data(), PageSize))
+        return false;
+    uint32_t codeSize = static_cast<uint32_t>(program.code.size());
+    for (const EmulatorRelocation& reloc : program.relocations)
+        if (!engine_->ApplyRelocation(reloc, codeSize)) return false;
+    engine_->loaded = true;
+    return true;
+}
+
+EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
+    EmulatorResult result;
+    if (!engine_->loaded) {
+        result.outcome = EmulatorOutcome::BadProgram;
+        return result;
+    }
+    uc_engine* uc = engine_->uc;
+    uint32_t esp = StackTop - 16;
+    const uint32_t callerEsp = esp;
+    for (size_t i = call.arguments.size(); i-- > 0;) engine_->Push(esp, call.arguments[i]);
+    engine_->Push(esp, ReturnSentinel);
+    uint32_t zero = 0;
+    uint32_t fpuControl = 0x037F;
+    uint32_t fpuTagsEmpty = 0xFFFF;  // a value an earlier call left behind is dropped
+    const int cleared[] = {UC_X86_REG_EAX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
+                           UC_X86_REG_EBP, UC_X86_REG_EFLAGS};
+    for (int reg : cleared) uc_reg_write(uc, reg, &zero);
+    uc_reg_write(uc, UC_X86_REG_ECX, call.presetEcx ? &call.ecx : &zero);
+    uc_reg_write(uc, UC_X86_REG_EBX, call.presetEbx ? &call.ebx : &zero);
+    uc_reg_write(uc, UC_X86_REG_FPSW, &zero);
+    uc_reg_write(uc, UC_X86_REG_FPCW, &fpuControl);
+    uc_reg_write(uc, UC_X86_REG_FPTAG, &fpuTagsEmpty);
+    uc_reg_write(uc, UC_X86_REG_ESP, &esp);
+    uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
+                                static_cast<size_t>(call.instructionLimit));
+    uint32_t eip = 0;
+    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    uc_reg_read(uc, UC_X86_REG_EAX, &result.eax);
+    uc_reg_read(uc, UC_X86_REG_EDX, &result.edx);
+    uint32_t espAfter = 0;
+    uc_reg_read(uc, UC_X86_REG_ESP, &espAfter);
+    if (error != UC_ERR_OK) {
+        result.outcome = OutcomeOfError(error);
+    } else if (eip == ReturnSentinel) {
+        result.outcome = EmulatorOutcome::Returned;
+        result.stackBalanced = espAfter + 4 * static_cast<uint32_t>(call.arguments.size()) == callerEsp;
+        engine_->ReadFloatTop(result);
+    } else {
+        result.outcome = EmulatorOutcome::LimitReached;
+    }
+    return result;
+}
+
+uint32_t EmulatorRunner::AddressOf(uint32_t target) const {
+    auto found = engine_->addresses.find(target);
+    return found == engine_->addresses.end() ? 0 : found->second;
+}
+
+bool EmulatorRunner::Read(uint32_t address, void* out, uint32_t size) const {
+    return engine_->uc != nullptr && uc_mem_read(engine_->uc, address, out, size) == UC_ERR_OK;
+}
+
+bool EmulatorRunner::ReadWord(uint32_t address, uint32_t& out) const {
+    return Read(address, &out, 4);
+}

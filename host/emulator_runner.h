@@ -1,0 +1,95 @@
+// Runs compiled 32-bit code in the Unicorn emulator: places a code block and its
+// data blocks at fixed addresses, applies the relocations, and calls one entry
+// point with the _cdecl convention. Used by the stand-in host and its tests.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A block of memory a relocation target names (an area or a symbol's area).
+struct EmulatorBlock {
+    uint32_t target;             // the relocation target word that names this block
+    std::vector<uint8_t> bytes;  // initial contents; the rest of `size` is zero
+    uint32_t size;               // at least bytes.size(); 0 means bytes.size()
+    bool writable;
+};
+
+// A relocation target placed inside a block, e.g. a function in the code block.
+struct EmulatorSymbol {
+    uint32_t target;       // the relocation target word of the symbol
+    uint32_t blockTarget;  // the block it lies in
+    uint32_t offset;       // its offset in that block
+};
+
+enum class EmulatorFieldKind : uint32_t {
+    Absolute32,  // field += target address
+    Relative32,  // field += target address - end of the field
+    Relative8,   // byte field += target address - end of the field
+};
+
+// A field of the code block to patch.
+struct EmulatorRelocation {
+    uint32_t position;  // offset of the field in the code block
+    uint32_t target;    // a block or symbol target word
+    EmulatorFieldKind kind;
+};
+
+struct EmulatorProgram {
+    std::vector<uint8_t> code;
+    std::vector<EmulatorBlock> blocks;
+    std::vector<EmulatorSymbol> symbols;
+    std::vector<EmulatorRelocation> relocations;
+};
+
+struct EmulatorCall {
+    uint32_t entry = 0;                // offset of the function in the code block
+    std::vector<uint32_t> arguments;   // pushed right to left
+    bool presetEcx = false;
+    uint32_t ecx = 0;
+    bool presetEbx = false;
+    uint32_t ebx = 0;
+    uint64_t instructionLimit = 100000;
+};
+
+enum class EmulatorOutcome : uint32_t {
+    Returned,        // the entry returned to the sentinel
+    LimitReached,    // the instruction limit ran out first
+    UnmappedAccess,  // a read, write or fetch outside the mapped memory
+    BadProgram,      // the program could not be placed (unknown target, field out of range)
+    Fault,           // any other emulation error (invalid instruction, ...)
+};
+
+struct EmulatorResult {
+    EmulatorOutcome outcome = EmulatorOutcome::Fault;
+    uint32_t eax = 0;
+    uint32_t edx = 0;
+    bool stackBalanced = false;  // the return popped only its return address (the caller drops arguments)
+    bool hasFloat = false;    // the x87 stack holds a value
+    double floatTop = 0.0;    // ST(0) when hasFloat
+};
+
+class EmulatorRunner {
+public:
+    EmulatorRunner();
+    ~EmulatorRunner();
+    EmulatorRunner(const EmulatorRunner&) = delete;
+    EmulatorRunner& operator=(const EmulatorRunner&) = delete;
+
+    // Maps and relocates the program; false when it cannot be placed.
+    bool Load(const EmulatorProgram& program);
+    // Calls an entry of the loaded program; the stack pointer is the same before every call.
+    EmulatorResult Call(const EmulatorCall& call);
+    // Address of a block or symbol target; 0 when it is unknown.
+    uint32_t AddressOf(uint32_t target) const;
+    // Reads emulated memory; false when any byte is unmapped.
+    bool Read(uint32_t address, void* out, uint32_t size) const;
+    bool ReadWord(uint32_t address, uint32_t& out) const;
+
+    static constexpr uint32_t CodeBase = 0x00400000;
+    static constexpr uint32_t StackTop = 0x00F00000;
+    static constexpr uint32_t ReturnSentinel = 0x00FE0000;
+
+private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};

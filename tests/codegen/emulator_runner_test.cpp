@@ -1,0 +1,179 @@
+// Code assembled through the real encoder, placed with its data and run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "codegen/assembler.h"
+#include "codegen/mnemonic_table.h"
+#include "core/compile_state.h"
+#include "core/symbol_record.h"
+#include "emulator_fixture.h"
+
+using namespace asmtest;
+
+namespace {
+
+// Relocation targets the tests give their blocks.
+constexpr uint32_t WritableArea = 2;
+constexpr uint32_t ZeroFilledArea = 3;
+constexpr uint32_t ReadOnlyArea = 6;
+
+AsmOperand Arg(uint32_t index) { return Mem(OpMem32, RegESP, 4 + 4 * index); }
+
+TEST_F(EmulatorTest, ReturnsAConstant) {
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Imm(OpImm32, 0x12345678)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    Load();
+    EmulatorResult r = Run(0);
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+    EXPECT_EQ(r.eax, 0x12345678u);
+    EXPECT_TRUE(r.stackBalanced);
+    EXPECT_FALSE(r.hasFloat);
+}
+
+TEST_F(EmulatorTest, AddsTwoArgumentsAndRunsAgain) {
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Arg(0)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Arg(1)}));
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEDX), Arg(1)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    Load();
+    const uint32_t cases[][2] = {{2, 3}, {0xFFFFFFFFu, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        EmulatorResult r = Run(0, {c[0], c[1]});
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(r.eax, c[0] + c[1]);
+        EXPECT_EQ(r.edx, c[1]);
+        EXPECT_TRUE(r.stackBalanced);
+    }
+}
+
+TEST_F(EmulatorTest, ReadsAndWritesGlobalsThroughRelocations) {
+    // data[4] += 1, returned; zero[8] = data[4].
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, 0, 4, WritableArea)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 1)}));
+    AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, 0, 4, WritableArea), Reg32(RegEAX)}));
+    AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, 0, 8, ZeroFilledArea), Reg32(RegEAX)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    uint32_t data[2] = {0xAAAAAAAAu, 41};
+    Load({Block(WritableArea, BytesOf(data, sizeof data), true),
+          Block(ZeroFilledArea, {}, true, 16)});
+    EmulatorResult r = Run(0);
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+    EXPECT_EQ(r.eax, 42u);
+    uint32_t word = 0;
+    ASSERT_TRUE(runner.ReadWord(runner.AddressOf(WritableArea) + 4, word));
+    EXPECT_EQ(word, 42u);
+    ASSERT_TRUE(runner.ReadWord(runner.AddressOf(WritableArea), word));
+    EXPECT_EQ(word, 0xAAAAAAAAu);  // the neighbour is untouched
+    ASSERT_TRUE(runner.ReadWord(runner.AddressOf(ZeroFilledArea) + 8, word));
+    EXPECT_EQ(word, 42u);
+    ASSERT_TRUE(runner.ReadWord(runner.AddressOf(ZeroFilledArea) + 12, word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(Run(0).eax, 43u);  // memory persists between calls
+}
+
+TEST_F(EmulatorTest, LoadsADoubleFromReadOnlyData) {
+    AppendInstr(list, Instr(MnFLD, {Mem(OpMem64, 0, 8, ReadOnlyArea)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    double values[2] = {1.5, -2.25};
+    Load({Block(ReadOnlyArea, BytesOf(values, sizeof values), false)});
+    for (int call = 0; call < 2; ++call) {  // the value left by the first call goes
+        EmulatorResult r = Run(0);
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        ASSERT_TRUE(r.hasFloat);
+        EXPECT_EQ(r.floatTop, -2.25);
+    }
+}
+
+TEST_F(EmulatorTest, WriteToReadOnlyDataIsReported) {
+    AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, 0, 0, ReadOnlyArea), Reg32(RegEAX)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    Load({Block(ReadOnlyArea, {1, 2, 3, 4}, false)});
+    EXPECT_EQ(Run(0).outcome, EmulatorOutcome::UnmappedAccess);
+}
+
+TEST_F(EmulatorTest, CallsBetweenFunctionsOfOneBlock) {
+    // g(x) = x + 5 at 0; f() = g(7) + 1 calls g by position and through a symbol.
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Arg(0)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 5)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    const uint32_t f = CodePosition;
+    SymbolRecord g;
+    g.address = -1;  // not placed as far as the assembler knows: a relocation
+    AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 7)}));
+    AppendInstr(list, Instr(MnCALL, {PositionTarget(OpCodeTarget, 0)}));
+    AppendInstr(list, Instr(MnMOV, {Mem(OpMem32, RegESP, 0), Reg32(RegEAX)}));
+    AppendInstr(list, Instr(MnCALL, {SymbolTarget(OpCodeTarget, &g)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegESP), Imm(OpImm32, 4)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 1)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    const uint32_t gTarget =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&g)) + SymbolTargetBias;
+    Load({}, {EmulatorSymbol{gTarget, CodeAreaTarget, 0}});
+    EmulatorResult r = Run(f);
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+    EXPECT_EQ(r.eax, 7u + 5 + 5 + 1);
+    EXPECT_TRUE(r.stackBalanced);
+}
+
+TEST_F(EmulatorTest, PresetRegistersReachTheCode) {
+    // A member read through `this` in EBX, plus ECX.
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, RegEBX, 4)}));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Reg32(RegECX)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    uint32_t object[2] = {0, 30};
+    Load({Block(WritableArea, BytesOf(object, sizeof object), true)});
+    EmulatorCall call;
+    call.presetEbx = true;
+    call.ebx = runner.AddressOf(WritableArea);
+    call.presetEcx = true;
+    call.ecx = 12;
+    EmulatorResult r = runner.Call(call);
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+    EXPECT_EQ(r.eax, 42u);
+}
+
+TEST_F(EmulatorTest, RunawayLoopStopsAtTheLimit) {
+    AppendInstr(list, CompilerLabel(1));
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRef, 1)}));
+    Assemble();
+    Load();
+    EmulatorCall call;
+    call.instructionLimit = 1000;
+    EXPECT_EQ(runner.Call(call).outcome, EmulatorOutcome::LimitReached);
+}
+
+TEST_F(EmulatorTest, UnmappedReadIsReported) {
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, 0, 0x10)}));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    Load();
+    EXPECT_EQ(Run(0).outcome, EmulatorOutcome::UnmappedAccess);
+    EXPECT_EQ(Run(0).outcome, EmulatorOutcome::UnmappedAccess);  // and again, no crash
+}
+
+TEST(EmulatorRunner, ProgramsThatCannotBePlacedAreRefused) {
+    EmulatorRunner runner;
+    EmulatorProgram unknownTarget;
+    unknownTarget.code = {0xB8, 0, 0, 0, 0, 0xC3};
+    unknownTarget.relocations = {{1, 9, EmulatorFieldKind::Absolute32}};
+    EXPECT_FALSE(runner.Load(unknownTarget));
+    EXPECT_EQ(runner.Call(EmulatorCall{}).outcome, EmulatorOutcome::BadProgram);
+    EmulatorProgram fieldPastEnd = unknownTarget;
+    fieldPastEnd.relocations = {{3, CodeAreaTarget, EmulatorFieldKind::Absolute32}};
+    EXPECT_FALSE(runner.Load(fieldPastEnd));
+    EmulatorProgram fine = unknownTarget;
+    fine.relocations.clear();
+    ASSERT_TRUE(runner.Load(fine));
+    EXPECT_EQ(runner.Call(EmulatorCall{}).outcome, EmulatorOutcome::Returned);
+}
+
+}  // namespace
