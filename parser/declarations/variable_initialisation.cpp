@@ -91,32 +91,6 @@ void ChooseTarget(VariableState& s) {
     s.start = s.target->size();
 }
 
-// The constructor call of the variable from the chosen constructor.
-ExprNode MakeConstructorCall(VariableState& s, SymbolRecord* constructor,
-                             std::vector<ExprNode>& arguments) {
-    ExprNode call;
-    call.kind = StmtExpression;
-    call.valueClass = ValueCall;
-    call.type = constructor->type;
-    if (!call.type.modifiers.empty()) call.type.modifiers.erase(call.type.modifiers.begin());
-    ExprNode callee = MakeFunctionNode(constructor);
-    callee.kind = StmtExpression;
-    call.children.push_back(std::move(callee));
-    call.children.push_back(s.object);
-    SymbolRecord* cls = GetClassOfType(s.v.record->type);
-    if (cls && cls->virtualBaseEntryCount > 0) {
-        ExprNode flag;
-        flag.kind = StmtExpression;
-        flag.valueClass = ValueConstant;
-        flag.type = MakeFundamentalType(KindBool);
-        flag.value.u8 = 1;
-        call.children.push_back(std::move(flag));
-    }
-    for (ExprNode& a : arguments) call.children.push_back(std::move(a));
-    call.count.word = static_cast<uint32_t>(call.children.size() - 2);
-    return call;
-}
-
 // The construction of a non-array object: the chosen constructor, default
 // initialisation, or construction from the one argument.
 ParseOutcome ConstructObject(VariableState& s) {
@@ -131,7 +105,7 @@ ParseOutcome ConstructObject(VariableState& s) {
     if (r != ParseParsed) return s.error.line == 0 || s.error.file < 0 ? FailAtName(s) : ParseWrong;
     size_t before = s.target->size();
     if (constructor) {
-        s.target->push_back(MakeConstructorCall(s, constructor, arguments));
+        s.target->push_back(MakeConstructorCall(constructor, s.object, arguments));
         BindVirtualCallStatically(s.target->back());
     } else if (arguments.empty()) {
         if (!s.reference && !InitialiseVariable(s.object, s.error, *s.target, 0, 0, 0, 0, 0,

@@ -113,7 +113,7 @@ ExprNode MakeConstructorCall(SymbolRecord* constructor, const ExprNode& object,
     call.children.push_back(std::move(callee));
     call.children.push_back(object);
     SymbolRecord* cls = constructor->parent;
-    if (cls && cls->hasVirtualBases) {
+    if (cls && cls->virtualBaseEntryCount > 0) {
         ExprNode flag = MakeConstantNode(KindBool, 1);
         call.children.push_back(std::move(flag));
     }

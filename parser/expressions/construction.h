@@ -16,10 +16,6 @@ struct SymbolRecord;
 // ResolveConstruction, which chooses the constructor, is declared in
 // expression_services.h: the declaration parser calls it too.
 
-// The call of `constructor` on `object` with `arguments` (the bool 1 first for
-// a class with virtual bases), bound statically.
-ExprNode MakeConstructorCall(SymbolRecord* constructor, const ExprNode& object,
-                             std::vector<ExprNode>& arguments);
 
 // Gives an error stored without a position the position of `at`.
 void PlaceErrorIfUnplaced(ErrorRecord& error, const Token& at);

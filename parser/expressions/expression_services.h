@@ -40,6 +40,10 @@ uint32_t ComputeBaseOffsetAlongPath(const std::vector<SymbolRecord*>& path,
 // otherwise the overload resolution's result (0 chosen).
 int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,
                              SymbolRecord** constructor, SymbolRecord* scope);
+// The call of `constructor` on `object` with `arguments` (the bool 1 first for
+// a class with virtual bases, its own or through its bases), bound statically.
+ExprNode MakeConstructorCall(SymbolRecord* constructor, const ExprNode& object,
+                             std::vector<ExprNode>& arguments);
 // Reads the optional "(" arguments ")" after a declared object or type-id of
 // `type` and chooses its constructor: 0 chosen (the constructor, or null for a
 // non-class type or a member-wise copy; the arguments in `arguments`), 1 with
