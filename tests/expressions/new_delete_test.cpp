@@ -283,3 +283,40 @@ TEST_F(NewDeleteTest, ConstructorArgumentsChooseTheConstructor) {
         EXPECT_EQ(FirstParameterType(CalledConstructor(result)), c.parameter);
     }
 }
+
+namespace {
+
+// The constructor call a tree holds, or null.
+const ExprNode* ConstructorCall(const ExprNode& n) {
+    if (CalledConstructor(n) && n.valueClass == ValueCall && !n.children.empty() &&
+        n.children[0].value.symbol == CalledConstructor(n))
+        return &n;
+    for (const ExprNode& c : n.children)
+        if (const ExprNode* call = ConstructorCall(c)) return call;
+    return nullptr;
+}
+
+}  // namespace
+
+// A class with virtual bases, its own or inherited, gets the bool 1 before the
+// arguments of its constructor: it constructs those bases.
+TEST_F(NewDeleteTest, ConstructorsOfClassesWithVirtualBasesGetTheFlag) {
+    ASSERT_EQ(ParseUnit("struct V { int v; }; struct B : virtual V { B(int); };"
+                        "struct D : B { D(int); }; struct Plain { Plain(int); };"),
+              ParseEnd);
+    struct Case {
+        const char* text;
+        size_t children;  // callee, object, [flag], argument
+    } cases[] = {{"new B(1)", 4}, {"new D(1)", 4}, {"new Plain(1)", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Parse(c.text), ParseParsed) << error.code;
+        const ExprNode* call = ConstructorCall(result);
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->children.size(), c.children);
+        if (c.children == 4) {
+            EXPECT_EQ(call->children[2].valueClass, ValueConstant);
+            EXPECT_EQ(expr::TypeText(call->children[2].type), "bool");
+        }
+    }
+}
