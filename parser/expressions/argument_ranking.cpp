@@ -72,27 +72,6 @@ uint32_t RankAccepted(const TypeDesc& p, const TypeDesc& a, bool reference) {
     return RankOther;
 }
 
-// A constructor call node: [constructor, object placeholder, arguments...].
-ExprNode ConstructorCall(SymbolRecord* constructor, const ExprNode& placeholder,
-                         std::vector<ExprNode>& arguments) {
-    ExprNode call;
-    call.kind = NodeExpression;
-    call.valueClass = ValueCall;
-    ExprNode callee;
-    callee.kind = NodeExpression;
-    callee.valueClass = ValueNamed;
-    callee.value.symbol = constructor;
-    callee.type = constructor->type;
-    call.children.push_back(std::move(callee));
-    call.children.push_back(placeholder);
-    for (ExprNode& a : arguments) call.children.push_back(std::move(a));
-    call.count.word = static_cast<uint32_t>(arguments.size());
-    call.type = constructor->type;
-    if (!call.type.modifiers.empty()) call.type.modifiers.erase(call.type.modifiers.begin());
-    BindVirtualCallStatically(call);
-    return call;
-}
-
 ExprNode Placeholder(const TypeDesc& type) {
     ExprNode p;
     p.kind = NodeExpression;
@@ -110,7 +89,7 @@ void MakeConstructedTemporary(ExprNode& argument, const TypeDesc& type, uint32_t
     ExprNode placeholder = Placeholder(type);
     std::vector<ExprNode> statements;
     AppendHiddenPointerStores(placeholder, statements);
-    statements.push_back(ConstructorCall(constructor, placeholder, converted));
+    statements.push_back(MakeConstructorCall(constructor, placeholder, converted));
     ExprNode temporary;
     temporary.kind = NodeExpression;
     temporary.valueClass = valueClass;
