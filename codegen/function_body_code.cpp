@@ -19,8 +19,6 @@ namespace {
 constexpr uint32_t PageBytes = 4096;
 // Frames of up to this many pages get their probes unrolled.
 constexpr uint64_t UnrolledProbePages = 4;
-// The probe loop's INC, SUB and JNZ are this long; the JNZ jumps back over them.
-constexpr uint32_t ProbeLoopBytes = 14;
 // The longest return that RET imm16 can express.
 constexpr int32_t LongestShortReturn = 65535;
 
@@ -86,11 +84,15 @@ void AppendStackProbes(InstrList& code, uint32_t frameSize, CodePlace at) {
             Emit(code, at, MnINC, Memory(OpMem32, RegEBP, -4 - static_cast<int32_t>(PageBytes * k)));
         return;
     }
+    // The loop jumps back to a label of its own rather than by a raw
+    // displacement: the same short jump, whatever length the host gives INC and SUB.
     uint32_t pageBytes = static_cast<uint32_t>(pages * PageBytes);
+    uint32_t loop = ++LabelCounter;
     Emit(code, at, MnMOV, Reg(RegEAX), Imm32(pageBytes));
+    Emit(code, at, AsmOpCompilerLabel, Operand(OpNone, loop));
     Emit(code, at, MnINC, Operand(OpMem32, 0u - 4u - pageBytes, RegEBP, RegEAX));
     Emit(code, at, MnSUB, Reg(RegEAX), Imm32(PageBytes));
-    Emit(code, at, MnJNZ, Operand(OpImm8, 0u - ProbeLoopBytes));
+    Emit(code, at, MnJNZ, Operand(OpLabelRef, 0, 0, 0, loop));
 }
 
 // ENTER for a frame below a page; a frame of a page or more is built by hand

@@ -61,21 +61,22 @@ TEST(FunctionBodyCode, FramesBelowAPageUseEnterLargerOnesAreProbedPerPage) {
                         {"SUB ESP, 16384", "INC dword [EBP-4]", "INC dword [EBP-4100]",
                          "INC dword [EBP-8196]", "INC dword [EBP-12292]"}})},
         {16385, Concat({bigFrame,
-                        {"SUB ESP, 16385", "MOV EAX, 20480", "INC dword [EBP+EAX*1-20484]",
-                         "SUB EAX, 4096", "JNZ -14"}})},
+                        {"SUB ESP, 16385", "MOV EAX, 20480", "L1:", "INC dword [EBP+EAX*1-20484]",
+                         "SUB EAX, 4096", "JNZ L1"}})},
         {1 << 20, Concat({bigFrame,
-                          {"SUB ESP, 1048576", "MOV EAX, 1048576",
-                           "INC dword [EBP+EAX*1-1048580]", "SUB EAX, 4096", "JNZ -14"}})},
+                          {"SUB ESP, 1048576", "MOV EAX, 1048576", "L1:",
+                           "INC dword [EBP+EAX*1-1048580]", "SUB EAX, 4096", "JNZ L1"}})},
         {100u << 20, Concat({bigFrame,
-                             {"SUB ESP, 104857600", "MOV EAX, 104857600",
-                              "INC dword [EBP+EAX*1-104857604]", "SUB EAX, 4096", "JNZ -14"}})},
+                             {"SUB ESP, 104857600", "MOV EAX, 104857600", "L1:",
+                              "INC dword [EBP+EAX*1-104857604]", "SUB EAX, 4096", "JNZ L1"}})},
         {(100u << 20) + 1, Concat({bigFrame,
-                                   {"SUB ESP, 104857601", "MOV EAX, 104861696",
+                                   {"SUB ESP, 104857601", "MOV EAX, 104861696", "L1:",
                                     "INC dword [EBP+EAX*1-104861700]", "SUB EAX, 4096",
-                                    "JNZ -14"}})},
+                                    "JNZ L1"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
+        LabelCounter = 0;
         EXPECT_EQ(Wrapped(Frame(c.frame)), Concat({c.prologue, Body, PlainEnd}));
     }
 }
