@@ -224,3 +224,170 @@ TEST_F(FunctionRunTest, DestructorReturnsItsClassSize) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+uint64_t DoubleBits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return bits;
+}
+
+// A function that keeps its value on the stack while code after its exit label
+// runs (a destruction that uses ESI): argument 1 returns through a push and a
+// jump as a return statement does, argument 0 falls off the end of the body.
+// Both paths must leave the saved registers and the stack intact.
+TEST_F(FunctionRunTest, KeptValuesComeBackOnEveryPathIntoTheExitLabel) {
+    struct Case {
+        const char* what;
+        TypeDesc type;
+        std::vector<uint32_t> pushed;  // what the return pushes, in push order
+        bool inFloat;
+        double returned;
+    } cases[] = {
+        {"int", MakeFundamentalType(KindInt), {42}, false, 42},
+        {"float", MakeFundamentalType(KindFloat), {FloatBits(1.5f)}, true, 1.5},
+        {"double", MakeFundamentalType(KindDouble),
+         {static_cast<uint32_t>(DoubleBits(2.25) >> 32), static_cast<uint32_t>(DoubleBits(2.25))},
+         true, 2.25},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t viaReturn : {1u, 0u}) {
+            SCOPED_TRACE(std::string(c.what) + (viaReturn ? " returned" : " fallen off"));
+            TearDown();
+            SetUp();
+            const uint32_t fallThrough = 1, exitLabel = 2;
+            InstrList body;
+            AppendInstr(body, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, RegEBP, 8)}));
+            AppendInstr(body, Instr(MnTEST, {Reg32(RegEAX), Reg32(RegEAX)}));
+            AppendInstr(body, Instr(MnJZ, {LabelRef(OpLabelRef, fallThrough)}));
+            for (uint32_t word : c.pushed) AppendInstr(body, Instr(MnPUSH, {Imm(OpImm32, word)}));
+            AppendInstr(body, Instr(MnJMP, {LabelRef(OpLabelRef, exitLabel)}));
+            AppendInstr(body, CompilerLabel(fallThrough));
+            AppendKeptValuePlaceholder(body, c.type, 1, 1);
+            AppendInstr(body, CompilerLabel(exitLabel));
+            AppendInstr(body, Instr(MnMOV, {Reg32(RegESI), Imm(OpImm32, Clobber)}));
+            FunctionFrame frame;
+            frame.frameSize = 4;
+            frame.keepValueOnStack = 1;
+            frame.returnType = &c.type;
+            uint32_t f = AssembleFunction(frame, RegEAX | RegESI | RegEDI, body);
+            uint32_t caller = AssembleCaller(f, {viaReturn});
+            LoadAll();
+            EmulatorResult r = Call(caller);
+            ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+            ExpectCallerStateKept(true, 4, 0);
+            double expected = viaReturn ? c.returned : 0;
+            if (c.inFloat) {
+                EXPECT_TRUE(r.hasFloat);
+                EXPECT_EQ(r.floatTop, expected);
+            } else {
+                EXPECT_EQ(r.eax, static_cast<uint32_t>(expected));
+            }
+        }
+    }
+}
+
+// The global entries end in a jump to their external entry, which returns for
+// them; the destruction entry's frame is its own.
+TEST_F(FunctionRunTest, GlobalEntriesJumpOnToTheirExternalEntry) {
+    for (uint32_t kind : {EpilogueGlobalConstructor, EpilogueGlobalDestructor}) {
+        SCOPED_TRACE(kind);
+        TearDown();
+        SetUp();
+        // The external entry: EAX += 100, return.
+        SymbolRecord external;
+        external.address = static_cast<int32_t>(CodePosition);
+        AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 100)}));
+        AppendInstr(list, Instr(MnRET, {}));
+        Assemble();
+        ExternalConstructionEntry = ExternalDestructionEntry = &external;
+        InstrList body;
+        AppendInstr(body, Instr(MnMOV, {Mem(OpMem32, RegEBP, static_cast<uint32_t>(-4)),
+                                        Imm(OpImm32, 5)}));
+        AppendInstr(body, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, RegEBP, static_cast<uint32_t>(-4))}));
+        AppendInstr(body, Instr(MnMOV, {Reg32(RegESI), Imm(OpImm32, Clobber)}));
+        FunctionFrame frame;
+        frame.frameSize = 4;
+        frame.argumentBytes = 0;
+        frame.epilogueKind = kind;
+        uint32_t entry = AssembleFunction(frame, RegEAX | RegESI, body);
+        uint32_t caller = AssembleCaller(entry, {});
+        LoadAll();
+        EmulatorResult r = Call(caller);
+        ExternalConstructionEntry = ExternalDestructionEntry = nullptr;
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(r.eax, 105u);
+        ExpectCallerStateKept(true, 0, 0);
+    }
+}
+
+// Sizes far beyond the short immediates encode: the frame size in SUB's
+// 32-bit immediate, the probe loop's jump back in its short form.
+TEST_F(FunctionRunTest, LargeFramesEncode) {
+    for (uint32_t size : {100u << 20, 0x80000000u}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        SetUp();
+        InstrList body;
+        FunctionFrame frame;
+        frame.frameSize = size;
+        AssembleFunction(frame, 0, body);
+        std::vector<uint8_t> bytes = CodeBytes();
+        // PUSH EBP; MOV EBP, ESP; SUB ESP, imm32.
+        ASSERT_GE(bytes.size(), 9u);
+        EXPECT_EQ(bytes[0], 0x55);
+        EXPECT_EQ(bytes[3], 0x81);
+        EXPECT_EQ(bytes[4], 0xEC);
+        EXPECT_EQ(WordAt(bytes, 5), size);
+        // The loop: INC, SUB EAX, 4096 and JNZ back to the INC: 14 bytes.
+        size_t jnz = bytes.size() - 2 - 2;  // before LEAVE and RET
+        EXPECT_EQ(bytes[jnz], 0x75);
+        EXPECT_EQ(bytes[jnz + 1], 0xF2);
+    }
+}
+
+// A this-adjusting entry subtracts the adjustment from EBX and jumps to the
+// function, placed before it or after it.
+TEST_F(FunctionRunTest, ThisAdjustingThunkRunsIntoTheFunctionWithEbxAdjusted) {
+    for (bool placedFirst : {true, false}) {
+        SCOPED_TRACE(placedFirst);
+        TearDown();
+        SetUp();
+        SymbolRecord function;
+        auto assembleFunction = [&] {
+            function.address = static_cast<int32_t>(CodePosition);
+            AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Reg32(RegEBX)}));
+            AppendInstr(list, Instr(MnRET, {}));
+            Assemble();
+        };
+        if (placedFirst) assembleFunction();
+        uint32_t thunk = CodePosition;
+        ASSERT_TRUE(EmitThisAdjustingThunk(12, &function));
+        std::vector<EmulatorSymbol> symbols;
+        if (!placedFirst) {
+            assembleFunction();
+            uint32_t target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&function)) +
+                              SymbolTargetBias;
+            symbols.push_back({target, 1, static_cast<uint32_t>(function.address)});
+        }
+        Load({}, symbols);
+        EmulatorCall call;
+        call.entry = thunk;
+        call.presetEbx = true;
+        call.ebx = 1000;
+        EmulatorResult r = runner.Call(call);
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(r.eax, 988u);
+        EXPECT_TRUE(r.stackBalanced);
+    }
+    EXPECT_FALSE(EmitThisAdjustingThunk(4, nullptr));
+}
+
+}  // namespace
