@@ -115,8 +115,8 @@ constexpr uint8_t SavedRegisterOrder[] = {RegEBX, RegECX, RegEDX, RegESI, RegEDI
 
 bool IsSaved(uint8_t reg, uint32_t usedRegisters, int32_t argumentBytes) {
     if (!(usedRegisters & reg)) return false;
-    bool callerSavesScratch = argumentBytes != -1;  // _stdcall may change ECX and EDX
-    return !(callerSavesScratch && (reg == RegECX || reg == RegEDX));
+    bool mayChangeScratch = argumentBytes != -1;  // _stdcall may change ECX and EDX
+    return !(mayChangeScratch && (reg == RegECX || reg == RegEDX));
 }
 
 void AppendRegisterSaves(InstrList& code, uint32_t usedRegisters, int32_t argumentBytes,
