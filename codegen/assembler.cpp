@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/vorel.h"
+#include "codegen/function_body_code.h"
 #include "codegen/instr_list.h"
 #include "codegen/literal_pools.h"
 #include "codegen/mnemonic_table.h"
@@ -21,6 +22,8 @@ void ResetCodegenTables() {
     LineRecords.clear();
     LineRecords.shrink_to_fit();
     ResetLiteralPools();
+    ExternalConstructionEntry = nullptr;
+    ExternalDestructionEntry = nullptr;
 }
 
 void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
