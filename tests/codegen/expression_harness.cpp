@@ -243,14 +243,26 @@ RunOutcome CodegenTest::Run(const std::string& expression) {
 
 RunOutcome CodegenTest::RunTree(const ExprNode& tree, uint32_t busy, const ValueLocation* context1,
                                 const ValueLocation* context2) {
+    return Execute(tree, EvalValue, busy, context1, context2);
+}
+
+RunOutcome CodegenTest::RunJump(const ExprNode& tree, EvalMode mode, uint32_t busy,
+                                const ValueLocation* context1, const ValueLocation* context2) {
+    return Execute(tree, mode, busy, context1, context2);
+}
+
+RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t busy,
+                                const ValueLocation* context1, const ValueLocation* context2) {
     RunOutcome out;
+    bool jumping = mode == EvalJumpIfTrue || mode == EvalJumpIfFalse;
+    uint32_t jumpLabel = jumping ? ++LabelCounter : 0;
     out.type = tree.type;
     InstrList code, postCode;
     uint32_t resultRegisters = 0, tempOffset = localsSize_;
     CurrentFrameSize = std::max(CurrentFrameSize, localsSize_);
     if (CurrentFunctionHasThis) busy |= RegEBX;
     out.generated = GenerateExpression(tree, code, out.where, busy, out.x87Depth, resultRegisters,
-                                       out.usedRegisters, tempOffset, EvalValue, 0, postCode,
+                                       out.usedRegisters, tempOffset, mode, jumpLabel, postCode,
                                        context1, context2);
     if (!out.generated) return out;
     out.code = codetext::Lines(code);
@@ -265,7 +277,18 @@ RunOutcome CodegenTest::RunTree(const ExprNode& tree, uint32_t busy, const Value
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
     SpliceInstrList(wrapper, code);
-    ReadResult(wrapper, out.where, tree.type);
+    if (jumping) {
+        // MOV EAX,0; JMP end; jump: MOV EAX,1; end:
+        uint32_t end = ++LabelCounter;
+        AsmOperand eax = RegOperand(OpReg32, RegEAX);
+        Emit(wrapper, MnMOV, 0, 0, {eax, ImmOperand(OpImm32, 0)});
+        Emit(wrapper, MnJMP, 0, 0, {LabelOperand(end)});
+        Emit(wrapper, AsmOpCompilerLabel, 0, 0, {ImmOperand(OpNone, jumpLabel)});
+        Emit(wrapper, MnMOV, 0, 0, {eax, ImmOperand(OpImm32, 1)});
+        Emit(wrapper, AsmOpCompilerLabel, 0, 0, {ImmOperand(OpNone, end)});
+    } else {
+        ReadResult(wrapper, out.where, tree.type);
+    }
     if (postCode.head) {
         Emit(wrapper, MnPUSH, 0, 0, {RegOperand(OpReg32, RegEDX)});
         Emit(wrapper, MnPUSH, 0, 0, {RegOperand(OpReg32, RegEAX)});

@@ -87,6 +87,11 @@ protected:
     RunOutcome RunTree(const ExprNode& tree, uint32_t busy = 0,
                        const ValueLocation* context1 = nullptr,
                        const ValueLocation* context2 = nullptr);
+    // Generates a tree in a jump mode (2: jump when true, 3: when false) and
+    // runs it: EAX is 1 when the jump was taken, else 0.
+    RunOutcome RunJump(const ExprNode& tree, EvalMode mode, uint32_t busy = 0,
+                       const ValueLocation* context1 = nullptr,
+                       const ValueLocation* context2 = nullptr);
 
     // A word of a namespace-level or static variable after the last run.
     uint32_t VariableWord(const SymbolRecord& variable, uint32_t offset = 0) const;
@@ -111,6 +116,8 @@ private:
                            std::vector<uint8_t> value);
     void MakeFunction(SymbolRecord& owner);
     void Reset(const SymbolRecord& variable, std::vector<uint8_t> value);
+    RunOutcome Execute(const ExprNode& tree, EvalMode mode, uint32_t busy,
+                       const ValueLocation* context1, const ValueLocation* context2);
 
     struct Initial {
         const SymbolRecord* variable;

@@ -11,6 +11,7 @@
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "expression_harness.h"
+#include "tree_builders.h"
 #include "parser/expressions/operator_codes.h"
 
 namespace {
@@ -19,30 +20,11 @@ using codegentest::CodegenTest;
 using codegentest::RunOutcome;
 using Strings = std::vector<std::string>;
 
-ExprNode Node(uint32_t valueClass, uint32_t value, TypeDesc type = MakeFundamentalType(KindInt)) {
-    ExprNode n;
-    n.kind = NodeExpression;
-    n.valueClass = valueClass;
-    n.value.u32 = value;
-    n.type = std::move(type);
-    return n;
-}
-
-ExprNode Pair(uint32_t valueClass, ExprNode first, ExprNode second) {
-    ExprNode n = Node(valueClass, 0, first.type);
-    n.children.push_back(std::move(first));
-    n.children.push_back(std::move(second));
-    return n;
-}
+using trees::Node;
+using trees::Pair;
 
 ValueLocation Memory(uint8_t base, uint8_t index, uint8_t scale, int32_t displacement) {
-    ValueLocation where;
-    where.kind = LocMemory;
-    where.base = base;
-    where.index = index;
-    where.scale = scale;
-    where.value.i32 = displacement;
-    return where;
+    return trees::Location(LocMemory, base, index, scale, displacement);
 }
 
 class OperandRun : public CodegenTest {

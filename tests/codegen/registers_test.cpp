@@ -10,22 +10,14 @@
 #include "core/symbol_record.h"
 #include "emulator_fixture.h"
 #include "instr_text.h"
+#include "tree_builders.h"
 
 using codetext::Lines;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-ValueLocation Address(LocationKind kind, uint8_t base, uint8_t index, uint8_t scale,
-                      int32_t displacement) {
-    ValueLocation where;
-    where.kind = kind;
-    where.base = base;
-    where.index = index;
-    where.scale = scale;
-    where.value.i32 = displacement;
-    return where;
-}
+constexpr auto Address = trees::Location;
 
 ValueLocation InRegister(uint8_t reg) { return Address(LocRegister, reg, 0, 1, 0); }
 
@@ -274,6 +266,32 @@ TEST_F(BitFieldRun, ReadsAndWritesEveryWidthAndPositionKeepingNeighbours) {
         r = Run(c.extend, {c.value});
         EXPECT_EQ(int32_t(r.eax), Expected(c.isInt, c.width, 0, c.value));
     }
+}
+
+// A member function spills the address of an element of a member array,
+// [EBX + ESI*4 + 8], and then reads another member through EBX.
+TEST_F(BitFieldRun, AFoldedAddressLeavesThisInEbx) {
+    ThisHeld member;
+    constexpr uint32_t ObjectArea = 2;
+    const uint32_t words[] = {10, 20, 30, 40, 50, 60};
+    ValueLocation element = Address(LocMemory, RegEBX, RegESI, 4, 8);
+    AsmOperand object{};
+    object.kind = OpImm32;
+    object.extra = ObjectArea;
+    Emit(list, MnMOV, 0, 0, {RegOperand(OpReg32, RegEBX), object});
+    Emit(list, MnMOV, 0, 0, {RegOperand(OpReg32, RegESI), ImmOperand(OpImm32, 1)});
+    uint32_t registers = RegEBX | RegESI;
+    ASSERT_TRUE(SpillOperand(element, nullptr, 0, 0, list, registers));
+    Emit(list, MnMOV, 0, 0, {RegOperand(OpReg32, RegEAX), MemOperand(OpMem32, element)});
+    ValueLocation other = Address(LocMemory, RegEBX, 0, 1, 4);
+    Emit(list, MnMOV, 0, 0, {RegOperand(OpReg32, RegEDX), MemOperand(OpMem32, other)});
+    Emit(list, MnRET, 0, 0);
+    Assemble();
+    Load({asmtest::Block(ObjectArea, asmtest::BytesOf(words, sizeof words), true)});
+    EmulatorResult r = Run(0);
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+    EXPECT_EQ(r.eax, 40u);  // the element
+    EXPECT_EQ(r.edx, 20u);  // the other member, through an intact this
 }
 
 }  // namespace
