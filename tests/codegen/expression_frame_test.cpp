@@ -126,6 +126,17 @@ TEST_F(FrameRun, JumpsAreTakenByTheValuesFirstByte) {
         EXPECT_EQ(taken.run.eax, row.whenTrue ? 1u : 0u) << row.value;
         EXPECT_EQ(RunJump(tree, EvalJumpIfFalse).run.eax, row.whenFalse ? 1u : 0u) << row.value;
     }
+    // A comma jumps on its right operand, once in the operand and once more
+    // on the unchanged flags.
+    Local("int b", 0);
+    ExprNode comma = Parse("b, a");
+    SetValue(a, 1);
+    RunOutcome r = RunJump(comma, EvalJumpIfTrue);
+    EXPECT_EQ(r.run.eax, 1u);
+    EXPECT_EQ(r.code, (Strings{"CMP byte [EBP-4],0", "JNE L" + std::to_string(LabelCounter - 1),
+                               "JNE L" + std::to_string(LabelCounter - 1)}));
+    SetValue(a, 0);
+    EXPECT_EQ(RunJump(comma, EvalJumpIfTrue).run.eax, 0u);
     EXPECT_EQ(RunJump(Node(ValueConstant, 1), EvalJumpIfTrue).run.eax, 1u);
     EXPECT_EQ(RunJump(Node(ValueConstant, 1), EvalJumpIfFalse).run.eax, 0u);
 }
