@@ -3,17 +3,31 @@
 #include <cstdint>
 #include <vector>
 
+#include "codegen/value_location.h"
 #include "core/expr_node.h"
 #include "core/function_body_record.h"
 
 struct SymbolRecord;
 struct InstrList;
-struct ValueLocation;
 
-// Generates the code of an expression into `code` and reports where its value is.
-bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& where);
-// Generates one statement into `code`.
-bool GenerateStatement(const ExprNode& statement, InstrList& code);
+// Generates the code of an expression tree into `code` (emptied first) and
+// describes in `result` where its value is. busy: registers the code must leave
+// unchanged; x87Depth, resultRegisters and usedRegisters are set from 0;
+// tempOffset: the running offset of temporaries below the frame, written back
+// on success; mode and label: how the value is used (modes 2 and 3 jump to the
+// label); postCode receives code to run once the value has been used;
+// context1 and context2: what placeholders of value class 12 stand for.
+// False when registers ran out; the lists then hold partial code.
+bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& result,
+                        uint32_t busy, uint32_t& x87Depth, uint32_t& resultRegisters,
+                        uint32_t& usedRegisters, uint32_t& tempOffset, EvalMode mode,
+                        uint32_t label, InstrList& postCode, const ValueLocation* context1,
+                        const ValueLocation* context2);
+// Generates one statement into `code` (emptied first); its temporaries start
+// at tempOffset. False when registers ran out.
+bool GenerateStatement(const ExprNode& statement, InstrList& code, uint32_t busy,
+                       uint32_t& x87Depth, uint32_t& usedRegisters, uint32_t tempOffset,
+                       const ValueLocation* context1, const ValueLocation* context2);
 // Generates a whole function into `code` (appended to): the statements, the
 // prologue that builds the frame and saves the registers they use, and the
 // epilogue of the epilogue kind. argumentBytes: what the return removes, -1

@@ -2,15 +2,12 @@
 
 #include "codegen/assembler.h"
 #include "codegen/mnemonic_table.h"
-#include "codegen/statement_code.h"
+#include "codegen/codegen_services.h"
 #include "core/compile_state.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 
-uint32_t CurrentFrameSize = 0;
-uint8_t CurrentFunctionHasThis = 0;
-uint8_t CurrentFunctionKeepsValueOnStack = 0;
 SymbolRecord* ExternalConstructionEntry = nullptr;
 SymbolRecord* ExternalDestructionEntry = nullptr;
 
@@ -243,9 +240,9 @@ void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
                           uint8_t keepValueOnStack, const TypeDesc& returnType,
                           uint32_t epilogueKind, uint32_t classSize, uint32_t startFile,
                           uint32_t startLine, uint32_t endFile, uint32_t endLine) {
-    CurrentFunctionKeepsValueOnStack = keepValueOnStack;
+    CurrentFunctionKeepsValueOnStack = keepValueOnStack != 0;
     CurrentFrameSize = frameSize;
-    CurrentFunctionHasThis = hasThis;
+    CurrentFunctionHasThis = hasThis != 0;
     uint32_t busy = hasThis ? RegEBX : 0;
     size_t exitLabel = keepValueOnStack ? FindExitLabel(statements) : statements.size();
     InstrList body;

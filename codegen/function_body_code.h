@@ -12,18 +12,11 @@
 #include <cstdint>
 
 #include "codegen/codegen_services.h"
+#include "codegen/codegen_state.h"
 #include "codegen/instr_list.h"
 #include "core/type_desc.h"
 
 struct SymbolRecord;
-
-// The state of the function being generated, shared with the statement and
-// expression generators; set at the start of every GenerateFunctionBody.
-extern uint32_t CurrentFrameSize;  // the locals' bytes, raised by temporaries
-extern uint8_t CurrentFunctionHasThis;
-// Return statements push the return value and leave it on the stack; the
-// epilogue takes it back (see AppendKeptValueReload).
-extern uint8_t CurrentFunctionKeepsValueOnStack;
 
 // The external entries that the unit's global construction and destruction
 // entries jump to when they are done; set by the end-of-unit steps before

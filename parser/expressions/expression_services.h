@@ -12,6 +12,7 @@
 #include "core/symbol_record.h"
 #include "core/token.h"
 #include "core/type_desc.h"
+#include "parser/expressions/operator_codes.h"
 
 // What FindOperatorFunction answers.
 enum OperatorFunctionResult : int32_t {

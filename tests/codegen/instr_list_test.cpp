@@ -82,6 +82,18 @@ TEST(MnemonicTable, HoldsItsTellingRows) {
         EXPECT_STREQ(MnemonicText(row.opcode), row.text);
         EXPECT_EQ(FindMnemonicOpcode(row.text), row.opcode);
     }
+    // The names the expression generators use.
+    const struct {
+        uint32_t opcode;
+        const char* text;
+    } named[] = {{MnAND, "AND"},     {MnOR, "OR"},       {MnSAR, "SAR"},     {MnSHL, "SHL"},
+                 {MnSHR, "SHR"},     {MnPUSHFD, "PUSHFD"}, {MnPOPFD, "POPFD"}, {MnJA, "JA"},
+                 {MnJAE, "JAE"},     {MnJB, "JB"},       {MnJBE, "JBE"},     {MnJG, "JG"},
+                 {MnJGE, "JGE"},     {MnJL, "JL"},       {MnJLE, "JLE"},     {MnJNE, "JNE"},
+                 {MnSETA, "SETA"},   {MnSETAE, "SETAE"}, {MnSETB, "SETB"},   {MnSETBE, "SETBE"},
+                 {MnSETE, "SETE"},   {MnSETG, "SETG"},   {MnSETGE, "SETGE"}, {MnSETL, "SETL"},
+                 {MnSETLE, "SETLE"}, {MnSETNE, "SETNE"}};
+    for (const auto& row : named) EXPECT_STREQ(MnemonicText(row.opcode), row.text);
     EXPECT_EQ(MnemonicText(0), nullptr);
     EXPECT_EQ(MnemonicText(534), nullptr);
     EXPECT_EQ(FindMnemonicOpcode("UD2"), 0u);
