@@ -61,7 +61,7 @@ bool ParseOperands(AsmParseContext& ctx) {
     for (int i = 0; !ctx.AtEnd(); ++i) {
         if (i == 3) {
             const AsmToken& extra = IsPunct(ctx.Peek(), ',') ? ctx.Peek(1) : ctx.Peek();
-            return Fail(ctx, AsmErrorTooManyOperands, extra, "operand");
+            return Fail(ctx, AsmErrorTooManyOperands, extra, "操作数");
         }
         if (i > 0 && !Expect(ctx, ',')) return false;
         starts[i] = &ctx.Peek();

@@ -133,7 +133,7 @@ bool ResolveName(AsmParseContext& ctx, const AsmToken& token, AsmValue& value) {
 // '.' name: a member of the value's class, a class that names the type of
 // the value, or a member found by its name alone.
 bool AccessMember(AsmParseContext& ctx, const AsmToken& token, AsmValue& value) {
-    if (token.kind != AsmTokenKind::Name) return Fail(ctx, AsmErrorUnexpectedToken, token, "name");
+    if (token.kind != AsmTokenKind::Name) return Fail(ctx, AsmErrorUnexpectedToken, token, "名字");
     std::string name = TextOf(token);
     uint32_t out[3] = {0, 0, 0};
     if (value.sizeCode > 0) {
@@ -247,7 +247,7 @@ bool ParsePrimary(AsmParseContext& ctx, AsmValue& value) {
     case AsmTokenKind::Name:
         break;
     default:
-        return Fail(ctx, AsmErrorUnexpectedToken, token, "operand");
+        return Fail(ctx, AsmErrorUnexpectedToken, token, "操作数");
     }
     if (IsWord(token, "st")) return ParseFpuRegister(ctx, value);
     if (IsWord(token, "offset")) return ParseOffset(ctx, value);
