@@ -95,8 +95,8 @@ void SendKnownTarget(bool nearAsked, uint32_t position, HostAsmOperand& out) {
     out.value = position;
 }
 
-// A target placed later: near unless the short form was asked for, sent as the
-// current position and noted for its relocation.
+// A target placed later: near unless the short form was asked for (or is the
+// only form), sent as the current position and noted for its relocation.
 void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, HostAsmOperand& out,
                        PendingReference& pending) {
     out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
@@ -108,9 +108,11 @@ void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, Host
 }
 
 // Fills one host operand; code targets and label references may note `pending`.
+// `shortOnly`: the instruction has no near form, so a forward target of
+// automatic size is sent short and patched as an 8-bit field.
 // False for a code target that names neither a position nor a symbol.
-bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOperand& out,
-                      PendingReference& pending) {
+bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, bool shortOnly,
+                      HostAsmOperand& out, PendingReference& pending) {
     out.kind = op.kind;
     out.value = op.value;
     out.extra = op.extra;
@@ -132,7 +134,8 @@ bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOpe
         if (symbol->address != -1)
             SendKnownTarget(nearAsked, static_cast<uint32_t>(symbol->address), out);
         else
-            SendPendingTarget(op.kind == OpCodeTargetShort, op, false, out, pending);
+            SendPendingTarget(op.kind == OpCodeTargetShort || (shortOnly && op.kind == OpCodeTarget),
+                              op, false, out, pending);
         return true;
     }
     case OpLabelRef:
@@ -141,7 +144,8 @@ bool BuildHostOperand(const AsmOperand& op, const LabelTable& labels, HostAsmOpe
         if (const uint32_t* position = FindLabel(labels, op.extra))
             SendKnownTarget(op.kind == OpLabelRefNear, *position + op.value, out);
         else
-            SendPendingTarget(op.kind == OpLabelRefShort, op, true, out, pending);
+            SendPendingTarget(op.kind == OpLabelRefShort || (shortOnly && op.kind == OpLabelRef),
+                              op, true, out, pending);
         return true;
     default:
         return true;
@@ -160,7 +164,12 @@ struct HostEncoding {
     uint32_t targetA = 0, offsetA = 0, targetB = 0, offsetB = 0;
     uint32_t codeFieldOffset = 0;
     uint8_t codeFieldIsRelative = 1;
+    bool codeTargetSent = false;  // an operand went to the host as a code target
 };
+
+bool IsHostCodeTarget(uint32_t kind) {
+    return kind == HostCodeTargetShort || kind == HostCodeTargetNear;
+}
 
 // True when a 4-byte field at `offset` lies inside the encoded bytes.
 bool FieldFits(uint32_t offset, uint32_t width, uint32_t count) {
@@ -183,7 +192,9 @@ bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
         if (!FieldFits(enc.offsetB, 4, enc.count)) return false;
         AddRelocation(CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0, 0);
     }
-    bool relative = enc.codeFieldIsRelative != 0;
+    // Only an instruction given a code target has a code-target field; whatever
+    // the host says about one for any other instruction is no field.
+    bool relative = enc.codeFieldIsRelative != 0 || !enc.codeTargetSent;
     uint32_t at = CodePosition + enc.codeFieldOffset;
     uint32_t width = relative ? pending.width : 32;
     if (pending.what != PendingReference::None && !FieldFits(enc.codeFieldOffset, width / 8, enc.count))
@@ -217,8 +228,12 @@ bool EncodeInstruction(const AsmInstruction& r, const LabelTable& labels, HostEn
     std::memset(&host, 0, sizeof host);
     std::strncpy(host.mnemonic, MnemonicText(opcode), sizeof host.mnemonic - 1);
     host.prefixes = HostPrefixWord(r.code);
-    for (int i = 0; i < 3; ++i)
-        if (!BuildHostOperand(r.operands[i], labels, host.operands[i], pending)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!BuildHostOperand(r.operands[i], labels, HasNoNearForm(opcode), host.operands[i],
+                              pending))
+            return false;
+        if (IsHostCodeTarget(host.operands[i].kind)) enc.codeTargetSent = true;
+    }
 
     if (!HostInstructionEncoder) return false;
     for (;;) {

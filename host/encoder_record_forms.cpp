@@ -222,7 +222,9 @@ void CompleteFpuOperands(const std::string& name, HostAsmRecord& record) {
     }
 }
 
-bool IsRegisterKind(uint32_t kind) { return kind >= KindReg32 && kind <= KindReg8; }
+bool IsRegisterKind(uint32_t kind) {
+    return (kind >= KindReg32 && kind <= KindReg8) || kind == KindReg8High;
+}
 bool IsImmediateKind(uint32_t kind) { return kind >= KindImm32 && kind <= KindImm8; }
 bool IsMemoryKind(uint32_t kind) { return MemorySize(kind) || kind == KindMemNoSize; }
 

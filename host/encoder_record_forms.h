@@ -30,6 +30,7 @@ enum WireKind : uint32_t {
     KindXmmReg = 15,
     KindMmxReg = 16,
     KindSegReg = 17,
+    KindReg8High = 18,  // AH, BH, CH, DH by the mask bits of AL, BL, CL, DL
     KindCodeShort = 20,
     KindCodeNear = 21,
 };

@@ -31,6 +31,8 @@ const ZydisRegister Registers16[8] = {ZYDIS_REGISTER_AX, ZYDIS_REGISTER_BX, ZYDI
                                       ZYDIS_REGISTER_SP, ZYDIS_REGISTER_BP};
 const ZydisRegister Registers8[4] = {ZYDIS_REGISTER_AL, ZYDIS_REGISTER_BL, ZYDIS_REGISTER_CL,
                                      ZYDIS_REGISTER_DL};
+const ZydisRegister Registers8High[4] = {ZYDIS_REGISTER_AH, ZYDIS_REGISTER_BH, ZYDIS_REGISTER_CH,
+                                         ZYDIS_REGISTER_DH};
 const ZydisRegister SegmentRegisters[6] = {ZYDIS_REGISTER_ES, ZYDIS_REGISTER_CS,
                                            ZYDIS_REGISTER_SS, ZYDIS_REGISTER_DS,
                                            ZYDIS_REGISTER_FS, ZYDIS_REGISTER_GS};
@@ -108,6 +110,9 @@ bool ConvertRegister(const HostAsmOperand& op, ZydisEncoderOperand& out) {
         break;
     case KindReg8:
         if (n >= 0 && n < 4) reg = Registers8[n];
+        break;
+    case KindReg8High:
+        if (n >= 0 && n < 4) reg = Registers8High[n];
         break;
     case KindFpuReg:
         if (op.base < 8) reg = static_cast<ZydisRegister>(ZYDIS_REGISTER_ST0 + op.base);
@@ -214,7 +219,7 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, const int* 
         DeferredField& field = plan.fields[plan.fieldCount];
         field.operand = origin[i];
         switch (op.kind) {
-        case KindReg32: case KindReg16: case KindReg8: case KindFpuReg:
+        case KindReg32: case KindReg16: case KindReg8: case KindReg8High: case KindFpuReg:
         case KindXmmReg: case KindMmxReg: case KindSegReg:
             if (!ConvertRegister(op, out)) return false;
             break;

@@ -5,6 +5,7 @@
 //   5  80-bit memory (tbyte)        10  128-bit memory (xmmword)
 //   15 XMM register (base = 0..7)   16  MMX register (base = 0..7)
 //   17 segment register (base: ES 0, CS 1, SS 2, DS 3, FS 4, GS 5)
+//   18 high 8-bit register (base: AH 1, BH 2, CH 4, DH 8)
 // Prefix word: first field 1 LOCK, 2 REP (REPE for CMPS and SCAS), 3 REPNE;
 // second field 4 an FS and 8 a GS segment override.
 #pragma once

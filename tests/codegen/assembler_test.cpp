@@ -10,6 +10,7 @@
 #include "core/error_record.h"
 #include "core/symbol_record.h"
 #include "host/asm_error_text.h"
+#include "host/instruction_encoder.h"
 #include "core/compile_state.h"
 
 using namespace asmtest;
@@ -168,6 +169,98 @@ TEST_F(AssemblerTest, BackwardLoopOutOfRangeIsNotRetried) {
     EXPECT_EQ(EncoderCalls.size(), 1u);
     EXPECT_EQ(DiagnosticCodes, std::vector<uint32_t>{199});
     EXPECT_EQ(ErrorTextNumbers, std::vector<int32_t>{135});
+}
+
+// The jumps without a near form: a forward target of automatic size is sent
+// short, to a label as an 8-bit reference patched at the end, to a symbol (an
+// `_asm` label) as a kind-5 relocation; only a label out of reach is 199.
+TEST_F(AssemblerTest, ForwardLoopsAndCxJumpsAreSentShort) {
+    const uint32_t opcodes[] = {MnLOOP, 236, 237, 238, MnLOOPNZ, MnJCXZ, MnJECXZ};
+    for (uint32_t opcode : opcodes) {
+        for (uint32_t gap : {127u, 128u}) {
+            SCOPED_TRACE(testing::Message() << MnemonicText(opcode) << " " << gap);
+            ClearInstrList(list);
+            EncoderCalls.clear();
+            DiagnosticCodes.clear();
+            ErrorTextNumbers.clear();
+            RelocationRecords.clear();
+            const uint32_t start = CodePosition;
+            AppendInstr(list, Instr(opcode, {LabelRef(OpLabelRef, 3)}, 4));
+            AppendFiller(list, gap);
+            AppendInstr(list, CompilerLabel(3));
+            bool reached = AssembleInstructionList(list);
+            ASSERT_EQ(EncoderCalls.size(), 1u);
+            EXPECT_EQ(EncoderCalls[0].record.operands[0].kind, 20u);
+            if (gap == 127) {
+                EXPECT_TRUE(reached);
+                EXPECT_EQ(CodeBytes().at(start + EncoderCalls[0].result - 1), 127);
+                EXPECT_TRUE(DiagnosticCodes.empty());
+                EXPECT_TRUE(RelocationRecords.empty());
+            } else {
+                EXPECT_FALSE(reached);
+                EXPECT_EQ(DiagnosticCodes, std::vector<uint32_t>{199});
+                EXPECT_EQ(ErrorTextNumbers, std::vector<int32_t>{135});
+            }
+        }
+    }
+}
+
+TEST_F(AssemblerTest, ForwardLoopToAnAsmLabelIsAKind5Relocation) {
+    SymbolRecord label;
+    label.address = -1;
+    StartAt(0x10);
+    AppendInstr(list, Instr(MnLOOP, {SymbolTarget(OpCodeTarget, &label, 1)}, 8));
+    ASSERT_TRUE(AssembleInstructionList(list));
+    ASSERT_EQ(EncoderCalls.size(), 1u);
+    EXPECT_EQ(EncoderCalls[0].record.operands[0].kind, 20u);
+    ASSERT_EQ(RelocationRecords.size(), 1u);
+    const RelocationRecord& r = RelocationRecords[0];
+    EXPECT_EQ(r.kind, RelocRelative8);
+    EXPECT_EQ(r.position, 0x11u);
+    EXPECT_EQ(r.target, list.head->operands[0].extra);
+    EXPECT_EQ(r.addend, 1u);
+    EXPECT_EQ(r.line, 8u);
+}
+
+// A near target asked for explicitly stays near and is refused.
+TEST_F(AssemblerTest, ForwardNearLoopIsRefused) {
+    AppendInstr(list, Instr(MnLOOP, {LabelRef(OpLabelRefNear, 3)}));
+    AppendInstr(list, CompilerLabel(3));
+    EXPECT_FALSE(AssembleInstructionList(list));
+    EXPECT_EQ(EncoderCalls.size(), 1u);
+    EXPECT_EQ(DiagnosticCodes, std::vector<uint32_t>{199});
+}
+
+// A host that answers "absolute field at 0" for instructions without a code target.
+int32_t VOREL_CDECL AbsoluteFieldEverywhere(const HostAsmRecord* record, uint32_t position,
+                                            uint32_t* targetA, uint32_t* offsetA,
+                                            uint32_t* targetB, uint32_t* offsetB,
+                                            uint32_t* codeFieldOffset,
+                                            uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
+    int32_t result = HostEncodeInstruction(record, position, targetA, offsetA, targetB, offsetB,
+                                           codeFieldOffset, codeFieldIsRelative, buffer32);
+    bool codeTarget = false;
+    for (const HostAsmOperand& op : record->operands)
+        codeTarget = codeTarget || op.kind == 20 || op.kind == 21;
+    if (!codeTarget) {
+        *codeFieldOffset = 0;
+        *codeFieldIsRelative = 0;
+    }
+    return result;
+}
+
+TEST_F(AssemblerTest, NoCodeFieldWithoutACodeTarget) {
+    HostInstructionEncoder = AbsoluteFieldEverywhere;
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Imm(OpImm32, 7)}));
+    AppendInstr(list, Instr(255, {}));  // NOP: one byte
+    AppendInstr(list, CompilerLabel(1));
+    AppendInstr(list, Instr(MnPUSH, {LabelRef(OpLabelRef, 1)}));
+    ASSERT_TRUE(AssembleInstructionList(list));
+    // Only the pushed label address, at 7, is relocated.
+    ASSERT_EQ(RelocationRecords.size(), 1u);
+    EXPECT_EQ(RelocationRecords[0].position, 7u);
+    EXPECT_EQ(RelocationRecords[0].target, CodeAreaTarget);
+    EXPECT_EQ(WordAt(CodeBytes(), 7), 6u);
 }
 
 TEST_F(AssemblerTest, NotEncodableErrorCarriesTheHostText) {

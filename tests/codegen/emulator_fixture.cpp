@@ -28,6 +28,8 @@ void EmulatorTest::Load(std::vector<EmulatorBlock> blocks, std::vector<EmulatorS
     program.symbols = std::move(symbols);
     for (const RelocationRecord& r : RelocationRecords) {
         ASSERT_EQ(r.location, RelocInCodeArea);
+        // An 8-bit field to a symbol keeps its addend in the record.
+        if (r.kind == RelocRelative8) program.code.at(r.position) = static_cast<uint8_t>(r.addend);
         program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
     }
     ASSERT_TRUE(runner.Load(program));

@@ -123,6 +123,36 @@ TEST_F(EmulatorTest, CallsBetweenFunctionsOfOneBlock) {
     EXPECT_TRUE(r.stackBalanced);
 }
 
+// Forward LOOP to an `_asm` label and forward JECXZ to a compiler label:
+// f(n) adds 10 per round and 1 per round that loops on; f(0) is 100.
+TEST_F(EmulatorTest, ForwardLoopAndJecxzRun) {
+    SymbolRecord next;
+    next.address = -1;
+    next.sectionWord.word = 7;
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegECX), Arg(0)}));
+    AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Imm(OpImm32, 100)}));
+    AppendInstr(list, Instr(MnJECXZ, {LabelRef(OpLabelRef, 1)}));
+    AppendInstr(list, Instr(MnXOR, {Reg32(RegEAX), Reg32(RegEAX)}));
+    AppendInstr(list, CompilerLabel(2));
+    AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 10)}));
+    AppendInstr(list, Instr(MnLOOP, {SymbolTarget(OpCodeTarget, &next)}));
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRef, 1)}));
+    AppendInstr(list, RecordOperand(AsmOpUserLabel, &next));
+    AppendInstr(list, Instr(MnINC, {Reg32(RegEAX)}));
+    AppendInstr(list, Instr(MnJMP, {LabelRef(OpLabelRef, 2)}));
+    AppendInstr(list, CompilerLabel(1));
+    AppendInstr(list, Instr(MnRET, {}));
+    Assemble();
+    const uint32_t nextTarget =
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&next)) + SymbolTargetBias;
+    Load({}, {EmulatorSymbol{nextTarget, CodeAreaTarget, static_cast<uint32_t>(next.address)}});
+    for (uint32_t n : {0u, 1u, 3u}) {
+        EmulatorResult r = Run(0, {n});
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(r.eax, n ? 10 * n + n - 1 : 100u) << n;
+    }
+}
+
 TEST_F(EmulatorTest, PresetRegistersReachTheCode) {
     // A member read through `this` in EBX, plus ECX.
     AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, RegEBX, 4)}));
