@@ -112,6 +112,9 @@ protected:
         savedGuardBase_ = NestingGuardBase;
         ASSERT_EQ(ParseUnit(StatementPrelude), ParseParsed);
         ASSERT_TRUE(units::Delivery.empty());
+        // The parameter, as the function-body compiler declares it in the function.
+        SymbolRecord& p = trees::Add(*FindChildByName(GlobalSpace, "f"), SymVariable, "p");
+        p.type = MakeFundamentalType(KindInt);
     }
     void TearDown() override {
         NestingGuardBase = savedGuardBase_;
@@ -125,8 +128,10 @@ protected:
         body.clear();
         events.clear();
         units::Delivery.clear();
+        ResetDiagnostics();
         scope = FindChildByName(GlobalSpace, function);
         EXPECT_NE(scope, nullptr);
+        ForgetEarlierBodies(*scope);
         FeedUnit(text);
         LabelCounter = 0;
         const uint32_t returnLabel = ++LabelCounter;
@@ -141,6 +146,13 @@ protected:
         if (r > 0 && ReportDiagnostic(error)) r = ParseStop;
         CreateLabelSymbol(body, events, scope, nullptr, returnLabel, 0, 0);
         return r;
+    }
+    // Drops the labels and blocks an earlier body left in the function.
+    static void ForgetEarlierBodies(SymbolRecord& function) {
+        for (auto it = function.children.begin(); it != function.children.end();) {
+            SymbolRecord& child = *it++;
+            if (child.kind == SymLabel || child.kind == SymBlock) RemoveChildRecord(function, child);
+        }
     }
     // The goto checks in the order the function-body compiler runs them.
     bool CheckJumps(bool returnMayUseChain = false) {
