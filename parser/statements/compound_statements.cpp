@@ -120,6 +120,7 @@ void CloseBlock(const StatementContext& block, ExprNode& node, size_t firstEvent
 
 }  // namespace
 
+// "{" { label | statement | declaration | case-label | default-label } "}"
 ParseOutcome ParseCompoundStatement(const StatementContext& c) {
     if (NestingGuard()) return ParseEnd;
     Token brace;
@@ -151,6 +152,7 @@ ParseOutcome ParseCompoundStatement(const StatementContext& c) {
     }
 }
 
+// identifier ":"
 ParseOutcome ParseLabelDefinition(SymbolRecord* scope, std::vector<ExprNode>& statements,
                                   ScopeEventList& events) {
     Token pair[2];

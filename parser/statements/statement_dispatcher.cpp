@@ -11,6 +11,7 @@ bool Always(const StatementContext&) { return true; }
 bool InsideBreakable(const StatementContext& c) { return c.breakLabel != 0; }
 bool InsideLoop(const StatementContext& c) { return c.continueLabel != 0; }
 
+// "_asm" line | "_asm" "{" lines "}"
 ParseOutcome AsmStatement(const StatementContext& c) {
     return ParseAsmStatement(c.scope, *c.error, *c.statements, *c.events);
 }
@@ -35,6 +36,8 @@ const StatementForm StatementForms[] = {
 
 }  // namespace
 
+// expression-statement | if | switch | while | do | for | try | break | continue
+//   | goto | return | throw | _asm | block | ";"
 ParseOutcome ParseStatement(const StatementContext& c) {
     StatementContext own = c;
     own.caseTable = nullptr;
@@ -51,6 +54,7 @@ ParseOutcome ParseStatement(const StatementContext& c) {
     return furthest;
 }
 
+// The same, for callers that hold no statement context.
 ParseOutcome ParseStatement(SymbolRecord* scope, ErrorRecord& error,
                             std::vector<ExprNode>& statements, ScopeEventList& events,
                             uint32_t breakLabel, uint32_t continueLabel, uint32_t returnLabel,

@@ -109,7 +109,7 @@ void SetTreePosition(ExprNode& node, const Token& at) {
     SetNodePosition(node, static_cast<uint32_t>(at.file), static_cast<uint32_t>(at.line));
 }
 
-ExprNode MakeStatementNode(uint32_t kind) {
+ExprNode MakeStatementNode(StatementKind kind) {
     ExprNode node;
     node.kind = kind;
     return node;

@@ -53,7 +53,7 @@ void SetOwnPosition(ExprNode& node, const Token& at);
 // Gives a node and its subtree the token's file and line.
 void SetTreePosition(ExprNode& node, const Token& at);
 // A node of `kind` with everything else empty.
-ExprNode MakeStatementNode(uint32_t kind);
+ExprNode MakeStatementNode(StatementKind kind);
 
 // "(" condition ")" into `node`, converted to bool (refused with `code` at the
 // "(" when it cannot be), positioned at the ")": true when parsed, else false
