@@ -1,6 +1,7 @@
 // The statement kinds and scope events that statement nodes, function bodies
 // and label records hold.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,3 +46,48 @@ struct ScopeEvent {
     uint8_t initialised = 0;            // kind 0: the definition initialised it
 };
 using ScopeEventList = std::vector<ScopeEvent>;
+
+// Field use of statement nodes, by kind (children by position where listed):
+//   1  block        value.symbol = its block record (null for statements grouped
+//                   without a scope of their own); children = the statements
+//   2  if           IfChild; position = the then-statement's, or the else's
+//   3  switch       SwitchChild; caseTable = entry 0 the default (label 0 when
+//                   none), then the cases in source order
+//   4  while        WhileChild; position = the body's
+//   5  do-while     DoWhileChild; position = the final ";"
+//   6  for          ForChild (init-statements from ForFirstInit on)
+//   7  jump         value.u32 = scope-event count at the jump, count.word = target
+//                   label number; a goto keeps its label name in `text` (and the
+//                   name's column in `column`) until it is resolved; children =
+//                   destruction markers to run before the jump
+//   8  return       ReturnChild; value.u32 = scope-event count, count.word = the
+//                   return label number
+//   10 label        value.u32 = index of its ScopeEvent, count.record = the label
+//   11 destruction  value.u32 = scope-event count, count.word = index of the
+//      marker       object's ScopeEvent; children = its destruction statements
+//   21 inline asm   value.symbol = the scope names are looked up from, text = the
+//                   line's tokens, each followed by one blank
+enum IfChild : size_t { IfCondition = 0, IfThen = 1, IfElse = 2 };
+enum SwitchChild : size_t { SwitchSelector = 0, SwitchBody = 1, SwitchEndLabel = 2 };
+enum WhileChild : size_t {
+    WhileContinueLabel = 0,
+    WhileCondition = 1,
+    WhileBody = 2,
+    WhileUnused = 3,  // an empty node
+    WhileBreakLabel = 4,
+};
+enum DoWhileChild : size_t {
+    DoWhileBody = 0,
+    DoWhileContinueLabel = 1,
+    DoWhileCondition = 2,
+    DoWhileBreakLabel = 3,
+};
+enum ForChild : size_t {
+    ForCondition = 0,  // an empty node when there is none
+    ForBody = 1,
+    ForContinueLabel = 2,
+    ForStep = 3,       // an empty node when there is none
+    ForBreakLabel = 4,
+    ForFirstInit = 5,
+};
+enum ReturnChild : size_t { ReturnValue = 0, ReturnFirstCleanup = 1 };

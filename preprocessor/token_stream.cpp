@@ -1,12 +1,29 @@
 #include "preprocessor/token_stream.h"
 
 #include "core/diagnostics.h"
+#include "preprocessor/directives.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"
 
 SourcePosition CurrentTokenPosition;
 
 namespace {
+
+void SetCurrentTokenPosition(const Token& token) {
+    CurrentTokenPosition.file = token.file;
+    CurrentTokenPosition.line = token.line;
+    CurrentTokenPosition.column = token.column;
+}
+
+// A preprocessing error ends the input whatever a lookahead decides, so it is
+// never held; all further reporting stops.
+void ReportPreprocessingError() {
+    std::vector<ErrorRecord>* held = HeldDiagnostics;
+    HeldDiagnostics = nullptr;
+    ReportDiagnostic(Preprocessor.error);
+    HeldDiagnostics = held;
+    ReportingStopped = 1;
+}
 
 // Reads the next token for a parser. False at end of input, once reporting is
 // stopped (the input has ended for good), and after a preprocessing error,
@@ -15,19 +32,10 @@ bool ReadStreamToken(Token& out) {
     if (ReportingStopped) return false;
     int32_t r = GetNextToken(Preprocessor, out);
     if (r == TokenDelivered) {
-        CurrentTokenPosition.file = out.file;
-        CurrentTokenPosition.line = out.line;
-        CurrentTokenPosition.column = out.column;
+        SetCurrentTokenPosition(out);
         return true;
     }
-    if (r == TokenError) {
-        // The input ends whatever a lookahead decides, so the error is never held.
-        std::vector<ErrorRecord>* held = HeldDiagnostics;
-        HeldDiagnostics = nullptr;
-        ReportDiagnostic(Preprocessor.error);
-        HeldDiagnostics = held;
-        ReportingStopped = 1;
-    }
+    if (r == TokenError) ReportPreprocessingError();
     return false;
 }
 
@@ -83,6 +91,18 @@ Token* NextParserToken(std::vector<Token>& consumed) {
 }
 
 bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
+
+int32_t ReadTokenOnLine(Token& out, int32_t line) {
+    if (ReportingStopped) return ParseEnd;
+    int32_t r = ReadDirectiveToken(Preprocessor, out, line);
+    if (r == TokenError) {
+        ReportPreprocessingError();
+        return ParseEnd;
+    }
+    if (r < 0) return 0;
+    SetCurrentTokenPosition(out);
+    return 1;
+}
 
 void UnreadTokens(size_t n, const Token* first) {
     if (n == 0) return;

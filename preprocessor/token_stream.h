@@ -22,6 +22,11 @@ void KeepTokenVector(std::vector<Token>&& tokens);
 Token* NextParserToken(std::vector<Token>& consumed);
 // Reads a token into `out` without recording it; false as NextParserToken's null.
 bool ReadTokenInto(Token& out);
+// Reads the next token into `out` only when it stands on `line` or continues
+// it (macros on the line expanded): 1 read; 0 when the line has ended
+// (nothing consumed); -3 once reporting has stopped or after a preprocessing
+// error, reported as NextParserToken reports it.
+int32_t ReadTokenOnLine(Token& out, int32_t line);
 // Gives back n consecutive tokens; they are read again in the same order.
 void UnreadTokens(size_t n, const Token* first);
 // Gives back every token appended to `consumed` since `mark` and erases them;
