@@ -12,6 +12,7 @@ struct AsmErrorText {
 
 const AsmErrorText AsmErrorTexts[] = {
     {HostAsmErrorNotEncodable, "操作数形式无法编码，或跳转目标超出范围"},
+    {HostAsmErrorShortExternal, "短跳转不能指向其他单元的符号"},
 };
 
 // Followed by the number.
