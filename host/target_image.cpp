@@ -168,17 +168,6 @@ bool ReadRelocations(const uint8_t* bytes, const uint32_t* h, TargetImage& image
     return true;
 }
 
-uint32_t FieldValue(const TargetImage& image, uint32_t imagePosition) {
-    TargetSection section;
-    uint32_t offset, value = 0;
-    LocateImageField(image, imagePosition, section, offset);
-    const std::vector<uint8_t>& bytes = section == TargetSection::Code ? image.code
-                                        : section == TargetSection::ReadOnly ? image.readOnly
-                                                                             : image.writableData;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
 bool ReadReferences(const uint8_t* bytes, const uint32_t* h, TargetImage& image,
                     std::string& error) {
     TableCursor cursor(bytes, 8ull * h[ReferenceCount]);
@@ -191,7 +180,7 @@ bool ReadReferences(const uint8_t* bytes, const uint32_t* h, TargetImage& image,
         if (!LocateImageField(image, r.imagePosition, section, offset))
             return Refuse(error, "external reference " + std::to_string(i + 1) + " patches " +
                                      Hex(r.imagePosition) + ", outside the sections");
-        uint32_t index = FieldValue(image, r.imagePosition) & ~RelativeBit;
+        uint32_t index = ImageFieldValue(image, r.imagePosition) & ~RelativeBit;
         if (index < 1 || index > image.externals.size())
             return Refuse(error, "external reference " + std::to_string(i + 1) +
                                      " names external symbol " + std::to_string(index) +
@@ -232,6 +221,17 @@ bool LocateImageField(const TargetImage& image, uint32_t imagePosition, TargetSe
         start += part.size;
     }
     return false;
+}
+
+uint32_t ImageFieldValue(const TargetImage& image, uint32_t imagePosition) {
+    TargetSection section;
+    uint32_t offset, value = 0;
+    LocateImageField(image, imagePosition, section, offset);
+    const std::vector<uint8_t>& bytes = section == TargetSection::Code ? image.code
+                                        : section == TargetSection::ReadOnly ? image.readOnly
+                                                                             : image.writableData;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
 }
 
 bool ReadTargetImage(const std::vector<uint8_t>& file, TargetImage& image, std::string& error) {

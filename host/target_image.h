@@ -50,3 +50,5 @@ bool ReadTargetImage(const std::vector<uint8_t>& file, TargetImage& image, std::
 // when the 4 bytes do not lie inside one section with bytes in the file.
 bool LocateImageField(const TargetImage& image, uint32_t imagePosition, TargetSection& section,
                       uint32_t& offset);
+// The word the file holds at an image position that LocateImageField accepts.
+uint32_t ImageFieldValue(const TargetImage& image, uint32_t imagePosition);

@@ -87,10 +87,12 @@ void ApplyRelocations(const TargetImage& image, Sections& sections, const Placed
 void ApplyReferences(const TargetImage& image, Sections& sections, const PlacedTarget& placed,
                      const std::vector<uint32_t>& addresses) {
     for (const TargetExternalReference& r : image.references) {
-        uint32_t address, index;
+        uint32_t address;
         uint8_t* field = FieldAt(image, sections, placed, r.imagePosition, address);
         if (!field) continue;
-        std::memcpy(&index, field, 4);
+        // The index as the file holds it (checked when read), whatever an
+        // earlier entry for the same field made of it.
+        uint32_t index = ImageFieldValue(image, r.imagePosition);
         uint32_t target = addresses[(index & ~RelativeBit) - 1] + r.addend;
         if (index & RelativeBit) target -= address + 4;
         std::memcpy(field, &target, 4);
