@@ -41,6 +41,8 @@ struct EmulatorRunner::Engine {
     EmulatorRunner* runner = nullptr;
     bool hostFailed = false;
     std::string hostFailure;
+    bool exited = false;
+    int32_t exitStatus = 0;
     uc_hook codeHook = 0;
 
     // Runs the host function bound to the address execution has reached.
@@ -50,11 +52,17 @@ struct EmulatorRunner::Engine {
         if (found == engine->hostFunctions.end()) return;
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
-        HostCall call{*engine->runner, esp, false, std::string()};
+        HostCall call{*engine->runner, esp, false, std::string(), false, 0};
         uint32_t eax = found->second(call);
         if (call.failed) {
             engine->hostFailed = true;
             engine->hostFailure = call.failure;
+            uc_emu_stop(uc);
+            return;
+        }
+        if (call.exited) {
+            engine->exited = true;
+            engine->exitStatus = call.exitStatus;
             uc_emu_stop(uc);
             return;
         }
@@ -195,6 +203,12 @@ uint32_t HostCall::Argument(uint32_t index) {
     return value;
 }
 
+uint32_t HostCall::Exit(int32_t status) {
+    exited = true;
+    exitStatus = status;
+    return 0;
+}
+
 uint32_t HostCall::Fail(const std::string& why) {
     if (!failed) failure = why;
     failed = true;
@@ -237,6 +251,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     uc_reg_write(uc, UC_X86_REG_ESP, &esp);
     engine_->hostFailed = false;
     engine_->hostFailure.clear();
+    engine_->exited = false;
     uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
                                 static_cast<size_t>(call.instructionLimit));
     uint32_t eip = 0;
@@ -247,6 +262,9 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     uc_reg_read(uc, UC_X86_REG_ESP, &espAfter);
     if (engine_->hostFailed) {
         result.outcome = EmulatorOutcome::HostFunctionFailed;
+    } else if (engine_->exited) {
+        result.outcome = EmulatorOutcome::Exited;
+        result.exitStatus = engine_->exitStatus;
     } else if (error != UC_ERR_OK) {
         result.outcome = OutcomeOfError(error);
     } else if (eip == ReturnSentinel) {

@@ -63,12 +63,14 @@ enum class EmulatorOutcome : uint32_t {
     BadProgram,      // the program could not be placed (unknown target, field out of range)
     Fault,           // any other emulation error (invalid instruction, ...)
     HostFunctionFailed,  // a bound host function refused its arguments
+    Exited,              // a bound host function ended the program (exit, abort)
 };
 
 struct EmulatorResult {
     EmulatorOutcome outcome = EmulatorOutcome::Fault;
     uint32_t eax = 0;
     uint32_t edx = 0;
+    int32_t exitStatus = 0;      // when Exited
     bool stackBalanced = false;  // the return popped only its return address (the caller drops arguments)
     bool hasFloat = false;    // the x87 stack holds a value
     double floatTop = 0.0;    // ST(0) when hasFloat
@@ -82,11 +84,15 @@ struct HostCall {
     uint32_t esp;           // points at the return address
     bool failed = false;
     std::string failure;    // why, when failed
+    bool exited = false;
+    int32_t exitStatus = 0;
 
     // The index-th argument (0 the first); 0 and failed when unreadable.
     uint32_t Argument(uint32_t index);
     // Marks the call failed; the run stops with HostFunctionFailed.
     uint32_t Fail(const std::string& why);
+    // Ends the program: the run stops with Exited and this status.
+    uint32_t Exit(int32_t status);
 };
 
 // A host function: returns the value the caller finds in EAX; every other

@@ -48,5 +48,33 @@ TEST_F(HostRuntimeTest, HeapMemoryAndOutputFunctionsServeTheProgram) {
     EXPECT_NE(runner.HostFailure().find("free"), std::string::npos);
 }
 
+TEST_F(HostRuntimeTest, ExitAndAbortEndTheProgramWithTheirStatus) {
+    Declare("extern \"C\" void exit(int);\n"
+            "extern \"C\" void abort();\n"
+            "extern \"C\" void* calloc(unsigned, unsigned);\n"
+            "extern \"C\" void* realloc(void*, unsigned);\n"
+            "int quit(int); int stop(); int grow();\n");
+    Define(Global("quit"), {Push(Mem(OpMem32, RegESP, 4)), Call("exit"), Instr(MnRET, {})});
+    Define(Global("stop"), {Call("abort"), Instr(MnRET, {})});
+    // p = calloc(2, 4); p[0] = 0x11223344; p = realloc(p, 64); return p[0] + p[1].
+    Define(Global("grow"),
+           {Push(Imm(OpImm32, 4)), Push(Imm(OpImm32, 2)), Call("calloc"), Drop(2),
+            Instr(MnMOV, {Mem(OpMem32, RegEAX, 0), Imm(OpImm32, 0x11223344)}),
+            Push(Imm(OpImm32, 64)), Push(Reg32(RegEAX)), Call("realloc"), Drop(2),
+            Instr(MnMOV, {Reg32(RegECX), Mem(OpMem32, RegEAX, 4)}),
+            Instr(MnMOV, {Reg32(RegEAX), Mem(OpMem32, RegEAX, 0)}),
+            Instr(MnADD, {Reg32(RegEAX), Reg32(RegECX)}), Instr(MnRET, {})});
+    Load(WriteTarget());
+    EmulatorResult r = Run("quit", {7});
+    EXPECT_EQ(r.outcome, EmulatorOutcome::Exited);
+    EXPECT_EQ(r.exitStatus, 7);
+    r = Run("stop");
+    EXPECT_EQ(r.outcome, EmulatorOutcome::Exited);
+    EXPECT_EQ(r.exitStatus, HostRuntime::AbortStatus);
+    r = Run("grow");
+    ASSERT_EQ(r.outcome, EmulatorOutcome::Returned) << runner.HostFailure();
+    EXPECT_EQ(r.eax, 0x11223344u);
+}
+
 }  // namespace
 }  // namespace outputtest

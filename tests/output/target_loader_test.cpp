@@ -1,6 +1,8 @@
 // The host loader refuses damaged target files with a message, never by
 // reading out of bounds: every header word, every table count, length and
 // offset corrupted in turn, every truncation and every flipped byte.
+#include <algorithm>
+
 #include "sample_unit.h"
 
 namespace outputtest {
@@ -158,7 +160,8 @@ TEST_F(TargetLoaderTest, AnExternalTheHostLacksIsRefusedByName) {
     std::string error;
     ASSERT_TRUE(ReadTargetImage(good, image, error)) << error;
     std::vector<HostBinding> bindings = runtime.Bindings();
-    bindings.erase(bindings.begin());  // "_puts"
+    bindings.erase(std::find_if(bindings.begin(), bindings.end(),
+                                [](const HostBinding& b) { return b.name == "_puts"; }));
     EmulatorRunner fresh;
     PlacedTarget where;
     EXPECT_FALSE(LoadTargetImage(fresh, image, bindings, where, error));
