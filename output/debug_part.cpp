@@ -1,6 +1,7 @@
 // The debug part of the target file: file names, line records, the position
 // of main and the debug records, a pre-order mirror of the symbol tree in
 // which type references are the indices of written records.
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,14 +40,39 @@ constexpr uint32_t TypeWordBitField = 0xFFFFFFF1u;   // -15
 constexpr uint32_t StorageStatic = 1;
 constexpr uint32_t StorageOther = 2;
 
-// The writer's state while one debug part is written.
+// The writer's state while one debug part is built. The part is built in
+// memory, its counts and type references patched there, and written to the
+// target file in one piece.
 struct DebugWriterState {
     uint32_t counter = 1;                                     // the next record's index
     std::unordered_map<const SymbolRecord*, uint32_t> index;  // of every written record
     std::vector<std::pair<uint32_t, const SymbolRecord*>> patches;  // type-reference words
     uint32_t slotImageWords = 0;
+    std::vector<uint8_t> bytes;  // the part as built so far
 };
 DebugWriterState Debug;
+
+void PutBytes(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    Debug.bytes.insert(Debug.bytes.end(), p, p + size);
+}
+
+void PutWord(uint32_t word) {
+    for (int i = 0; i < 4; ++i) Debug.bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+void PatchWord(uint32_t at, uint32_t word) {
+    for (int i = 0; i < 4; ++i) Debug.bytes[at + i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+uint32_t Here() { return static_cast<uint32_t>(Debug.bytes.size()); }
+
+// A counted text: its length word, then its bytes.
+void WriteCountedString(const char* text) {
+    uint32_t length = static_cast<uint32_t>(std::strlen(text));
+    PutWord(length);
+    PutBytes(text, length);
+}
 
 // The negated host type code of a fundamental kind; 0 for void and the rest.
 uint32_t FundamentalTypeWord(uint32_t kind) {
@@ -78,166 +104,167 @@ bool HasDebugRecord(const SymbolRecord& r) {
 }
 
 // A type reference: a placeholder word patched with the record's index at the end.
-bool PutTypeReference(const SymbolRecord* record) {
-    uint32_t at;
-    if (!TargetPosition(at)) return false;
-    Debug.patches.push_back({at, record});
-    return PutTargetWord(0);
+void PutTypeReference(const SymbolRecord* record) {
+    Debug.patches.push_back({Here(), record});
+    PutWord(0);
 }
 
-bool PutReadableName(const std::string& name) {
+void PutReadableName(const std::string& name) {
     std::string readable;
     PrintSymbolName(readable, name.c_str());
-    return WriteCountedString(readable.c_str());
+    WriteCountedString(readable.c_str());
 }
 
-bool PutTypeWords(const TypeDesc& type) {
+void PutTypeWords(const TypeDesc& type) {
     for (const TypeModifier& m : type.modifiers) {
         switch (m.kind) {
-        case ModPointer:
-            if (!PutTargetWord(TypeWordPointer)) return false;
-            break;
-        case ModReference:
-            if (!PutTargetWord(TypeWordReference)) return false;
-            break;
+        case ModPointer: PutWord(TypeWordPointer); break;
+        case ModReference: PutWord(TypeWordReference); break;
         case ModArray:
-            if (!PutTargetWord(TypeWordArray) || !PutTargetWord(m.argument.word)) return false;
+            PutWord(TypeWordArray);
+            PutWord(m.argument.word);
             break;
         case ModBitField:
-            if (!PutTargetWord(TypeWordBitField) || !PutTargetWord(m.argument.word)) return false;
+            PutWord(TypeWordBitField);
+            PutWord(m.argument.word);
             break;
         case ModFunction:
-        case ModClassMember: return PutTargetWord(0);
+        case ModClassMember: return PutWord(0);
         default: break;  // const, volatile
         }
     }
     if (type.category == CategoryRecord) return PutTypeReference(type.base.record);
-    if (type.category == CategoryFundamental) return PutTargetWord(FundamentalTypeWord(type.base.word));
-    return PutTargetWord(0);
+    PutWord(type.category == CategoryFundamental ? FundamentalTypeWord(type.base.word) : 0);
 }
 
 // The children that have records, then their count in the placeholder before them.
-bool PutChildren(const SymbolRecord& r) {
-    uint32_t countAt;
-    if (!TargetPosition(countAt) || !PutTargetWord(0)) return false;
+void PutChildren(const SymbolRecord& r) {
+    uint32_t countAt = Here();
+    PutWord(0);
     uint32_t count = 0;
-    for (const SymbolRecord& child : r.children) {
-        int32_t result = WriteDebugRecord(child);
-        if (result < 0) return false;
-        if (result == 0) ++count;
-    }
-    return SeekTarget(countAt) && PutTargetWord(count) && SeekTargetEnd();
+    for (const SymbolRecord& child : r.children)
+        if (WriteDebugRecord(child) == 0) ++count;
+    PatchWord(countAt, count);
 }
 
-bool PutClassFields(const SymbolRecord& r) {
-    if (!PutReadableName(r.name) || !PutTargetWord(static_cast<uint32_t>(r.address))) return false;
-    uint8_t hasSlots = r.slotCount != 0 ? 1 : 0;
-    if (!PutTargetBytes(&hasSlots, 1) || !PutTargetWord(static_cast<uint32_t>(r.bases.size())))
-        return false;
+void PutClassFields(const SymbolRecord& r) {
+    PutReadableName(r.name);
+    PutWord(static_cast<uint32_t>(r.address));
+    Debug.bytes.push_back(r.slotCount != 0 ? 1 : 0);
+    PutWord(static_cast<uint32_t>(r.bases.size()));
     for (const BaseEntry& b : r.bases) {
-        uint8_t isVirtual = b.isVirtual ? 1 : 0;
-        if (!PutTypeReference(b.baseClass) || !PutTargetBytes(&isVirtual, 1) ||
-            !PutTargetWord(b.offsetOrVirtualIndex))
-            return false;
+        PutTypeReference(b.baseClass);
+        Debug.bytes.push_back(b.isVirtual ? 1 : 0);
+        PutWord(b.offsetOrVirtualIndex);
     }
-    return true;
 }
 
-bool PutVariableFields(const SymbolRecord& r) {
+void PutVariableFields(const SymbolRecord& r) {
     bool isStatic = (r.flags & FlagStatic) != 0;
     bool hasSection = IsNamespaceLike(r.parent) || isStatic;
-    uint32_t address = hasSection ? SectionAddressOf(r, Debug.slotImageWords)
-                                  : static_cast<uint32_t>(r.address);
-    if (!WriteCountedString(r.name.c_str()) ||
-        !PutTargetWord(isStatic ? StorageStatic : StorageOther) || !PutTargetWord(address))
-        return false;
-    if (hasSection && !PutTargetWord(r.sectionWord.word)) return false;
-    if (!PutTypeWords(r.type)) return false;
-    return GetBitFieldWidth(r.type) == 0 || PutTargetWord(r.secondWord);
+    WriteCountedString(r.name.c_str());
+    PutWord(isStatic ? StorageStatic : StorageOther);
+    PutWord(hasSection ? SectionAddressOf(r, Debug.slotImageWords) : static_cast<uint32_t>(r.address));
+    if (hasSection) PutWord(r.sectionWord.word);
+    PutTypeWords(r.type);
+    if (GetBitFieldWidth(r.type) != 0) PutWord(r.secondWord);
 }
 
-bool PutFunctionFields(const SymbolRecord& r) {
-    uint32_t convention = (r.type.modifiers.front().argument.word & 1) ? CallCdecl : CallStdcall;
-    return PutReadableName(r.name) &&
-           PutTargetWord((r.flags & FlagStatic) ? StorageStatic : StorageOther) &&
-           PutTargetWord(convention) && PutTargetWord(static_cast<uint32_t>(r.address)) &&
-           PutTargetWord(r.secondWord);
+void PutFunctionFields(const SymbolRecord& r) {
+    PutReadableName(r.name);
+    PutWord((r.flags & FlagStatic) ? StorageStatic : StorageOther);
+    PutWord((r.type.modifiers.front().argument.word & 1) ? CallCdecl : CallStdcall);
+    PutWord(static_cast<uint32_t>(r.address));
+    PutWord(r.secondWord);
 }
 
-bool PutEnumFields(const SymbolRecord& r) {
+void PutEnumFields(const SymbolRecord& r) {
     std::vector<const EnumeratorEntry*> own;
     if (r.parent)
         for (const EnumeratorEntry& e : r.parent->enumerators)
             if (e.owningEnum == &r) own.push_back(&e);
-    if (!WriteCountedString(r.name.c_str()) || !PutTargetWord(static_cast<uint32_t>(own.size())))
-        return false;
-    for (const EnumeratorEntry* e : own)
-        if (!WriteCountedString(e->name.c_str()) ||
-            !PutTargetWord(static_cast<uint32_t>(e->value)))
-            return false;
-    return true;
+    WriteCountedString(r.name.c_str());
+    PutWord(static_cast<uint32_t>(own.size()));
+    for (const EnumeratorEntry* e : own) {
+        WriteCountedString(e->name.c_str());
+        PutWord(static_cast<uint32_t>(e->value));
+    }
 }
 
 // The kind word and the fields of a record that has one; children after them.
-bool PutRecord(const SymbolRecord& r) {
+void PutRecord(const SymbolRecord& r) {
     switch (r.kind) {
-    case SymGlobalSpace: return PutTargetWord(DebugGlobalSpace) && PutChildren(r);
+    case SymGlobalSpace:
+        PutWord(DebugGlobalSpace);
+        return PutChildren(r);
     case SymNamespace:
-        return PutTargetWord(DebugNamespace) && WriteCountedString(r.name.c_str()) &&
-               PutChildren(r);
-    case SymClass: return PutTargetWord(DebugClass) && PutClassFields(r) && PutChildren(r);
-    case SymEnum: return PutTargetWord(DebugEnum) && PutEnumFields(r);
+        PutWord(DebugNamespace);
+        WriteCountedString(r.name.c_str());
+        return PutChildren(r);
+    case SymClass:
+        PutWord(DebugClass);
+        PutClassFields(r);
+        return PutChildren(r);
+    case SymEnum:
+        PutWord(DebugEnum);
+        return PutEnumFields(r);
     case SymBlock:
-        return PutTargetWord(DebugBlock) && PutTargetWord(static_cast<uint32_t>(r.address)) &&
-               PutTargetWord(r.secondWord) && PutChildren(r);
+        PutWord(DebugBlock);
+        PutWord(static_cast<uint32_t>(r.address));
+        PutWord(r.secondWord);
+        return PutChildren(r);
     default:
-        if (IsFunctionType(r.type))
-            return PutTargetWord(DebugFunction) && PutFunctionFields(r) && PutChildren(r);
-        return PutTargetWord(DebugVariable) && PutVariableFields(r);
+        if (IsFunctionType(r.type)) {
+            PutWord(DebugFunction);
+            PutFunctionFields(r);
+            return PutChildren(r);
+        }
+        PutWord(DebugVariable);
+        return PutVariableFields(r);
     }
 }
 
-bool PutFileNames() {
-    const std::vector<std::string>& names = Preprocessor.fileNames;
-    if (!PutTargetWord(static_cast<uint32_t>(names.size()))) return false;
-    for (const std::string& name : names)
-        if (!WriteCountedString(name.c_str())) return false;
-    return true;
+void PutFileNames() {
+    PutWord(static_cast<uint32_t>(Preprocessor.fileNames.size()));
+    for (const std::string& name : Preprocessor.fileNames) WriteCountedString(name.c_str());
 }
 
-bool PutLineRecords() {
-    return PutTargetWord(static_cast<uint32_t>(LineRecords.size())) &&
-           PutTargetBytes(LineRecords.data(), sizeof(LineRecord) * LineRecords.size());
+void PutLineRecords() {
+    PutWord(static_cast<uint32_t>(LineRecords.size()));
+    for (const LineRecord& line : LineRecords) {
+        PutWord(line.codePosition);
+        PutWord(line.file);
+        PutWord(line.line);
+    }
 }
 
-bool PatchTypeReferences() {
+void PatchTypeReferences() {
     for (const auto& patch : Debug.patches) {
         auto found = Debug.index.find(patch.second);
         // A record that was not written (a class only declared) reads as void.
-        uint32_t index = found == Debug.index.end() ? 0 : found->second;
-        if (!SeekTarget(patch.first) || !PutTargetWord(index)) return false;
+        PatchWord(patch.first, found == Debug.index.end() ? 0 : found->second);
     }
-    return true;
 }
 
-bool PutDebugPart() {
+void BuildDebugPart() {
     uint32_t mainPosition = MainFunctionSymbol && MainFunctionSymbol->address != -1
                                 ? static_cast<uint32_t>(MainFunctionSymbol->address)
                                 : 0xFFFFFFFFu;
-    return PutTargetBytes(TargetDebugSignature, sizeof TargetDebugSignature) &&
-           PutTargetWord(TargetDebugFormat) && PutFileNames() && PutLineRecords() &&
-           PutTargetWord(mainPosition) && WriteDebugRecord(GlobalSpace) >= 0 &&
-           PatchTypeReferences();
+    PutBytes(TargetDebugSignature, sizeof TargetDebugSignature);
+    PutWord(TargetDebugFormat);
+    PutFileNames();
+    PutLineRecords();
+    PutWord(mainPosition);
+    WriteDebugRecord(GlobalSpace);
+    PatchTypeReferences();
 }
 
 }  // namespace
 
-bool WriteCountedString(const char* text) { return PutTargetName(text); }
-
 int32_t WriteDebugRecord(const SymbolRecord& symbol) {
     if (!HasDebugRecord(symbol)) return 1;
     uint32_t index = Debug.counter++;
-    if (!PutRecord(symbol)) return -1;
+    PutRecord(symbol);
     Debug.index[&symbol] = index;
     return 0;
 }
@@ -245,9 +272,9 @@ int32_t WriteDebugRecord(const SymbolRecord& symbol) {
 bool WriteTargetDebugPart(uint32_t slotImageWords, uint32_t& size) {
     Debug = DebugWriterState();
     Debug.slotImageWords = slotImageWords;
-    uint32_t start, end;
-    bool ok = TargetPosition(start) && PutDebugPart() && SeekTargetEnd() && TargetPosition(end);
+    BuildDebugPart();
+    bool ok = PutTargetBytes(Debug.bytes.data(), Debug.bytes.size());
+    size = static_cast<uint32_t>(Debug.bytes.size());
     Debug = DebugWriterState();
-    if (ok) size = end - start;
     return ok;
 }

@@ -72,8 +72,7 @@ void CollectScopeSymbols(const SymbolRecord& scope, std::vector<const SymbolReco
 // Writes the debug part at the target file's end; its size through `size`.
 // False after reporting 194.
 bool WriteTargetDebugPart(uint32_t slotImageWords, uint32_t& size);
-// Writes the debug record of one symbol and its subtree: 0 written, 1 skipped,
-// -1 a write failed (reported). Only while WriteTargetDebugPart runs.
+// Appends the debug record of one symbol and its subtree to the debug part
+// being built: 0 written, 1 skipped (no record). Only while
+// WriteTargetDebugPart runs.
 int32_t WriteDebugRecord(const SymbolRecord& symbol);
-// Writes a NUL-terminated text as a counted text; false after reporting 194.
-bool WriteCountedString(const char* text);

@@ -32,20 +32,8 @@ bool PutTargetName(const std::string& name) {
            PutTargetBytes(name.data(), name.size());
 }
 
-bool TargetPosition(uint32_t& position) {
-    long at = TargetFile ? std::ftell(TargetFile) : -1;
-    if (at < 0) return Failed();
-    position = static_cast<uint32_t>(at);
-    return true;
-}
-
 bool SeekTarget(uint32_t position) {
     if (!TargetFile || std::fseek(TargetFile, static_cast<long>(position), SEEK_SET) != 0)
         return Failed();
-    return true;
-}
-
-bool SeekTargetEnd() {
-    if (!TargetFile || std::fseek(TargetFile, 0, SEEK_END) != 0) return Failed();
     return true;
 }

@@ -8,8 +8,5 @@ bool PutTargetBytes(const void* data, size_t size);
 bool PutTargetWord(uint32_t word);
 // A word byte count, then the bytes.
 bool PutTargetName(const std::string& name);
-// The target file's current position; false after reporting 194.
-bool TargetPosition(uint32_t& position);
-// Seeks the target file (from its start, or to its end); false after reporting 194.
+// Seeks the target file from its start; false after reporting 194.
 bool SeekTarget(uint32_t position);
-bool SeekTargetEnd();
