@@ -74,8 +74,13 @@ protected:
                 Instr(MnADD, {Reg32(RegESP), Imm(OpImm32, 4)}), Ret()};
     }
 
-    // Empties every table and reopens the files, as a second compile begins.
-    void StartAgain() { TearDown(); }
+    // Empties every table, reopens the files and builds the unit again, as a
+    // second compile in the same process would.
+    void CompileAgain(uint8_t debug) {
+        TearDown();
+        DebugInfoSwitch = debug;
+        SetUp();
+    }
 
     uint32_t floatOffset = 0, hello = 0, hi = 0;
 };

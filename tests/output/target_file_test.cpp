@@ -183,14 +183,31 @@ TEST_F(TargetFileTest, TwoCompilesOfOneUnitWriteByteIdenticalFiles) {
     for (uint8_t debug : {0, 1}) {
         std::vector<uint8_t> files[2];
         for (std::vector<uint8_t>& file : files) {
-            StartAgain();
-            DebugInfoSwitch = debug;
-            SetUp();
+            CompileAgain(debug);
             file = WriteTarget();
             ASSERT_FALSE(file.empty());
         }
         EXPECT_EQ(files[0], files[1]) << "debug " << int(debug);
     }
+}
+
+TEST_F(TargetFileTest, ACompileAfterAFailedOneWritesWhatAFirstCompileWrites) {
+    CompileAgain(1);
+    std::vector<uint8_t> first = WriteTarget();
+    ASSERT_FALSE(first.empty());
+    // A pass that stops at an 8-bit reference to an undefined function.
+    CompileAgain(1);
+    RelocationRecords.insert(RelocationRecords.begin(),
+                             {0, RelocInCodeArea, SymbolWord(Global("puts")), RelocRelative8, 0, 1, 1});
+    EXPECT_TRUE(WriteTarget().empty());
+    // A writer whose target file cannot be written.
+    CompileAgain(1);
+    std::fclose(TargetFile);
+    TargetFile = std::fopen("/dev/null", "rb");
+    ASSERT_NE(TargetFile, nullptr);
+    EXPECT_TRUE(WriteTarget().empty());
+    CompileAgain(1);
+    EXPECT_EQ(WriteTarget(), first);
 }
 
 }  // namespace
