@@ -30,7 +30,7 @@ struct ArgumentCursor {
 // One conversion as written: "%" flags width precision length conversion,
 // with any * already replaced by its argument.
 struct Conversion {
-    std::string spec = "%";
+    std::string directive = "%";
     int longs = 0;   // number of l
     int shorts = 0;  // number of h
     char kind = 0;
@@ -44,7 +44,7 @@ bool ReadField(const std::string& f, size_t& i, ArgumentCursor& args, Conversion
     if (i < f.size() && f[i] == '*') {
         int32_t given = static_cast<int32_t>(args.Word());
         ++i;
-        if (given < 0 && isWidth) c.spec += '-';
+        if (given < 0 && isWidth) c.directive += '-';
         value = given < 0 ? (isWidth ? -static_cast<long>(given) : -1) : given;
     } else if (i < f.size() && f[i] >= '0' && f[i] <= '9') {
         value = 0;
@@ -54,15 +54,16 @@ bool ReadField(const std::string& f, size_t& i, ArgumentCursor& args, Conversion
         value = 0;  // "." alone is precision 0
     }
     if (value > FieldLimit) return false;
-    if (value >= 0) c.spec += std::to_string(value);
+    if (value >= 0) c.directive += std::to_string(value);
+    else if (!isWidth) c.directive.pop_back();  // a negative precision is none: no "."
     return true;
 }
 
 bool ParseConversion(const std::string& f, size_t& i, ArgumentCursor& args, Conversion& c) {
-    while (i < f.size() && IsFlag(f[i])) c.spec += f[i++];
+    while (i < f.size() && IsFlag(f[i])) c.directive += f[i++];
     if (!ReadField(f, i, args, c, true)) return false;
     if (i < f.size() && f[i] == '.') {
-        c.spec += f[i++];
+        c.directive += f[i++];
         if (!ReadField(f, i, args, c, false)) return false;
     }
     while (i < f.size() && (f[i] == 'l' || f[i] == 'h')) (f[i++] == 'l' ? c.longs : c.shorts)++;
@@ -72,11 +73,11 @@ bool ParseConversion(const std::string& f, size_t& i, ArgumentCursor& args, Conv
 }
 
 template <typename T>
-void Append(std::string& out, const std::string& spec, T value) {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void Append(std::string& out, const std::string& directive, T value) {
+    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0) return;
     std::vector<char> text(static_cast<size_t>(n) + 1);
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
+    std::snprintf(text.data(), text.size(), directive.c_str(), value);
     out.append(text.data(), static_cast<size_t>(n));
 }
 
@@ -85,15 +86,15 @@ void AppendInteger(std::string& out, Conversion& c, ArgumentCursor& args) {
     bool isSigned = c.kind == 'd' || c.kind == 'i';
     if (c.longs == 2) {
         uint64_t v = args.Wide();
-        if (isSigned) Append(out, c.spec + "ll" + c.kind, static_cast<long long>(v));
-        else Append(out, c.spec + "ll" + c.kind, static_cast<unsigned long long>(v));
+        if (isSigned) Append(out, c.directive + "ll" + c.kind, static_cast<long long>(v));
+        else Append(out, c.directive + "ll" + c.kind, static_cast<unsigned long long>(v));
         return;
     }
     uint32_t v = args.Word();
     if (c.shorts == 1) v = isSigned ? static_cast<uint32_t>(static_cast<int16_t>(v)) : (v & 0xFFFF);
     if (c.shorts == 2) v = isSigned ? static_cast<uint32_t>(static_cast<int8_t>(v)) : (v & 0xFF);
-    if (isSigned) Append(out, c.spec + c.kind, static_cast<int>(v));
-    else Append(out, c.spec + c.kind, static_cast<unsigned>(v));
+    if (isSigned) Append(out, c.directive + c.kind, static_cast<int>(v));
+    else Append(out, c.directive + c.kind, static_cast<unsigned>(v));
 }
 
 bool AppendConversion(HostCall& call, std::string& out, Conversion& c, ArgumentCursor& args) {
@@ -102,13 +103,13 @@ bool AppendConversion(HostCall& call, std::string& out, Conversion& c, ArgumentC
         AppendInteger(out, c, args);
         return true;
     case 'c':
-        Append(out, c.spec + 'c', static_cast<int>(args.Word() & 0xFF));
+        Append(out, c.directive + 'c', static_cast<int>(args.Word() & 0xFF));
         return true;
     case 'p':
         Append(out, "0x%08x", args.Word());
         return true;
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        Append(out, c.spec + c.kind, args.Double());
+        Append(out, c.directive + c.kind, args.Double());
         return true;
     case 's': {
         uint32_t address = args.Word();
@@ -118,7 +119,7 @@ bool AppendConversion(HostCall& call, std::string& out, Conversion& c, ArgumentC
             call.Fail("printf: no string at " + HexAddress(address));
             return false;
         }
-        Append(out, c.spec + 's', text.c_str());
+        Append(out, c.directive + 's', text.c_str());
         return true;
     }
     case '%':

@@ -63,6 +63,7 @@ TEST_F(RuntimeFunctionsTest, PrintfConvertsWithFlagsWidthPrecisionAndLength) {
         {"%5d|%-5d|%05d|%+d|% d", {42, 42, 42, 42, 42}, "   42|42   |00042|+42| 42"},
         {"%x|%X|%#x|%o|%#o", {255, 255, 255, 8, 8}, "ff|FF|0xff|10|010"},
         {"%*d|%-*d|%.*d", {4, 1, 3, 2, 3, 5}, "   1|2  |005"},
+        {"%*d|%.*d|%.d", {static_cast<uint32_t>(-3), 1, static_cast<uint32_t>(-1), 0, 0}, "1  |0|"},
         {"%hd|%hhu|%hx", {0x12345678, 0x1FF, 0xABCDEF}, "22136|255|cdef"},
         {"%ld|%lu", {static_cast<uint32_t>(-1), 3}, "-1|3"},
         {"%lld|%llx", {0xFFFFFFFEu, 0xFFFFFFFFu, 0x89ABCDEFu, 0x01234567u}, "-2|123456789abcdef"},
