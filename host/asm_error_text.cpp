@@ -35,6 +35,7 @@ const AsmErrorText AsmErrorTexts[] = {
     {AsmErrorLabelInLine, "标号 %s 只能写在汇编块中一行的开头"},
     {AsmErrorUnclosedQuote, "引号未闭合：%s"},
     {AsmErrorPrefixAlone, "前缀 %s 之后缺少指令"},
+    {HostAsmErrorShortExternal, "短跳转不能指向其他单元的符号"},
 };
 
 // Followed by the number.

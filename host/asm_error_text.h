@@ -4,6 +4,8 @@
 
 // Error 135: the operand form cannot be encoded, or a jump target is out of range.
 constexpr int32_t HostAsmErrorNotEncodable = 135;
+// Error 20: an 8-bit reference to a symbol that another unit defines.
+constexpr int32_t HostAsmErrorShortExternal = 20;
 
 // The errors of the host's assembler-line parser. Their parameters name the
 // offending text: p1 its address (a 32-bit host pointer), p2 its length; p1 0

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t PageSize = 0x1000;
 constexpr uint32_t FirstDataBase = 0x00500000;
 constexpr uint32_t BlockSpacing = 0x00100000;  // largest block a program may have
-constexpr uint32_t StackSize = 0x00010000;
+constexpr uint32_t StackSize = EmulatorRunner::StackSize;
 
 uint32_t RoundToPages(uint32_t size) {
     uint32_t rounded = (size + PageSize - 1) & ~(PageSize - 1);
@@ -37,6 +37,37 @@ struct EmulatorRunner::Engine {
     uc_engine* uc = nullptr;
     std::map<uint32_t, uint32_t> addresses;  // target word -> address
     bool loaded = false;
+    std::map<uint32_t, HostFunctionHandler> hostFunctions;  // by address
+    EmulatorRunner* runner = nullptr;
+    bool hostFailed = false;
+    std::string hostFailure;
+    bool exited = false;
+    int32_t exitStatus = 0;
+    uc_hook codeHook = 0;
+
+    // Runs the host function bound to the address execution has reached.
+    static void OnCode(uc_engine* uc, uint64_t address, uint32_t, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        auto found = engine->hostFunctions.find(static_cast<uint32_t>(address));
+        if (found == engine->hostFunctions.end()) return;
+        uint32_t esp = 0;
+        uc_reg_read(uc, UC_X86_REG_ESP, &esp);
+        HostCall call{*engine->runner, esp, false, std::string(), false, 0};
+        uint32_t eax = found->second(call);
+        if (call.failed) {
+            engine->hostFailed = true;
+            engine->hostFailure = call.failure;
+            uc_emu_stop(uc);
+            return;
+        }
+        if (call.exited) {
+            engine->exited = true;
+            engine->exitStatus = call.exitStatus;
+            uc_emu_stop(uc);
+            return;
+        }
+        uc_reg_write(uc, UC_X86_REG_EAX, &eax);
+    }
 
     bool MapBlock(uint32_t address, uint32_t size, uint32_t perms, const uint8_t* bytes,
                   uint32_t count) {
@@ -117,21 +148,77 @@ EmulatorRunner::~EmulatorRunner() {
     if (engine_->uc != nullptr) uc_close(engine_->uc);
 }
 
-bool EmulatorRunner::Load(const EmulatorProgram& program) {
+bool EmulatorRunner::Begin() {
     if (engine_->uc != nullptr) uc_close(engine_->uc);
     engine_->uc = nullptr;
     engine_->addresses.clear();
+    engine_->hostFunctions.clear();
+    engine_->runner = this;
+    engine_->codeHook = 0;
     engine_->loaded = false;
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
-    engine_->addresses[1] = CodeBase;  // the code area
-    if (!engine_->PlaceBlocks(program)) return false;
     if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
                            nullptr, 0))
         return false;
     // The sentinel page holds HLT bytes; the run stops when execution reaches it.
     std::vector<uint8_t> halts(PageSize, 0xF4);
-    if (!engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_ALL, halts.data(), PageSize))
+    return engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_ALL, halts.data(), PageSize);
+}
+
+bool EmulatorRunner::MapRegion(uint32_t address, uint32_t size, bool writable, bool executable,
+                               const std::vector<uint8_t>& bytes) {
+    if (engine_->uc == nullptr || (address & (PageSize - 1)) != 0 || bytes.size() > size)
         return false;
+    uint32_t perms = UC_PROT_READ | (writable ? UC_PROT_WRITE : 0) | (executable ? UC_PROT_EXEC : 0);
+    return engine_->MapBlock(address, size, perms, bytes.data(),
+                             static_cast<uint32_t>(bytes.size()));
+}
+
+bool EmulatorRunner::BindHostFunction(uint32_t address, HostFunctionHandler handler) {
+    if (engine_->uc == nullptr || !handler) return false;
+    if (engine_->loaded) return false;  // the hook's range is fixed by Finish
+    engine_->hostFunctions[address] = std::move(handler);
+    return true;
+}
+
+void EmulatorRunner::Finish() {
+    if (engine_->uc != nullptr && !engine_->hostFunctions.empty()) {
+        uint64_t first = engine_->hostFunctions.begin()->first;
+        uint64_t last = engine_->hostFunctions.rbegin()->first;
+        uc_hook_add(engine_->uc, &engine_->codeHook, UC_HOOK_CODE,
+                    reinterpret_cast<void*>(&Engine::OnCode), engine_.get(), first, last);
+    }
+    engine_->loaded = engine_->uc != nullptr;
+}
+
+const std::string& EmulatorRunner::HostFailure() const { return engine_->hostFailure; }
+
+bool EmulatorRunner::Write(uint32_t address, const void* data, uint32_t size) {
+    return engine_->uc != nullptr && uc_mem_write(engine_->uc, address, data, size) == UC_ERR_OK;
+}
+
+uint32_t HostCall::Argument(uint32_t index) {
+    uint32_t value = 0;
+    if (!runner.ReadWord(esp + 4 + 4 * index, value)) Fail("an argument lies outside memory");
+    return value;
+}
+
+uint32_t HostCall::Exit(int32_t status) {
+    exited = true;
+    exitStatus = status;
+    return 0;
+}
+
+uint32_t HostCall::Fail(const std::string& why) {
+    if (!failed) failure = why;
+    failed = true;
+    return 0;
+}
+
+bool EmulatorRunner::Load(const EmulatorProgram& program) {
+    if (!Begin()) return false;
+    engine_->addresses[1] = CodeBase;  // the code area
+    if (!engine_->PlaceBlocks(program)) return false;
     uint32_t codeSize = static_cast<uint32_t>(program.code.size());
     for (const EmulatorRelocation& reloc : program.relocations)
         if (!engine_->ApplyRelocation(reloc, codeSize)) return false;
@@ -162,6 +249,9 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     uc_reg_write(uc, UC_X86_REG_FPCW, &fpuControl);
     uc_reg_write(uc, UC_X86_REG_FPTAG, &fpuTagsEmpty);
     uc_reg_write(uc, UC_X86_REG_ESP, &esp);
+    engine_->hostFailed = false;
+    engine_->hostFailure.clear();
+    engine_->exited = false;
     uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
                                 static_cast<size_t>(call.instructionLimit));
     uint32_t eip = 0;
@@ -170,7 +260,12 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     uc_reg_read(uc, UC_X86_REG_EDX, &result.edx);
     uint32_t espAfter = 0;
     uc_reg_read(uc, UC_X86_REG_ESP, &espAfter);
-    if (error != UC_ERR_OK) {
+    if (engine_->hostFailed) {
+        result.outcome = EmulatorOutcome::HostFunctionFailed;
+    } else if (engine_->exited) {
+        result.outcome = EmulatorOutcome::Exited;
+        result.exitStatus = engine_->exitStatus;
+    } else if (error != UC_ERR_OK) {
         result.outcome = OutcomeOfError(error);
     } else if (eip == ReturnSentinel) {
         result.outcome = EmulatorOutcome::Returned;

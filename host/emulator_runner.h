@@ -1,9 +1,14 @@
 // Runs compiled 32-bit code in the Unicorn emulator: places a code block and its
 // data blocks at fixed addresses, applies the relocations, and calls one entry
 // point with the _cdecl convention. Used by the stand-in host and its tests.
+// A loader may instead place regions of its own (Begin, MapRegion, Finish) and
+// bind host functions to addresses: when execution reaches such an address the
+// host function runs and its result lands in EAX.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A block of memory a relocation target names (an area or a symbol's area).
@@ -57,16 +62,42 @@ enum class EmulatorOutcome : uint32_t {
     UnmappedAccess,  // a read, write or fetch outside the mapped memory
     BadProgram,      // the program could not be placed (unknown target, field out of range)
     Fault,           // any other emulation error (invalid instruction, ...)
+    HostFunctionFailed,  // a bound host function refused its arguments
+    Exited,              // a bound host function ended the program (exit, abort)
 };
 
 struct EmulatorResult {
     EmulatorOutcome outcome = EmulatorOutcome::Fault;
     uint32_t eax = 0;
     uint32_t edx = 0;
+    int32_t exitStatus = 0;      // when Exited
     bool stackBalanced = false;  // the return popped only its return address (the caller drops arguments)
     bool hasFloat = false;    // the x87 stack holds a value
     double floatTop = 0.0;    // ST(0) when hasFloat
 };
+
+class EmulatorRunner;
+
+// One call of a bound host function: its _cdecl arguments on the stack.
+struct HostCall {
+    EmulatorRunner& runner;
+    uint32_t esp;           // points at the return address
+    bool failed = false;
+    std::string failure;    // why, when failed
+    bool exited = false;
+    int32_t exitStatus = 0;
+
+    // The index-th argument (0 the first); 0 and failed when unreadable.
+    uint32_t Argument(uint32_t index);
+    // Marks the call failed; the run stops with HostFunctionFailed.
+    uint32_t Fail(const std::string& why);
+    // Ends the program: the run stops with Exited and this status.
+    uint32_t Exit(int32_t status);
+};
+
+// A host function: returns the value the caller finds in EAX; every other
+// register the caller sees is left as it was.
+using HostFunctionHandler = std::function<uint32_t(HostCall&)>;
 
 class EmulatorRunner {
 public:
@@ -77,6 +108,21 @@ public:
 
     // Maps and relocates the program; false when it cannot be placed.
     bool Load(const EmulatorProgram& program);
+
+    // An empty machine with only the stack and the return sentinel mapped.
+    bool Begin();
+    // Maps `size` bytes (rounded up to pages) at a page-aligned address, the
+    // first bytes from `bytes`; false when it overlaps a mapped region.
+    bool MapRegion(uint32_t address, uint32_t size, bool writable, bool executable,
+                   const std::vector<uint8_t>& bytes);
+    // Runs `handler` whenever execution reaches `address` (inside a region
+    // mapped executable, holding a RET that returns to the caller).
+    bool BindHostFunction(uint32_t address, HostFunctionHandler handler);
+    // Marks the machine ready for Call.
+    void Finish();
+    // Why the last call ended with HostFunctionFailed.
+    const std::string& HostFailure() const;
+    bool Write(uint32_t address, const void* data, uint32_t size);
     // Calls an entry of the loaded program; the stack pointer is the same before every call.
     EmulatorResult Call(const EmulatorCall& call);
     // Address of a block or symbol target; 0 when it is unknown.
@@ -87,6 +133,7 @@ public:
 
     static constexpr uint32_t CodeBase = 0x00400000;
     static constexpr uint32_t StackTop = 0x00F00000;
+    static constexpr uint32_t StackSize = 0x00010000;
     static constexpr uint32_t ReturnSentinel = 0x00FE0000;
 
 private:

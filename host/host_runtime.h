@@ -1,0 +1,42 @@
+// A small C runtime for loaded programs, offered as host functions under the
+// names the target file gives them: the C-linkage names ("_printf"), the
+// built-in allocation functions and the external construction and destruction
+// entries (which have nothing further to run). The program's output is
+// collected in memory; host functions change no register but EAX.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/target_loader.h"
+
+class HostRuntime {
+public:
+    static constexpr uint32_t HeapBase = 0x01000000;
+    static constexpr uint32_t HeapSize = 0x01000000;
+    // The status of a program that called abort.
+    static constexpr int32_t AbortStatus = 3;
+
+    // Maps the heap (after the runner was loaded) and forgets earlier
+    // allocations and output.
+    bool MapHeap(EmulatorRunner& runner);
+    // The functions, bound to this runtime (which must outlive the runs).
+    std::vector<HostBinding> Bindings();
+    const std::string& Output() const { return output_; }
+
+private:
+    uint32_t Printf(HostCall& call);
+    uint32_t Puts(HostCall& call);
+    uint32_t Putchar(HostCall& call);
+    uint32_t Malloc(HostCall& call);
+    uint32_t Calloc(HostCall& call);
+    uint32_t Realloc(HostCall& call);
+    uint32_t Free(HostCall& call);
+    // A fresh block of `size` bytes; 0 when the heap is used up.
+    uint32_t Allocate(uint64_t size);
+
+    std::string output_;
+    uint32_t heapNext_ = HeapBase;
+    std::map<uint32_t, uint32_t> allocations_;  // live blocks: address to size
+};

@@ -1,0 +1,8 @@
+// The diagnostics of the output stage: a temporary file that cannot be
+// written (191) or read back (192), and the target file that cannot be
+// written (194, naming the target file). None carries a source position.
+#pragma once
+#include <cstdint>
+
+// Reports `code` (191, 192 or 194) without a position; 194 names TargetFileName.
+void ReportOutputError(uint32_t code);
