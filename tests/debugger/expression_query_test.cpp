@@ -56,6 +56,11 @@ TEST_F(ExpressionQueryTest, GlobalsGiveTheirAddressesAndComputedValuesTheirValue
         {InMain, "(unsigned char)(N::counter + 256)", 1, {3}, 42, 0},
         {InMain, "N::counter % 5 + (N::counter && 1)", 1, {6}, 3, 0},
         {InMain, "!N::counter", 1, {1}, 0, 0},
+        {InMain, "~N::counter", 1, {6}, ~42u, 0},
+        {InMain, "-N::counter", 1, {6}, static_cast<uint32_t>(-42), 0},
+        {InMain, "flag + 0", 1, {6}, 1, 0},
+        {InMain, "'\\x41' + '\\101'", 1, {2}, 0x82, 0},  // char arithmetic stays char
+        {InMain, "(N::counter, ro)", 2, {6}, ConstBase, 0},
         {InMain, "N::counter > 41 ? N::counter : ro", 2, {6}, DataBase, 0},
     };
     for (const ValueCase& c : cases) ExpectAnswer(c, Evaluate(c.at, c.text));
@@ -168,6 +173,8 @@ TEST_F(ExpressionQueryTest, ErrorsComeBackAsTheirMessageText) {
         {InG, "this", ""},   // a static member function has none
         {InMain, "a\nb", ""},
         {InMain, "'a", MessageOf(kUnterminatedLiteral)},
+        {InMain, "'\\x", MessageOf(kUnterminatedLiteral)},
+        {InMain, "\"\\", MessageOf(kUnterminatedLiteral)},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include "debugger/sample_program.h"
 
@@ -225,6 +226,51 @@ TEST_F(LoaderTest, EveryFieldIsOneReadAndANameTwo) {
     EXPECT_EQ(memory.reads[3], std::make_pair(BlockBase + 12, 4u));  // v's length
     EXPECT_EQ(memory.reads[4], std::make_pair(BlockBase + 16, 1u));  // v's name
     EXPECT_EQ(Loaded({"w"})->secondWord, 7u);
+}
+
+}  // namespace
+}  // namespace dbg
+
+namespace dbg {
+namespace {
+
+// A reader that fails like an allocation part-way through: it throws on its n-th call.
+int readsBeforeThrow = 0;
+int32_t VOREL_CDECL ThrowingReader(uint32_t address, void* buffer, uint32_t size) {
+    if (--readsBeforeThrow == 0) throw std::bad_alloc();
+    return FakeMemory::Reader(address, buffer, size);
+}
+
+TEST_F(LoaderTest, NoExceptionLeavesAWorkerAndAnInterruptedLoadLeavesNothing) {
+    SampleTypes types;
+    std::vector<uint8_t> block = BuildSampleBlock(types);
+    FillSampleMemory(memory, block);
+    FakeMemory::Current = &memory;
+    DebugBlockBuilder earlier;
+    earlier.Function("kept", Plain, Cdecl, 0x800, 4);
+    memory.Map(BlockBase + 0x10000, earlier.Finish());
+    ASSERT_EQ(LoadDebugInfoBlock(BlockBase + 0x10000, FakeMemory::Reader, CodeBase, DataBase,
+                                 ZeroBase, ConstBase), 1u);
+    for (int n : {1, 5, 40, 200}) {
+        readsBeforeThrow = n;
+        EXPECT_EQ(LoadDebugInfoBlock(BlockBase, ThrowingReader, CodeBase, DataBase, ZeroBase,
+                                     ConstBase), 0u) << n;
+        ASSERT_EQ(GlobalSpace.children.size(), 1u) << n;
+        EXPECT_EQ(FunctionTable.size(), 1u) << n;
+        EXPECT_TRUE(LoadedTypeRecords.empty()) << n;
+    }
+    ASSERT_EQ(LoadBlock(memory), 3u);
+    readsBeforeThrow = 1;
+    uint32_t* type = reinterpret_cast<uint32_t*>(1);
+    char* error = reinterpret_cast<char*>(1);
+    uint32_t length = 0, value = 0, mask = 0;
+    double floating = 0;
+    EXPECT_EQ(CompileDebuggerExpression(InMain, "N::counter + 1", FrameBase, &type, &length,
+                                        &value, &floating, &mask, &error, ThrowingReader,
+                                        HostNumberValue),
+              -2);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_EQ(error, nullptr);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ struct SampleTypes {
 //   enum Colour { Red, Green = 5, Blue = 5 };  int counter;
 // }
 // double gd; float gf; char* text; int* dangling; int arr[3]; Multi* pm;
-// Virt* pv; Virt* pnull; Multi obj; Virt vobj; const int ro = 77; char ch; int main();
+// Virt* pv; Virt* pnull; Multi obj; Virt vobj; const int ro = 77; char ch; bool flag; int main();
 inline std::vector<uint8_t> BuildSampleBlock(SampleTypes& t) {
     DebugBlockBuilder b;
     b.Namespace("N", [&] {
@@ -89,6 +89,7 @@ inline std::vector<uint8_t> BuildSampleBlock(SampleTypes& t) {
     b.Variable("vobj", Plain, 0x40, 2, {t.virt});
     b.Variable("ro", Plain, 0x00, 4, {Int});
     b.Variable("ch", Plain, 0x50, 2, {Char});
+    b.Variable("flag", Plain, 0x54, 2, {Bool});
     b.Function("main", Plain, Cdecl, 0x0, 0x100);
     return b.Finish();
 }
@@ -116,6 +117,8 @@ inline void FillSampleMemory(FakeMemory& m, const std::vector<uint8_t>& block) {
     m.Put32(DataBase + 0x48, 9);                  // vobj's Base::b
     uint8_t ch = 0xFF;
     m.Put(DataBase + 0x50, &ch, 1);
+    uint8_t flag = 2;                             // a bool byte that is neither 0 nor 1
+    m.Put(DataBase + 0x54, &flag, 1);
     for (uint32_t i = 0; i < 3; ++i) m.Put32(ZeroBase + 4 * i, 10 * (i + 1));  // arr
     float gf = 1.5f;
     m.Put(ZeroBase + 0x10, &gf, 4);
