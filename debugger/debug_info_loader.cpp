@@ -47,7 +47,7 @@ constexpr uint32_t WordReference = 0xFFFFFFF3;  // -13
 constexpr uint32_t WordArray = 0xFFFFFFF2;      // -14, then the count
 constexpr uint32_t WordBitField = 0xFFFFFFF1;   // -15, then the width
 
-bool ReadRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent);
+bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent);
 
 // u32 count, then that many records under `r`; false at the first that fails.
 bool ReadChildren(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
@@ -55,7 +55,7 @@ bool ReadChildren(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     if (!ctx.reader.Word(address, count)) return false;
     ++ctx.depth;
     bool ok = true;
-    for (uint32_t i = 0; ok && i < count; ++i) ok = ReadRecord(ctx, address, r);
+    for (uint32_t i = 0; ok && i < count; ++i) ok = ReadDebugRecord(ctx, address, r);
     --ctx.depth;
     return ok;
 }
@@ -236,7 +236,7 @@ SymbolRecord& AppendLoadedRecord(SymbolRecord& parent, uint32_t kind, const std:
 }
 
 // One record with its subtree at `address` under `parent`; advances the address.
-bool ReadRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent) {
+bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent) {
     if (ctx.depth >= MaxDebugNesting || ctx.typeTable.size() >= MaxDebugRecords) return false;
     size_t slot = ctx.typeTable.size();
     ctx.typeTable.push_back(nullptr);  // the index is used up even when the kind fails
@@ -289,7 +289,7 @@ void ReadTopLevelRecords(LoadContext& ctx, uint32_t blockAddress) {
     if (!ctx.reader.Word(address, kind) || kind != RecordGlobalSpace) return;
     if (!ctx.reader.Word(address, count)) return;
     for (uint32_t i = 0; i < count; ++i)
-        if (!ReadRecord(ctx, address, GlobalSpace)) return;
+        if (!ReadDebugRecord(ctx, address, GlobalSpace)) return;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr uint32_t Cdecl = 1;   // calling conventions
 constexpr uint32_t Stdcall = 2;
 constexpr uint32_t NoSection = 0;
 
-struct BaseSpec {
+struct BaseWords {
     uint32_t typeIndex;
     uint8_t isVirtual;
     uint32_t offset;  // sub-object offset, or the virtual-base table index
@@ -55,13 +55,13 @@ public:
         return index;
     }
     uint32_t Class(const std::string& name, uint32_t size, bool virtualPointer,
-                   const std::vector<BaseSpec>& bases, const Children& members = {}) {
+                   const std::vector<BaseWords>& bases, const Children& members = {}) {
         uint32_t index = Begin(3);
         Name(name);
         Word(size);
         Byte(virtualPointer ? 1 : 0);
         Word(static_cast<uint32_t>(bases.size()));
-        for (const BaseSpec& b : bases) {
+        for (const BaseWords& b : bases) {
             Word(b.typeIndex);
             Byte(b.isVirtual);
             Word(b.offset);
