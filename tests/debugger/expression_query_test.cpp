@@ -61,6 +61,7 @@ TEST_F(ExpressionQueryTest, GlobalsGiveTheirAddressesAndComputedValuesTheirValue
         {InMain, "flag + 0", 1, {6}, 1, 0},
         {InMain, "'\\x41' + '\\101'", 1, {2}, 0x82, 0},  // char arithmetic stays char
         {InMain, "(N::counter, ro)", 2, {6}, ConstBase, 0},
+        {InMain, "(*dangling + 1, ro)", 2, {6}, ConstBase, 0},  // the left operand is not evaluated
         {InMain, "N::counter > 41 ? N::counter : ro", 2, {6}, DataBase, 0},
     };
     for (const ValueCase& c : cases) ExpectAnswer(c, Evaluate(c.at, c.text));
@@ -96,6 +97,8 @@ TEST_F(ExpressionQueryTest, AnUnmappedPointerIsNeverReadThrough) {
     EXPECT_FALSE(memory.WasRead(Unmapped, 4));
     Answer value = Evaluate(InMain, "*dangling + 1");
     EXPECT_EQ(value.result, -1);
+    // both branches of "?" are evaluated before the condition chooses
+    EXPECT_EQ(Evaluate(InMain, "N::counter ? ro : *dangling + 1").result, -1);
     EXPECT_TRUE(value.typeNull);
     EXPECT_TRUE(value.errorNull);
 }
@@ -114,6 +117,8 @@ TEST_F(ExpressionQueryTest, MembersThroughEveryInheritanceShape) {
         {InMain, "pv->b", 2, {6}, DataBase + 0x48, 0},
         {InMain, "(N::Base*)pv", 1, {12, base}, DataBase + 0x48, 0},
         {InMain, "(N::Base*)pnull", 1, {12, base}, 0, 0},
+        {InMain, "shape.b", 2, {6}, DataBase + 0x6C, 0},   // the table follows the vptr
+        {InMain, "shape.s", 2, {6}, DataBase + 0x68, 0},
     };
     for (const ValueCase& c : cases) ExpectAnswer(c, Evaluate(c.at, c.text));
 }

@@ -35,19 +35,21 @@ constexpr uint32_t InG = CodeBase + 0x150;
 
 // The type indices of the sample's classes and enums.
 struct SampleTypes {
-    uint32_t base = 0, left = 0, right = 0, multi = 0, virt = 0, c = 0, mode = 0, colour = 0;
+    uint32_t base = 0, left = 0, right = 0, multi = 0, virt = 0, shape = 0, c = 0, mode = 0,
+             colour = 0;
 };
 
 // namespace N {
 //   struct Base { int b; };  struct Left : Base { int l; };  struct Right { int r; };
 //   struct Multi : Left, Right { int m; };  struct Virt : virtual Base { int v; };
+//   struct Shape : virtual Base { virtual ~Shape(); int s; };
 //   struct C { int x; unsigned flags : 3; int y : 5; static int count; C* next;
 //              void f(int p) { int local; { int inner; } }  static void _stdcall g();
 //              enum Mode { On = 1 }; };
 //   enum Colour { Red, Green = 5, Blue = 5 };  int counter;
 // }
 // double gd; float gf; char* text; int* dangling; int arr[3]; Multi* pm;
-// Virt* pv; Virt* pnull; Multi obj; Virt vobj; const int ro = 77; char ch; bool flag; int main();
+// Virt* pv; Virt* pnull; Multi obj; Virt vobj; Shape shape; const int ro = 77; char ch; bool flag; int main();
 inline std::vector<uint8_t> BuildSampleBlock(SampleTypes& t) {
     DebugBlockBuilder b;
     b.Namespace("N", [&] {
@@ -59,6 +61,8 @@ inline std::vector<uint8_t> BuildSampleBlock(SampleTypes& t) {
                           [&] { b.Variable("m", Plain, 12, NoSection, {Int}); });
         t.virt = b.Class("Virt", 12, false, {{t.base, 1, 1}},
                          [&] { b.Variable("v", Plain, 4, NoSection, {Int}); });
+        t.shape = b.Class("Shape", 16, true, {{t.base, 1, 1}},
+                          [&] { b.Variable("s", Plain, 8, NoSection, {Int}); });
         t.c = b.NextIndex();
         b.Class("C", 12, false, {}, [&] {
             b.Variable("x", Plain, 0, NoSection, {Int});
@@ -90,6 +94,7 @@ inline std::vector<uint8_t> BuildSampleBlock(SampleTypes& t) {
     b.Variable("ro", Plain, 0x00, 4, {Int});
     b.Variable("ch", Plain, 0x50, 2, {Char});
     b.Variable("flag", Plain, 0x54, 2, {Bool});
+    b.Variable("shape", Plain, 0x60, 2, {t.shape});
     b.Function("main", Plain, Cdecl, 0x0, 0x100);
     return b.Finish();
 }
@@ -122,6 +127,9 @@ inline void FillSampleMemory(FakeMemory& m, const std::vector<uint8_t>& block) {
     for (uint32_t i = 0; i < 3; ++i) m.Put32(ZeroBase + 4 * i, 10 * (i + 1));  // arr
     float gf = 1.5f;
     m.Put(ZeroBase + 0x10, &gf, 4);
+    m.Put32(DataBase + 0x64, ConstBase + 0x30);   // shape's virtual-base table, after its vptr
+    m.Put32(DataBase + 0x68, 6);                  // shape.s
+    m.Put32(ConstBase + 0x34, 12);                // shape's Base at 12
     m.Put32(ConstBase + 0x00, 77);                // ro
     m.Put(ConstBase + 0x10, "hi", 3);
     m.Put32(ConstBase + 0x20, 0);                 // virtual-base table: self, then Base at 8
