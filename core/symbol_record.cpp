@@ -14,6 +14,7 @@ const char* const AnonymousClassPrefix = "`無名類_";
 
 SymbolRecord GlobalSpace;
 uint32_t AnonymousNameCounter = 0;
+void (*GlobalSpaceResetHook)() = nullptr;
 std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
 
 namespace {
@@ -382,6 +383,7 @@ void ResetGlobalSpace() {
     GlobalSpace.parent = nullptr;
     // A C-linkage block left open by an unfinished compile must not reach the next one.
     GlobalSpace.flags = 0;
+    if (GlobalSpaceResetHook) GlobalSpaceResetHook();
 }
 
 void ResetCoreTables() {

@@ -239,6 +239,9 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
 
 // Clears the global space's subtree and restores its name and position.
 void ResetGlobalSpace();
+// Called by ResetGlobalSpace once the tree is empty, so that a table holding
+// pointers into it (the debugger's function table) empties itself; null when none.
+extern void (*GlobalSpaceResetHook)();
 // Resets the core's global tables (the symbol tree, the class registrations and
 // the template parameter stack, the definition markers).
 void ResetCoreTables();

@@ -1,3 +1,43 @@
+#include "core/symbol_record.h"
+#include "debugger/debug_tables.h"
 #include "debugger/debugger_services.h"
 
 uint8_t DebuggerExpressionMode = 0;
+
+DebugLoadAddresses LoadAddresses;
+ReadMemoryCallbackFn DebuggedMemoryReader = nullptr;
+uint32_t DebuggedFrameBase = 0;
+std::vector<SymbolRecord*> FunctionTable;
+std::unordered_set<const SymbolRecord*> LoadedTypeRecords;
+
+namespace {
+// Whatever empties the global space (a compile's table reset included) takes
+// the function table and the handles with it.
+struct ForgetWithGlobalSpace {
+    ForgetWithGlobalSpace() { GlobalSpaceResetHook = ForgetLoadedRecords; }
+} forgetWithGlobalSpace;
+}  // namespace
+
+void ForgetLoadedRecords() {
+    FunctionTable.clear();
+    LoadedTypeRecords.clear();
+}
+
+SymbolRecord* RecordOfTypeHandle(uint32_t typeHandle) {
+    if (typeHandle < 16) return nullptr;
+    auto* record = reinterpret_cast<SymbolRecord*>(static_cast<uintptr_t>(typeHandle - 15));
+    return LoadedTypeRecords.count(record) ? record : nullptr;
+}
+
+uint32_t TypeHandleOfRecord(const SymbolRecord* record) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)) + 15;
+}
+
+void ClearDebugInfoTables() {
+    ForgetLoadedRecords();
+    GlobalSpace.children.clear();
+    GlobalSpace.nameMap.clear();
+    GlobalSpace.enumerators.clear();
+    GlobalSpace.recordList.clear();
+    GlobalSpace.usingDirectives.clear();
+}
