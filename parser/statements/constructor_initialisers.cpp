@@ -65,10 +65,9 @@ ParseOutcome ChooseBase(ListContext& c, SymbolRecord* base, const Token& open, N
         part.target = MakeBaseSubObject(c.self, base);
         return ParseParsed;
     }
-    if (MakeVirtualBaseSubObject(c.self, base, c.constructor, &c.error, part.target)) return ParseParsed;
-    SetErrorAt(c.error, c.error.code, open.file, static_cast<uint32_t>(open.line),
-               static_cast<uint32_t>(open.column));
-    c.error.firstText = base->name;
+    if (MakeVirtualBaseSubObject(c.self, base, c.constructor, part.target)) return ParseParsed;
+    SetErrorAtToken(c.error, kAmbiguousInBases, open);
+    RefuseUnreachableBase(&c.error, base);
     return ParseWrong;
 }
 

@@ -51,9 +51,10 @@ bool InitialiseVirtualBases(const ExprNode& object, Initialisation& s, std::vect
     if (s.namedBases) AppendAll(s.virtualBaseInits, t);
     for (const auto& v : s.cls->virtualBaseMap) {
         if (Named(s.namedBases, v.first)) continue;
-        ExprNode part;
-        if (!MakeVirtualBaseSubObject(object, v.first, s.cls, &s.error, part)) return false;
-        if (!DefaultConstructPart(part, v.first, PartKind::VirtualBase, t, s.error, s.cls))
+        auto construct = [&](ExprNode& part, ExprNode&) {
+            return DefaultConstructPart(part, v.first, PartKind::VirtualBase, t, s.error, s.cls);
+        };
+        if (!BuildOnVirtualBase(object, nullptr, v.first, s.cls, &s.error, t, construct))
             return false;
     }
     return true;

@@ -18,9 +18,10 @@ bool DestroyVirtualBases(SymbolRecord* cls, const ExprNode& self, SymbolRecord* 
     ExprNode block;
     block.kind = StmtVirtualBaseBlock;
     for (const auto& v : cls->virtualBaseMap) {
-        ExprNode part;
-        if (!MakeVirtualBaseSubObject(self, v.first, nullptr, &error, part) ||
-            !BuildDestructorCall(part, error, block.children, destructor, 0, 1))
+        auto destroy = [&](ExprNode& part, ExprNode&) {
+            return BuildDestructorCall(part, error, block.children, destructor, 0, 1);
+        };
+        if (!BuildOnVirtualBase(self, nullptr, v.first, nullptr, &error, block.children, destroy))
             return false;
     }
     if (!block.children.empty()) statements.push_back(std::move(block));

@@ -112,9 +112,8 @@ bool BuildArrayCopyConstruction(ExprNode& destination, SymbolRecord* scope, Expr
     SymbolRecord* cls = GetClassOfType(element.type);
     bool built = cls ? CopyConstructPart(element, from, cls, PartKind::Member, loop.children, error, scope)
                      : AppendAssignment(element, from, error, loop.children, scope);
-    if (!built) return false;
-    statements.push_back(std::move(loop));
-    return true;
+    if (built) AppendLoopIfNeeded(loop, statements);
+    return built;
 }
 
 bool BuildArrayAssignment(ExprNode& destination, ExprNode& source,
@@ -124,9 +123,8 @@ bool BuildArrayAssignment(ExprNode& destination, ExprNode& source,
     SymbolRecord* cls = GetClassOfType(element.type);
     bool built = cls ? AssignPart(element, from, cls, PartKind::Member, loop.children, scope)
                      : AppendAssignment(element, from, nullptr, loop.children, scope);
-    if (!built) return false;
-    statements.push_back(std::move(loop));
-    return true;
+    if (built) AppendLoopIfNeeded(loop, statements);
+    return built;
 }
 
 bool BuildArrayDestruction(ExprNode& array, SymbolRecord* scope,

@@ -63,11 +63,13 @@ ExprNode MakeMemberSelection(const ExprNode& object, SymbolRecord* member) {
 }
 
 bool MakeVirtualBaseSubObject(const ExprNode& object, SymbolRecord* base, SymbolRecord* scope,
-                              ErrorRecord* error, ExprNode& result) {
+                              ExprNode& result) {
     result = object;
-    if (ConvertOperand(result, ClassTypeLike(base, object.type), nullptr, ConvertToBaseAlongPath,
-                       scope))
-        return true;
+    return ConvertOperand(result, ClassTypeLike(base, object.type), nullptr, ConvertToBaseAlongPath,
+                          scope);
+}
+
+bool RefuseUnreachableBase(ErrorRecord* error, SymbolRecord* base) {
     RefuseWith(error, kAmbiguousInBases, base);
     if (error) error->firstText = base->name;
     return false;

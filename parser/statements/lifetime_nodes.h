@@ -23,12 +23,13 @@ ExprNode MakeLifetimeCall(SymbolRecord* function, const ExprNode& object, uint8_
 ExprNode MakeBaseSubObject(const ExprNode& object, SymbolRecord* base);
 // The data member `member` of `object`, of the member's declared type.
 ExprNode MakeMemberSelection(const ExprNode& object, SymbolRecord* member);
-// The virtual base `base` of `object` (converted along its base path, keeping
-// the cv modifiers of the object's type). A conversion that fails (the base is
-// also reached as a non-virtual base) stores 168 with the base's name and
-// returns false.
+// The virtual base `base` of `object`, converted along its base path and
+// keeping the cv modifiers of the object's type. False when the conversion
+// fails: the base is also reached as a non-virtual base.
 bool MakeVirtualBaseSubObject(const ExprNode& object, SymbolRecord* base, SymbolRecord* scope,
-                              ErrorRecord* error, ExprNode& result);
+                              ExprNode& result);
+// Stores 168 with the base's name: a virtual base that cannot be reached.
+bool RefuseUnreachableBase(ErrorRecord* error, SymbolRecord* base);
 // Appends the expression statement `target = source`; false (with the
 // operator's code in `error` when given) when the assignment is refused.
 bool AppendAssignment(ExprNode& target, ExprNode& source, ErrorRecord* error,
@@ -50,5 +51,27 @@ enum DefaultConstructorStatus : uint32_t {
 // arguments in `arguments`.
 uint32_t DefaultConstructorOf(SymbolRecord* cls, std::vector<ExprNode>& arguments,
                               SymbolRecord** constructor);
+// Runs `build(part, sourcePart)` over the virtual base `base` of `object` and
+// of `source` (when given). When a conversion fails the build runs over plain
+// casts instead, and when it appended anything that is taken back and 168
+// stored: a part that cannot be reached gets no code, one that needs none is
+// no error.
+template <class Build>
+bool BuildOnVirtualBase(const ExprNode& object, const ExprNode* source, SymbolRecord* base,
+                        SymbolRecord* scope, ErrorRecord* error,
+                        std::vector<ExprNode>& statements, Build build) {
+    ExprNode part, sourcePart;
+    bool reached = MakeVirtualBaseSubObject(object, base, scope, part);
+    if (source && !MakeVirtualBaseSubObject(*source, base, scope, sourcePart)) reached = false;
+    if (!reached) {
+        part = MakeBaseSubObject(object, base);
+        if (source) sourcePart = MakeBaseSubObject(*source, base);
+    }
+    size_t before = statements.size();
+    if (!build(part, sourcePart)) return false;
+    if (reached || statements.size() == before) return true;
+    statements.resize(before);
+    return RefuseUnreachableBase(error, base);
+}
 // The non-static data members of the class, in declaration order.
 std::vector<SymbolRecord*> DataMembersOf(SymbolRecord* cls);

@@ -52,10 +52,10 @@ bool BuildMemberwiseAssignment(ExprNode& destination, ExprNode& source,
     if (!cls) return false;
     if (includeVirtualBases)
         for (const auto& v : cls->virtualBaseMap) {
-            ExprNode p, q;
-            if (!MakeVirtualBaseSubObject(destination, v.first, scope, nullptr, p) ||
-                !MakeVirtualBaseSubObject(source, v.first, scope, nullptr, q) ||
-                !AssignPart(p, q, v.first, PartKind::VirtualBase, statements, scope))
+            auto assign = [&](ExprNode& p, ExprNode& q) {
+                return AssignPart(p, q, v.first, PartKind::VirtualBase, statements, scope);
+            };
+            if (!BuildOnVirtualBase(destination, &source, v.first, scope, nullptr, statements, assign))
                 return false;
         }
     for (const BaseEntry& e : cls->bases) {

@@ -47,11 +47,10 @@ bool CopyParts(SymbolRecord* cls, const ExprNode& target, const ExprNode& source
                bool withVirtualBases) {
     if (withVirtualBases)
         for (const auto& v : cls->virtualBaseMap) {
-            ExprNode x, y;
-            if (!MakeVirtualBaseSubObject(target, v.first, scope, error, x) ||
-                !MakeVirtualBaseSubObject(source, v.first, scope, error, y) ||
-                !CopyConstructPart(x, y, v.first, PartKind::VirtualBase, parts, error, scope))
-                return false;
+            auto copy = [&](ExprNode& x, ExprNode& y) {
+                return CopyConstructPart(x, y, v.first, PartKind::VirtualBase, parts, error, scope);
+            };
+            if (!BuildOnVirtualBase(target, &source, v.first, scope, error, parts, copy)) return false;
         }
     for (const BaseEntry& e : cls->bases) {
         if (e.isVirtual || !e.baseClass || e.baseClass == cls) continue;
