@@ -97,6 +97,7 @@ ParseOutcome BuildPart(ListContext& c, NamedPart& part, const Token& open, const
         return r;
     }
     bool built = true;
+    c.error = ErrorRecord();
     if (constructor) {
         part.group->push_back(MakeLifetimeCall(constructor, part.target, PartFlag(part.kind), arguments));
     } else if (arguments.empty()) {
