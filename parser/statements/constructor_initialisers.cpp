@@ -107,12 +107,8 @@ ParseOutcome BuildPart(ListContext& c, NamedPart& part, const Token& open, const
         built = InitialiseVariable(part.target, c.error, *part.group, 0, 0, 0, 0, 0, c.constructor,
                                    part.kind == PartKind::Member ? 2 : 0);
     } else {
+        // The argument as written: ResolveConstruction converts only copies of it.
         ExprNode& first = arguments[0];
-        bool unwrap = IsReferenceType(part.target.type) || GetClassOfType(part.target.type);
-        if (unwrap && !first.children.empty()) {
-            ExprNode inner = std::move(first.children[0]);
-            first = std::move(inner);
-        }
         built = BuildConstructorCall(part.target, first, &c.error, *part.group, c.constructor,
                                      PartFlag(part.kind));
     }

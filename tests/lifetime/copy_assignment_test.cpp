@@ -46,6 +46,13 @@ const Copy Copies[] = {
       "loop((int *)$1.n, (int *)$2.n, 3){(*$1 = *$2)}}"}},
     // a const scalar member is stored despite its const; a reference member
     // receives the source member's pointer
+    // the source as written, also when it is a member, a call or a reference
+    {"struct X { int a; };\nstruct S { X m; };\nextern S s;\nX y(s.m);",
+     {"copy(y, s.m){($1.a = $2.a)}"}},
+    {"struct X { int a; };\nX operator+(X, X);\nextern X x;\nX y(x + x);",
+     {"copy(y, +(-, arg{copy($1, x){($1.a = $2.a)}}, arg{copy($1, x){($1.a = $2.a)}})){"
+      "($1.a = $2.a)}"}},
+    {"struct X { int a; };\nstruct S { int i; };\nextern S s;\nint& y(s.i);", {"(y = &s.i)"}},
     {"struct X { const int c; int& r; X(int&); };\nextern X x;\nX y(x);",
      {"copy(y, x){($1.c = (int)$2.c); ($1.r = $2.r)}"}},
 };

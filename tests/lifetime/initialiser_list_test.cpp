@@ -8,12 +8,12 @@ namespace {
 
 using namespace lifetime;
 
-// X's constructor is X::X(); g is an int variable.
+// X's constructor is X::X(); g is an int variable, o.n an int member.
 const char* const kShapes =
     "struct V { V(); V(int); };\nstruct B { B(); B(int); };\nstruct M { M(); M(int); };\n"
     "struct N { };\n"
     "struct X : virtual V, B { X(); int i; M m; const int c; int& r; M k; struct Inner { };\n"
-    "  static int s; void f(); };\nint g;";
+    "  static int s; void f(); };\nint g;\nstruct O { int n; };\nO o;";
 
 class InitialiserListTest : public LifetimeTest {
 protected:
@@ -59,6 +59,10 @@ TEST_F(InitialiserListTest, ItemsArePlacedInConstructionOrder) {
         {"m(1), c(2), B(3), r(g), V(4), i() {",
          {"vb{V::V((V)*this, 4)}", "B::B((B)*this, 3)", "M::M(*this.m, 1)", "(*this.c = 2)",
           "(*this.r = &g)", "M::M(*this.k)"}},
+        // the argument as written: a member of a member, for a reference
+        {"c(1), r(o.n), m() {",
+         {"vb{V::V((V)*this)}", "B::B((B)*this)", "(*this.c = 1)", "(*this.r = &o.n)",
+          "M::M(*this.m)", "M::M(*this.k)"}},
         {"c(1), r(g), k(), m() {",
          {"vb{V::V((V)*this)}", "B::B((B)*this)", "(*this.c = 1)", "(*this.r = &g)",
           "M::M(*this.k)", "M::M(*this.m)"}},
