@@ -23,13 +23,14 @@ bool HasTable(const SymbolRecord& cls, TablePointer which) {
     return which == TablePointer::Functions ? cls.slotCount != 0 : cls.virtualBaseEntryCount != 0;
 }
 
-// Whether an object of the type holds any table pointer, members included.
-bool NeedsStores(const TypeDesc& type, int depth = 0) {
+// Whether an object of the type holds any table pointer, members included
+// (member types are complete classes, so the walk ends).
+bool NeedsStores(const TypeDesc& type) {
     SymbolRecord* cls = GetNamedRecordOfType(type);
-    if (!cls || depth > 64) return false;
+    if (!cls) return false;
     if (cls->slotCount || cls->virtualBaseEntryCount) return true;
     for (SymbolRecord* m : DataMembersOf(cls))
-        if (NeedsStores(m->type, depth + 1)) return true;
+        if (NeedsStores(m->type)) return true;
     return false;
 }
 
