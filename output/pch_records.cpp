@@ -12,6 +12,8 @@ constexpr uint32_t UnionCode = 2;
 constexpr uint32_t ClassCode = 1;
 constexpr uint32_t FriendFunctionCode = 2;
 constexpr uint32_t FriendClassCode = 1;
+// The size every enum has, which the file does not store.
+constexpr int32_t EnumSize = 4;
 
 uint32_t TagOfRecord(uint32_t kind) { return kind <= SymTemplateValueParam ? kind + 1 : PchFailedInstanceTag; }
 uint32_t KindOfTag(uint32_t tag) {
@@ -63,6 +65,7 @@ void WriteFunction(PchOut& out, const SymbolRecord& r) {
     out.U32(r.sectionWord.word);
     out.U8(r.pendingBody ? 1 : 0);
     if (r.pendingBody) WriteBody(out, *r.pendingBody);
+    WritePchTokens(out, r.savedTokens);
     WriteEnumerators(out, r.enumerators);
 }
 
@@ -259,7 +262,7 @@ bool ReadFunction(PchIn& in, SymbolRecord& r) {
         !in.U32(r.sectionWord.word) || !in.U8(hasBody))
         return false;
     if (hasBody && !ReadBody(in, r.pendingBody)) return false;
-    return ReadEnumerators(in, r.enumerators);
+    return ReadPchTokens(in, r.savedTokens) && ReadEnumerators(in, r.enumerators);
 }
 
 bool ReadBases(PchIn& in, std::vector<BaseEntry>& bases) {
@@ -339,7 +342,9 @@ bool ReadContents(PchIn& in, SymbolRecord& r) {
     case SymVariable: return ReadFunction(in, r);
     case SymClass: return ReadClass(in, r);
     case SymTypedef: return ReadHead(in, r) && ReadPchTypedRecord(in, r.type);
-    case SymEnum: return ReadHead(in, r) && in.U32(r.state);
+    case SymEnum:
+        r.address = EnumSize;
+        return ReadHead(in, r) && in.U32(r.state);
     case SymBlock: return ReadAddress(in, r) && in.U32(r.secondWord) && ReadEnumerators(in, r.enumerators);
     case SymUsingDeclaration:
         return ReadHead(in, r) && in.Ref(r.sectionWord.record) && ReadPchRefs(in, r.recordList);
