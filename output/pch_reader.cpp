@@ -204,12 +204,33 @@ bool IsFunction(const SymbolRecord& r) {
     return r.kind == SymVariable && !r.type.modifiers.empty() && r.type.modifiers[0].kind == ModFunction;
 }
 
+// A base's slot and virtual-base blocks lie inside those of the class, which
+// is where the class's own copies of them are looked up.
+bool BlockInside(const SymbolRecord* base, uint64_t slot, uint64_t virtualBase, const SymbolRecord& cls) {
+    return base->kind == SymClass && WithinRange(slot, base->slotCount, cls.slotCount) &&
+           WithinRange(virtualBase, base->virtualBaseEntryCount, cls.virtualBaseEntryCount);
+}
+
+bool ClassAgrees(const SymbolRecord& r, const PchImage& image) {
+    if (!WithinRange(r.firstSlot, r.slotCount, image.slots.size()) ||
+        !WithinRange(r.firstVirtualBaseEntry, r.virtualBaseEntryCount, image.virtualBases.size()))
+        return false;
+    if (r.state == 0) return true;
+    for (const BaseEntry& b : r.bases) {
+        if (!BlockInside(b.baseClass, b.slotIndex, b.virtualBaseIndex, r)) return false;
+        if (b.primarySlotIndex != -1 &&
+            !BlockInside(b.baseClass, static_cast<uint32_t>(b.primarySlotIndex), b.virtualBaseIndex, r))
+            return false;
+    }
+    for (const auto& [base, p] : r.virtualBaseMap)
+        if (!BlockInside(base, p.slotPosition, p.virtualBasePosition, r)) return false;
+    return true;
+}
+
 // Each record's ranges in the tables and in the code.
 bool RecordAgrees(const SymbolRecord& r, const PchImage& image) {
     uint32_t codeSize = image.code.size;
-    if (r.kind == SymClass)
-        return WithinRange(r.firstSlot, r.slotCount, image.slots.size()) &&
-               WithinRange(r.firstVirtualBaseEntry, r.virtualBaseEntryCount, image.virtualBases.size());
+    if (r.kind == SymClass) return ClassAgrees(r, image);
     bool placedCode = (IsFunction(r) || r.kind == SymBlock) && r.address >= 0;
     if (placedCode) return WithinRange(static_cast<uint32_t>(r.address), r.secondWord, codeSize);
     return true;
