@@ -22,7 +22,10 @@ struct PchOut {
     void U8(uint8_t v) { bytes.push_back(v); }
     void U32(uint32_t v);
     void Raw(const void* data, size_t size);
-    void Text(const std::string& text) { U32(static_cast<uint32_t>(text.size())); Raw(text.data(), text.size()); }
+    void Text(const std::string& text) {
+        U32(static_cast<uint32_t>(text.size()));
+        Raw(text.data(), text.size());
+    }
     void Ref(const SymbolRecord* r) { U32(SerialOf(r)); }
     uint32_t SerialOf(const SymbolRecord* r) const;
 };
@@ -30,8 +33,8 @@ struct PchOut {
 // Why a load failed: the diagnostic the reader gives.
 enum PchFailure : uint32_t {
     PchFine = 0,
-    PchTruncated = 265,  // the file ends inside a field or cannot hold a count
-    PchDamaged = 266,    // a value no writer produces (serial, range, size)
+    PchTruncated = 265,     // the file ends inside a field or cannot hold a count
+    PchDamaged = 266,       // a value no writer produces (serial, range, size)
     PchWrongVersion = 267,  // another version, or made with the other debug setting
 };
 

@@ -50,7 +50,8 @@ constexpr size_t CodePositionCounter = 9;
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     uint8_t chunk[65536];
     size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     return !std::ferror(file);
 }
 
@@ -103,12 +104,14 @@ bool ReadAssemblerTables(PchIn& in, PchImage& image) {
     if (!in.Count(n, sizeof(RelocationRecord))) return false;
     image.relocations.resize(n);
     for (RelocationRecord& r : image.relocations) {
-        for (uint32_t* w : {&r.position, &r.location, &r.target, &r.kind, &r.addend, &r.file, &r.line})
+        for (uint32_t* w :
+             {&r.position, &r.location, &r.target, &r.kind, &r.addend, &r.file, &r.line})
             if (!in.U32(*w)) return false;
         if (r.target <= PchLastAreaTarget) continue;
         uint32_t serial = r.target - PchLastAreaTarget;
         if (serial >= in.objects.size()) return in.Fail(PchDamaged);
-        r.target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in.objects[serial])) + PchLastAreaTarget;
+        r.target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in.objects[serial])) +
+                   PchLastAreaTarget;
     }
     return true;
 }
@@ -119,7 +122,8 @@ bool ReadClassTables(PchIn& in, PchImage& image) {
     for (uint32_t i = 0; i < n; ++i) {
         image.slots.emplace_back();
         VtableSlot& s = image.slots.back();
-        if (!in.Ref(s.function) || !in.U32(s.ownerIndex) || !ReadPchRefs(in, s.classPath)) return false;
+        if (!in.Ref(s.function) || !in.U32(s.ownerIndex) || !ReadPchRefs(in, s.classPath))
+            return false;
     }
     if (!in.Count(n, 4)) return false;
     image.virtualBases.resize(n);
@@ -201,12 +205,14 @@ bool TablesAgree(const PchImage& image) {
 }
 
 bool IsFunction(const SymbolRecord& r) {
-    return r.kind == SymVariable && !r.type.modifiers.empty() && r.type.modifiers[0].kind == ModFunction;
+    return r.kind == SymVariable && !r.type.modifiers.empty() &&
+           r.type.modifiers[0].kind == ModFunction;
 }
 
 // A base's slot and virtual-base blocks lie inside those of the class, which
 // is where the class's own copies of them are looked up.
-bool BlockInside(const SymbolRecord* base, uint64_t slot, uint64_t virtualBase, const SymbolRecord& cls) {
+bool BlockInside(const SymbolRecord* base, uint64_t slot, uint64_t virtualBase,
+                 const SymbolRecord& cls) {
     return base->kind == SymClass && WithinRange(slot, base->slotCount, cls.slotCount) &&
            WithinRange(virtualBase, base->virtualBaseEntryCount, cls.virtualBaseEntryCount);
 }
@@ -219,7 +225,8 @@ bool ClassAgrees(const SymbolRecord& r, const PchImage& image) {
     for (const BaseEntry& b : r.bases) {
         if (!BlockInside(b.baseClass, b.slotIndex, b.virtualBaseIndex, r)) return false;
         if (b.primarySlotIndex != -1 &&
-            !BlockInside(b.baseClass, static_cast<uint32_t>(b.primarySlotIndex), b.virtualBaseIndex, r))
+            !BlockInside(b.baseClass, static_cast<uint32_t>(b.primarySlotIndex), b.virtualBaseIndex,
+                         r))
             return false;
     }
     for (const auto& [base, p] : r.virtualBaseMap)
@@ -293,8 +300,8 @@ void RestoreMacros(PchImage& image, int32_t loadedFiles) {
 void RestoreSymbolTree(PchImage& image) {
     SymbolRecord& root = image.root;
     GlobalSpace.children.splice(GlobalSpace.children.end(), root.children);
-    GlobalSpace.usingDirectives.insert(GlobalSpace.usingDirectives.end(), root.usingDirectives.begin(),
-                                       root.usingDirectives.end());
+    GlobalSpace.usingDirectives.insert(GlobalSpace.usingDirectives.end(),
+                                       root.usingDirectives.begin(), root.usingDirectives.end());
     GlobalSpace.recordList.insert(GlobalSpace.recordList.end(), root.recordList.begin(),
                                   root.recordList.end());
     GlobalSpace.enumerators.insert(GlobalSpace.enumerators.end(), root.enumerators.begin(),
@@ -312,7 +319,8 @@ bool Fail(ErrorRecord& error, uint32_t code) {
 
 }  // namespace
 
-bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error, std::vector<std::string>& fileNames) {
+bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
+                           std::vector<std::string>& fileNames) {
     std::vector<uint8_t> bytes;
     if (!file || !ReadWholeFile(file, bytes)) return Fail(error, kPchRead);
     PchIn in;
@@ -327,7 +335,8 @@ bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error, std::vector<std:
     if (!TablesAgree(image) || !RecordsAgree(image)) return Fail(error, kPchInvalid);
 
     // The temporary files first: they are the only part that can fail.
-    if (!AppendToTempFile(CodeTempFile, image.code) || !AppendToTempFile(DataTempFile, image.data) ||
+    if (!AppendToTempFile(CodeTempFile, image.code) ||
+        !AppendToTempFile(DataTempFile, image.data) ||
         !AppendToTempFile(ConstDataTempFile, image.constData))
         return Fail(error, kTempFileWrite);
     RestoreTables(image);

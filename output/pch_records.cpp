@@ -15,7 +15,9 @@ constexpr uint32_t FriendClassCode = 1;
 // The size every enum has, which the file does not store.
 constexpr int32_t EnumSize = 4;
 
-uint32_t TagOfRecord(uint32_t kind) { return kind <= SymTemplateValueParam ? kind + 1 : PchFailedInstanceTag; }
+uint32_t TagOfRecord(uint32_t kind) {
+    return kind <= SymTemplateValueParam ? kind + 1 : PchFailedInstanceTag;
+}
 uint32_t KindOfTag(uint32_t tag) {
     return tag >= 1 && tag <= SymTemplateValueParam + 1 ? tag - 1 : SymFailedInstance;
 }
@@ -216,7 +218,9 @@ bool ReadAccess(PchIn& in, uint32_t& access) {
     return true;
 }
 
-bool ReadPosition(PchIn& in, SymbolRecord& r) { return in.I32(r.definitionFile) && in.I32(r.definitionLine); }
+bool ReadPosition(PchIn& in, SymbolRecord& r) {
+    return in.I32(r.definitionFile) && in.I32(r.definitionLine);
+}
 
 bool ReadHead(PchIn& in, SymbolRecord& r) {
     return in.Text(r.name) && ReadAccess(in, r.access) && ReadPosition(in, r);
@@ -271,8 +275,8 @@ bool ReadBases(PchIn& in, std::vector<BaseEntry>& bases) {
     bases.resize(n);
     for (BaseEntry& b : bases) {
         if (!ReadAccess(in, b.access) || !in.U8(b.isVirtual) || !in.Ref(b.baseClass) ||
-            !in.U32(b.offsetOrVirtualIndex) || !in.U32(b.slotIndex) || !in.I32(b.primarySlotIndex) ||
-            !in.U32(b.virtualBaseIndex))
+            !in.U32(b.offsetOrVirtualIndex) || !in.U32(b.slotIndex) ||
+            !in.I32(b.primarySlotIndex) || !in.U32(b.virtualBaseIndex))
             return false;
         if (!b.baseClass) return in.Fail(PchDamaged);
     }
@@ -342,10 +346,9 @@ bool ReadContents(PchIn& in, SymbolRecord& r) {
     case SymVariable: return ReadFunction(in, r);
     case SymClass: return ReadClass(in, r);
     case SymTypedef: return ReadHead(in, r) && ReadPchTypedRecord(in, r.type);
-    case SymEnum:
-        r.address = EnumSize;
-        return ReadHead(in, r) && in.U32(r.state);
-    case SymBlock: return ReadAddress(in, r) && in.U32(r.secondWord) && ReadEnumerators(in, r.enumerators);
+    case SymEnum: r.address = EnumSize; return ReadHead(in, r) && in.U32(r.state);
+    case SymBlock:
+        return ReadAddress(in, r) && in.U32(r.secondWord) && ReadEnumerators(in, r.enumerators);
     case SymUsingDeclaration:
         return ReadHead(in, r) && in.Ref(r.sectionWord.record) && ReadPchRefs(in, r.recordList);
     case SymLabel: return in.Text(r.name) && in.U32(r.sectionWord.word) && ReadAddress(in, r);

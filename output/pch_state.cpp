@@ -5,10 +5,9 @@
 #include "parser/declarations/storage.h"
 
 std::array<uint32_t*, PchCounterCount> PchCounters() {
-    return {&AnonymousNameCounter,   &LabelCounter,       &StaticGuardCount,
-            &ZeroFilledDataSize,     &ZeroFilledDataFreeBits, &WritableDataSize,
-            &WritableDataFreeBits,   &ReadOnlyDataSize,   &ReadOnlyDataFreeBits,
-            &CodePosition};
+    return {&AnonymousNameCounter,   &LabelCounter,     &StaticGuardCount,     &ZeroFilledDataSize,
+            &ZeroFilledDataFreeBits, &WritableDataSize, &WritableDataFreeBits, &ReadOnlyDataSize,
+            &ReadOnlyDataFreeBits,   &CodePosition};
 }
 
 std::array<SymbolRecord**, PchFixedReferenceCount> PchFixedReferences() {

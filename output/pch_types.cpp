@@ -13,11 +13,13 @@ constexpr uint32_t MaxCategory = CategoryTemplateName;
 constexpr uint32_t MaxModifierKind = ModClassMember;
 constexpr uint32_t NoTag = 0xFFFFFFFF;
 
-// The tag of each statement kind; NoTag: stored as an expression node.
+// The tag of each statement kind, by kind; NoTag: stored as an expression node.
+// clang-format off
 constexpr uint32_t StatementTags[] = {
-    0,  1,  8,  7,  6,  5,  4,     3,  2,  NoTag, 10,
-    11, 20, NoTag, 12, 13, 14, 15, 16, 17, 19, 18,
+    0,  1,  8,  7,  6,  5,  4,  3,  2,  NoTag, 10,  // kinds 0 to 10
+    11, 20, NoTag, 12, 13, 14, 15, 16, 17, 19, 18,  // kinds 11 to 21
 };
+// clang-format on
 constexpr uint32_t StatementKindCount = sizeof(StatementTags) / sizeof(StatementTags[0]);
 
 uint32_t TagOfKind(uint32_t kind) {
@@ -221,7 +223,8 @@ bool ReadNodeHead(PchIn& in, ExprNode& n, uint32_t& childCount) {
 struct NestingStep {
     PchIn& in;
     bool ok;
-    explicit NestingStep(PchIn& reader) : in(reader), ok(++reader.typeNesting <= PchMaxTypeNesting) {
+    explicit NestingStep(PchIn& reader)
+        : in(reader), ok(++reader.typeNesting <= PchMaxTypeNesting) {
         if (!ok) in.Fail(PchDamaged);
     }
     ~NestingStep() { --in.typeNesting; }
@@ -234,8 +237,9 @@ void WritePchTypedRecord(PchOut& out, const TypeDesc& type) {
     out.U32(category);
     if (category == CategoryNone) return;
     if (category == CategoryFundamental)
-        out.U32(type.base.word >= KindVoid && type.base.word <= KindUnsignedLong ? type.base.word
-                                                                                 : KindUnsignedLong);
+        out.U32(type.base.word >= KindVoid && type.base.word <= KindUnsignedLong
+                    ? type.base.word
+                    : KindUnsignedLong);
     else
         out.Ref(type.base.record);
     if (category == CategoryTemplateInstance) WritePchNodes(out, type.templateArgs);
@@ -289,7 +293,8 @@ bool ReadPchTypedRecord(PchIn& in, TypeDesc& type) {
     if (type.category == CategoryNone) return true;
     if (type.category == CategoryFundamental) {
         if (!in.U32(type.base.word)) return false;
-        if (type.base.word < KindVoid || type.base.word > KindLong) type.base.word = KindUnsignedLong;
+        if (type.base.word < KindVoid || type.base.word > KindLong)
+            type.base.word = KindUnsignedLong;
     } else if (!in.Ref(type.base.record)) {
         return false;
     } else if (!type.base.record && type.category != CategoryDependentMember) {
@@ -312,7 +317,8 @@ bool ReadPchRecordVector(PchIn& in, std::vector<ParamDesc>& parameters) {
     for (uint32_t i = 0; i < n; ++i) {
         parameters.emplace_back();
         ParamDesc& p = parameters.back();
-        if (!in.Text(p.name) || !ReadPchTypedRecord(in, p.type) || !ReadPchNode(in, p.defaultArgument))
+        if (!in.Text(p.name) || !ReadPchTypedRecord(in, p.type) ||
+            !ReadPchNode(in, p.defaultArgument))
             return false;
         if (p.defaultArgument.kind != NodeEmpty) continue;
         if (!ReadPchTokens(in, p.defaultTokens) || !in.Ref(p.defaultScope) || !in.U32(p.position))

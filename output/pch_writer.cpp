@@ -57,9 +57,11 @@ void WriteAssemblerTables(PchOut& out) {
     for (const RelocationRecord& r : RelocationRecords) {
         uint32_t target = r.target;
         if (target > PchLastAreaTarget)
-            target = out.SerialOf(reinterpret_cast<const SymbolRecord*>(target - PchLastAreaTarget)) +
-                     PchLastAreaTarget;
-        for (uint32_t w : {r.position, r.location, target, r.kind, r.addend, r.file, r.line}) out.U32(w);
+            target =
+                out.SerialOf(reinterpret_cast<const SymbolRecord*>(target - PchLastAreaTarget)) +
+                PchLastAreaTarget;
+        for (uint32_t w : {r.position, r.location, target, r.kind, r.addend, r.file, r.line})
+            out.U32(w);
     }
 }
 
@@ -130,7 +132,8 @@ bool WritePrecompiledHeader(ErrorRecord& error) {
     WritePchScope(out, GlobalSpace);
     WritePchNodes(out, GlobalConstructorList);
     WritePchNodes(out, GlobalDestructorList);
-    if (!TargetFile || std::fwrite(out.bytes.data(), 1, out.bytes.size(), TargetFile) != out.bytes.size() ||
+    if (!TargetFile ||
+        std::fwrite(out.bytes.data(), 1, out.bytes.size(), TargetFile) != out.bytes.size() ||
         std::fflush(TargetFile) != 0)
         return Failed(error, kTargetFileWrite);
     return true;

@@ -74,7 +74,8 @@ protected:
         EXPECT_EQ(error.file, -1);
         EXPECT_TRUE(names.empty());
         Snapshot after = Take();
-        EXPECT_TRUE(after == before) << ::testing::PrintToString(Differences(after.state, before.state));
+        EXPECT_TRUE(after == before)
+            << ::testing::PrintToString(Differences(after.state, before.state));
         return error.code;
     }
 

@@ -42,7 +42,8 @@ inline std::string Where(int32_t file, int32_t line) {
 inline std::string NameOf(const SymbolRecord* r) {
     if (!r) return "-";
     std::string path = r->name;
-    for (const SymbolRecord* p = r->parent; p && p != &GlobalSpace; p = p->parent) path = p->name + "::" + path;
+    for (const SymbolRecord* p = r->parent; p && p != &GlobalSpace; p = p->parent)
+        path = p->name + "::" + path;
     return path;
 }
 
@@ -54,9 +55,12 @@ inline std::string TypeText(const TypeDesc& t) {
 
 inline void DumpNode(const ExprNode& n, std::ostringstream& out) {
     out << "(" << n.kind << " " << n.valueClass << " " << TypeText(n.type) << " ";
-    if (n.valueClass == ValueNamed) out << NameOf(n.value.symbol);
-    else if (n.valueClass == ValueConstant || n.valueClass == ValueOperator) out << n.value.bits;
-    out << " " << n.text << " " << Where(static_cast<int32_t>(n.file), static_cast<int32_t>(n.line));
+    if (n.valueClass == ValueNamed)
+        out << NameOf(n.value.symbol);
+    else if (n.valueClass == ValueConstant || n.valueClass == ValueOperator)
+        out << n.value.bits;
+    out << " " << n.text << " "
+        << Where(static_cast<int32_t>(n.file), static_cast<int32_t>(n.line));
     for (const ExprNode& c : n.children) DumpNode(c, out);
     out << ")";
 }
@@ -70,19 +74,34 @@ inline std::string SectionWord(const SymbolRecord& r) {
     }
 }
 
-inline void DumpRecord(const SymbolRecord& r, const std::string& indent, std::vector<std::string>& out) {
+inline void DumpRecord(const SymbolRecord& r, const std::string& indent,
+                       std::vector<std::string>& out) {
     std::ostringstream s;
     s << indent << r.kind << " " << r.name << " @" << Where(r.definitionFile, r.definitionLine)
       << " access " << r.access << " state " << r.state << " address " << r.address << " second "
-      << r.secondWord << " flags " << r.flags << " section " << SectionWord(r)
-      << " type " << TypeText(r.type) << " slots " << r.firstSlot << "+" << r.slotCount << " vbases "
-      << r.firstVirtualBaseEntry << "+" << r.virtualBaseEntryCount << " size " << r.sizeWithoutVirtualBases
-      << " tokens " << r.savedTokens.size() << "/" << r.secondSavedTokens.size();
+      << r.secondWord << " flags " << r.flags << " section " << SectionWord(r) << " type "
+      << TypeText(r.type) << " slots " << r.firstSlot << "+" << r.slotCount << " vbases "
+      << r.firstVirtualBaseEntry << "+" << r.virtualBaseEntryCount << " size "
+      << r.sizeWithoutVirtualBases << " tokens " << r.savedTokens.size() << "/"
+      << r.secondSavedTokens.size();
     for (const BaseEntry& b : r.bases)
         s << " base " << NameOf(b.baseClass) << "," << b.offsetOrVirtualIndex << "," << b.slotIndex
           << "," << b.primarySlotIndex << "," << b.virtualBaseIndex << "," << int(b.isVirtual);
     for (const EnumeratorEntry& e : r.enumerators) s << " enumerator " << e.name << "=" << e.value;
     for (const SymbolRecord* m : r.recordList) s << " list " << NameOf(m);
+    for (const SymbolRecord* m : r.usingDirectives) s << " using " << NameOf(m);
+    // A resolved friend is its record alone.
+    for (const FriendRecord& f : r.friends)
+        if (f.resolved)
+            s << " friend " << NameOf(f.resolved);
+        else
+            s << " friend " << f.kind << "/" << f.name << "/" << NameOf(f.scope) << "/"
+              << f.functionModifier.parameters.size();
+    std::map<std::string, const VirtualBasePlacement*> placements;
+    for (const auto& [base, p] : r.virtualBaseMap) placements.emplace(NameOf(base), &p);
+    for (const auto& [name, p] : placements)
+        s << " vbase " << name << "," << p->offset << "," << p->slotPosition << ","
+          << p->virtualBasePosition;
     if (r.pendingBody) {
         s << " body";
         for (const ExprNode& n : r.pendingBody->statements) DumpNode(n, s);
@@ -96,17 +115,19 @@ inline std::vector<std::string> DumpState() {
     std::vector<std::string> out;
     DumpRecord(GlobalSpace, "", out);
     std::ostringstream s;
-    s << "counters " << AnonymousNameCounter << " " << LabelCounter << " " << StaticGuardCount << " "
-      << ZeroFilledDataSize << "/" << ZeroFilledDataFreeBits << " " << WritableDataSize << "/"
-      << WritableDataFreeBits << " " << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits << " "
-      << CodePosition << " new " << NameOf(DefaultNewFunction) << " main " << NameOf(MainFunctionSymbol);
+    s << "counters " << AnonymousNameCounter << " " << LabelCounter << " " << StaticGuardCount
+      << " " << ZeroFilledDataSize << "/" << ZeroFilledDataFreeBits << " " << WritableDataSize
+      << "/" << WritableDataFreeBits << " " << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits
+      << " " << CodePosition << " new " << NameOf(DefaultNewFunction) << " main "
+      << NameOf(MainFunctionSymbol);
     for (const VtableSlot& slot : VtableSlotTable) {
         s << " slot " << NameOf(slot.function) << "/" << slot.ownerIndex;
         for (const SymbolRecord* c : slot.classPath) s << "," << NameOf(c);
     }
     for (int32_t v : VirtualBaseTable) s << " vbase " << v;
     for (const auto& [bytes, offset] : StringLiteralMap) s << " literal " << bytes << "@" << offset;
-    for (const FloatConstantEntry& f : FloatConstantList) s << " float " << f.kind << "@" << f.offset;
+    for (const FloatConstantEntry& f : FloatConstantList)
+        s << " float " << f.kind << "@" << f.offset;
     s << " relocations " << RelocationRecords.size() << " lines " << LineRecords.size();
     for (const ExprNode& n : GlobalConstructorList) DumpNode(n, s);
     for (const ExprNode& n : GlobalDestructorList) DumpNode(n, s);
@@ -127,7 +148,8 @@ inline std::vector<std::string> Differences(const std::vector<std::string>& got,
                                             const std::vector<std::string>& want) {
     std::vector<std::string> out;
     for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-        std::string g = i < got.size() ? got[i] : "<none>", w = i < want.size() ? want[i] : "<none>";
+        std::string g = i < got.size() ? got[i] : "<none>",
+                    w = i < want.size() ? want[i] : "<none>";
         if (g != w) {
             out.push_back("got  " + g);
             out.push_back("want " + w);
@@ -252,7 +274,8 @@ protected:
 
     // Loads the precompiled header at `path` as the #include hand-off does,
     // with the file names set aside; the reader's error in `error`.
-    static bool LoadPch(const std::string& path, ErrorRecord& error, std::vector<std::string>& names) {
+    static bool LoadPch(const std::string& path, ErrorRecord& error,
+                        std::vector<std::string>& names) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return false;
         bool loaded = ReadPrecompiledHeader(f, error, names);

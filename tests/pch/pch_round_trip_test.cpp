@@ -22,7 +22,16 @@ const char* const Header =
     "int table[3] = {1, 2, LIMIT};\n"
     "const char* greeting = \"hello\";\n"
     "double ratio = 2.5;\n"
-    "geo::Color favourite = geo::Blue;\n";
+    "geo::Color favourite = geo::Blue;\n"
+    "typedef unsigned int uint;\n"
+    "union Bits { int whole; char part; };\n"
+    "struct Flags { unsigned a : 3; unsigned b : 5; };\n"
+    "struct Friendly { friend class Base; friend int add(int, int);\n"
+    "  friend class Later; friend int later(char); int hidden; };\n"
+    "int scaled(int v, int by = 2);\n"
+    "namespace geo { int origin = 4; }\n"
+    "using namespace geo;\n"
+    "using geo::origin;\n";
 
 const char* const Uses =
     "int squared = SQUARE(3);\n"
@@ -38,7 +47,14 @@ const char* const Uses =
     "int doubled = twice(4);\n"
     "char c = intBox.get() + charBox.value;\n"
     "geo::Color chosen = geo::Red;\n"
-    "int afterChosen = 3;\n";
+    "int afterChosen = 3;\n"
+    "uint u = 3;\n"
+    "Bits bits;\n"
+    "Flags flags;\n"
+    "int o = origin + Green;\n"
+    "int s2 = scaled(1);\n"
+    "class Later { int l; };\n"
+    "int later(char);\n";
 
 struct Source {
     const char* what;
@@ -86,7 +102,8 @@ TEST_F(PchRoundTrip, LoadingTheHeaderGivesWhatIncludingItsTextGives) {
         EXPECT_EQ(loaded.constData, included.constData);
         EXPECT_GT(included.data.size(), 0u);
         // The header's files come first, the source's after them.
-        EXPECT_EQ(Preprocessor.fileNames, (std::vector<std::string>{Path("header.h"), Path("main.cpp")}));
+        EXPECT_EQ(Preprocessor.fileNames,
+                  (std::vector<std::string>{Path("header.h"), Path("main.cpp")}));
     }
 }
 
@@ -135,7 +152,9 @@ TEST_F(PchRoundTrip, DeepTreesRoundTripWithoutRecursion) {
     ASSERT_TRUE(LoadPch(pch, error, names));
     ASSERT_EQ(GlobalConstructorList.size(), 1u);
     int nodes = 0;
-    for (const ExprNode* at = &GlobalConstructorList[0]; !at->children.empty(); at = &at->children[0]) ++nodes;
+    for (const ExprNode* at = &GlobalConstructorList[0]; !at->children.empty();
+         at = &at->children[0])
+        ++nodes;
     EXPECT_EQ(nodes, Depth);
     int records = 0;
     for (const SymbolRecord* at = &GlobalSpace; !at->children.empty(); at = &at->children.front()) {
