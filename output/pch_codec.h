@@ -45,6 +45,9 @@ struct PchIn {
     std::vector<SymbolRecord*> objects;
     PchFailure failure = PchFine;
     uint32_t typeNesting = 0;
+    // The category and base of every type read, checked once every record's
+    // kind is known.
+    std::vector<std::pair<uint32_t, const SymbolRecord*>> typeBases;
 
     size_t Left() const { return static_cast<size_t>(end - next); }
     // Each returns false, with the failure set, when the field cannot be read.

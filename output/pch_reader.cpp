@@ -204,6 +204,21 @@ bool TablesAgree(const PchImage& image) {
     return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
+// The kinds of record a type of each category names.
+bool BaseKindFits(uint32_t category, uint32_t kind) {
+    switch (category) {
+    case CategoryRecord: return kind == SymClass || kind == SymEnum || kind == SymFailedInstance;
+    case CategoryTemplateParameter: return kind == SymTemplateTypeParam;
+    default: return kind == SymClassTemplate || kind == SymFunctionTemplate;
+    }
+}
+
+bool TypeBasesFit(const PchIn& in) {
+    for (const auto& [category, base] : in.typeBases)
+        if (!BaseKindFits(category, base->kind)) return false;
+    return true;
+}
+
 bool IsFunction(const SymbolRecord& r) {
     return r.kind == SymVariable && !r.type.modifiers.empty() &&
            r.type.modifiers[0].kind == ModFunction;
@@ -243,12 +258,14 @@ bool RecordAgrees(const SymbolRecord& r, const PchImage& image) {
     return true;
 }
 
+// Every record below the root: only the root is a global space.
 bool RecordsAgree(const PchImage& image) {
-    std::vector<const SymbolRecord*> pending{&image.root};
+    std::vector<const SymbolRecord*> pending;
+    for (const SymbolRecord& child : image.root.children) pending.push_back(&child);
     while (!pending.empty()) {
         const SymbolRecord* r = pending.back();
         pending.pop_back();
-        if (!RecordAgrees(*r, image)) return false;
+        if (r->kind == SymGlobalSpace || !RecordAgrees(*r, image)) return false;
         for (const SymbolRecord& child : r->children) pending.push_back(&child);
     }
     return true;
@@ -332,7 +349,8 @@ bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
     PchImage image;
     in.objects.push_back(nullptr);
     if (!ReadSections(in, image)) return Fail(error, in.failure);
-    if (!TablesAgree(image) || !RecordsAgree(image)) return Fail(error, kPchInvalid);
+    if (!TablesAgree(image) || !RecordsAgree(image) || !TypeBasesFit(in))
+        return Fail(error, kPchInvalid);
 
     // The temporary files first: they are the only part that can fail.
     if (!AppendToTempFile(CodeTempFile, image.code) ||

@@ -297,8 +297,9 @@ bool ReadPchTypedRecord(PchIn& in, TypeDesc& type) {
             type.base.word = KindUnsignedLong;
     } else if (!in.Ref(type.base.record)) {
         return false;
-    } else if (!type.base.record && type.category != CategoryDependentMember) {
-        return in.Fail(PchDamaged);  // every other category names its record
+    } else if (type.category != CategoryDependentMember) {
+        if (!type.base.record) return in.Fail(PchDamaged);  // the other categories name a record
+        in.typeBases.emplace_back(type.category, type.base.record);
     }
     if (type.category == CategoryTemplateInstance && !ReadPchNodes(in, type.templateArgs))
         return false;

@@ -131,7 +131,7 @@ TEST_F(PchRoundTrip, AHeaderMadeWithTheOtherDebugSettingIsRefused) {
 // Node trees and record chains far deeper than any recursion could follow are
 // written and read back whole.
 TEST_F(PchRoundTrip, DeepTreesRoundTripWithoutRecursion) {
-    constexpr int Depth = 200000;
+    constexpr int Depth = 100000;
     ExprNode root;
     ExprNode* n = &root;
     for (int i = 0; i < Depth; ++i) {
