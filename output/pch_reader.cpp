@@ -48,7 +48,7 @@ constexpr size_t ReadOnlySizeCounter = 7;
 constexpr size_t CodePositionCounter = 9;
 
 bool ReadWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
-    uint8_t chunk[65536];
+    uint8_t chunk[16384];
     size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + n);
@@ -348,7 +348,7 @@ bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
 
     PchImage image;
     in.objects.push_back(nullptr);
-    if (!ReadSections(in, image)) return Fail(error, in.failure);
+    if (!ReadSections(in, image)) return Fail(error, in.failure ? in.failure : PchDamaged);
     if (!TablesAgree(image) || !RecordsAgree(image) || !TypeBasesFit(in))
         return Fail(error, kPchInvalid);
 

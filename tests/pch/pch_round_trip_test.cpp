@@ -128,6 +128,40 @@ TEST_F(PchRoundTrip, AHeaderMadeWithTheOtherDebugSettingIsRefused) {
     }
 }
 
+// A failed write is reported once, without a position: 194 names the target
+// file, 192 is a temporary file that cannot be read back.
+TEST_F(PchRoundTrip, WriterFailuresAreReportedOnce) {
+    struct Case {
+        const char* what;
+        bool readOnlyTarget;
+        uint32_t codePosition;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"target file not writable", true, 0, 194},
+        {"code shorter than its position", false, 5, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        std::string target = Path("failed.pch");
+        WriteBytes(target, {});
+        TargetFileName = target;
+        TargetFile = std::fopen(target.c_str(), c.readOnlyTarget ? "rb" : "wb+");
+        std::fclose(CodeTempFile);
+        CodeTempFile = nullptr;
+        CodePosition = c.codePosition;
+        ErrorRecord error;
+        EXPECT_FALSE(WritePrecompiledHeader(error));
+        std::fclose(TargetFile);
+        TargetFile = nullptr;
+        ASSERT_EQ(units::Delivery.size(), 1u);
+        EXPECT_EQ(units::Delivery[0].code, c.code);
+        EXPECT_EQ(units::Delivery[0].lineNumbers[0], -1);
+        EXPECT_EQ(error.firstText, c.code == 194 ? target : "");
+    }
+}
+
 // Node trees and record chains far deeper than any recursion could follow are
 // written and read back whole.
 TEST_F(PchRoundTrip, DeepTreesRoundTripWithoutRecursion) {
