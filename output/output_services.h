@@ -9,6 +9,8 @@
 
 // Restores the compile state saved in an open precompiled-header file and puts
 // the precompiled unit's file names into `fileNames` (handed over empty). Errors
-// 265, 266, 267 go into `error` without a position. The caller closes the file.
+// 265 (cut short), 266 (damaged), 267 (other version or debug setting) and 191
+// go into `error` without a position, and then nothing of the compile state
+// has changed. The caller closes the file.
 bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
                            std::vector<std::string>& fileNames);

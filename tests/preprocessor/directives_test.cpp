@@ -337,10 +337,10 @@ TEST_F(DirectiveTest, PrecompiledHeaderHandOff) {
     PchIncludeAllowed = 1;
     Open("\n  #include \"pre.h\"\n");
     ReadAll();
-    // The reader is not there yet: the load fails as an unreadable header, at
+    // A file without the magic fails the load as no precompiled header, at
     // the directive name.
     CapturedDiagnostic d = Only();
-    EXPECT_EQ(d.code, 265);
+    EXPECT_EQ(d.code, 266);
     EXPECT_EQ(d.line, 2);
     EXPECT_EQ(d.column, 3);
     EXPECT_EQ(Preprocessor.error.firstText, pch);
