@@ -6,5 +6,4 @@ bool GenerateCall(ExprGen&) { return false; }
 bool GenerateVirtualCall(ExprGen&) { return false; }
 bool GenerateNew(ExprGen&) { return false; }
 bool GenerateDelete(ExprGen&) { return false; }
-bool GenerateComparisonLogicalConditional(ExprGen&) { return false; }
 bool GenerateAssignmentIncrement(ExprGen&) { return false; }

@@ -209,7 +209,16 @@ bool PrepareIntegerOperand(ExprGen& g, GeneratedOperand& operand, uint32_t busy,
     if (w.kind == LocFlags) return OwnRegister(g, operand, busy, 8);
     const SymbolRecord* field = BitFieldOf(node);
     if (w.kind == LocMemory && field) return OwnRegister(g, operand, busy, 32, field);
-    if (w.kind == LocAddress && (w.base || w.index)) return OwnRegister(g, operand, busy, 32);
+    if (w.kind == LocAddress && (w.base || w.index)) {
+        // [r] is the value r itself.
+        if (!w.value.u32 && !w.target && (!w.index || (!w.base && w.scale == 1))) {
+            uint8_t reg = w.base ? w.base : w.index;
+            operand.where = RegisterLocation(reg);
+            operand.resultRegisters = reg;
+            return true;
+        }
+        return OwnRegister(g, operand, busy, 32);
+    }
     if (w.kind == LocRegister && bits == 8 && !ByteCapable(w.base))
         return OwnRegister(g, operand, busy, 8);
     return true;
