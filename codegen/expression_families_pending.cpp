@@ -6,4 +6,3 @@ bool GenerateCall(ExprGen&) { return false; }
 bool GenerateVirtualCall(ExprGen&) { return false; }
 bool GenerateNew(ExprGen&) { return false; }
 bool GenerateDelete(ExprGen&) { return false; }
-bool GenerateAssignmentIncrement(ExprGen&) { return false; }
