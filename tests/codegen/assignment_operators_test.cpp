@@ -16,15 +16,7 @@ protected:
     // `x op= y` in several forms: its value, and x (or m.a) read after it.
     void CheckCompound(const std::string& op, int64_t x, int64_t y, int64_t expected) {
         const IntegerType& t = GetParam();
-        SetValue(*x_, int32_t(x));
-        SetValue(*y_, int32_t(y));
-        std::array<uint8_t, 8> members{};
-        uint32_t size = t.bits / 8;
-        for (uint32_t k = 0; k < size; ++k) {
-            members[k] = uint8_t(uint64_t(x) >> (8 * k));
-            members[size + k] = uint8_t(uint64_t(y) >> (8 * k));
-        }
-        SetValue(*m_, members);
+        SetOperands(x, y);
         const std::string ly = optable::Literal(t, y);
         const std::string forms[] = {"x " + op + " y", "(x " + op + " y), x",
                                      "(x " + op + " (y|z)), x", "(m.a " + op + " m.b), m.a",
