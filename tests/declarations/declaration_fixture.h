@@ -2,6 +2,7 @@
 // once, then fed to the readers by replay; results printed as C++ text.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -21,9 +22,12 @@
 // running test (tests run in parallel processes).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + "vorel_decl_" +
-                       (test ? std::string(test->test_suite_name()) + "_" + test->name() : "") +
-                       ".cpp";
+    std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised tests: "Suite/Test/0"
+    // The process number keeps runs of the same test in other builds apart.
+    std::string path = ::testing::TempDir() + "vorel_decl_" + name + "_" +
+                       std::to_string(getpid()) + ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
