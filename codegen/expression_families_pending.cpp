@@ -2,10 +2,6 @@
 // fail the expression.
 #include "codegen/expression_families.h"
 
-bool GenerateCall(ExprGen&) { return false; }
-bool GenerateVirtualCall(ExprGen&) { return false; }
-bool GenerateNew(ExprGen&) { return false; }
-bool GenerateDelete(ExprGen&) { return false; }
 bool GenerateBitwiseShiftMultiplicative(ExprGen&) { return false; }
 bool GenerateAdditiveOrAddress(ExprGen&) { return false; }
 bool GenerateComparisonLogicalConditional(ExprGen&) { return false; }
