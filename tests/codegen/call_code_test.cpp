@@ -42,6 +42,11 @@ protected:
         Place(function);
     }
     uint32_t Seen(uint32_t k) { return VariableWord(Global("seen"), 4 * k); }
+    void ExpectThisKeptAcrossAdjustingCall(SymbolRecord& setup, SymbolRecord& object,
+                                           SymbolRecord& base, uint32_t offset, uint32_t slot);
+    static AsmOperand CodeAddressTarget(const SymbolRecord& function) {
+        return ImmOperand(OpCodeTarget, uint32_t(function.address), CodeAreaTarget);
+    }
     // float rf(float) and double rd(double) return their argument in ST0.
     void PlaceFloatEchoes() {
         I(MnFLD, {FrameOperand(OpMem32, RegESP, 4)});
@@ -314,6 +319,34 @@ TEST_F(CallCodeTest, CallsThroughFunctionPointersAndMemberPointers) {
                                                 "ADD ESP,0x4"}));
 }
 
+// A member function whose `this` (EBX) addresses a base sub-object at
+// `offset` calls a virtual function on it: the this-adjusting entry changes
+// EBX, and the caller still finds its own members through EBX afterwards.
+void CallCodeTest::ExpectThisKeptAcrossAdjustingCall(SymbolRecord& setup, SymbolRecord& object,
+                                                     SymbolRecord& base, uint32_t offset,
+                                                     uint32_t slot) {
+    // enter: setup, EBX = the sub-object, its first member after the table pointer = 77
+    I(MnCALL, {CodeAddressTarget(setup)});
+    I(MnMOV, {R32(RegEBX), GlobalAddress(object, int32_t(offset))});
+    I(MnMOV, {FrameOperand(OpMem32, RegEBX, 4), Imm32(77)});
+    I(MnRET);
+    Declare("void enter" + std::to_string(offset) + "();");
+    SymbolRecord& enter = Global("enter" + std::to_string(offset));
+    Place(enter);
+    ExprNode call = CallNode(ValueVirtualCall, *FindChildByName(base, "f"),
+                             PointedObject(2, MakeRecordType(&base)),
+                             {trees::Node(ValueConstant, 5)}, MakeFundamentalType(KindInt));
+    call.value.u32 = slot;
+    ExprNode run = Comma(Comma(CallNode(ValueCall, enter, ExprNode(), {}, MakeFundamentalType(KindVoid)),
+                               std::move(call)),
+                         trees::Node(ValuePlaceholder, 1));
+    ValueLocation member = trees::Location(LocMemory, RegEBX, 0, 1, 4);
+    ValueLocation self = trees::Location(LocRegister, RegEBX, 0, 1, 0);
+    RunOutcome r = RunTree(run, RegEBX, &member, &self);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.Int(), 77) << "read through the caller's own this";
+}
+
 // Virtual calls through a base pointer: the table pointer of the sub-object
 // the pointer addresses leads to the final overrider, through a
 // this-adjusting entry when the sub-object is not at the start.
@@ -375,6 +408,7 @@ TEST_F(CallCodeTest, VirtualCallsReachTheFinalOverriderThroughTheTable) {
         std::string slotLine = "CALL dword [EAX" + (slot ? "+" + std::to_string(4 * slot) : "") + "]";
         EXPECT_TRUE(Contains(r.code, "MOV EAX,dword [EBX]"));
         EXPECT_TRUE(Contains(r.code, slotLine));
+        if (offset) ExpectThisKeptAcrossAdjustingCall(setup, object, base, offset, slot);
     }
 }
 
