@@ -119,6 +119,15 @@ TEST_F(NewDeleteRun, NewOfAClassConstructsTheNewObject) {
     uint32_t block = AddressOf(Global("heap")) + HeapStart;
     EXPECT_EQ(r.run.eax, block);
     EXPECT_EQ(printed, std::vector<int32_t>{int32_t(block)}) << "constructed at the block";
+    // constructor arguments
+    Declare("struct W { int w; W(int); };");
+    I(MnMOV, {R32(RegEAX), EntryArgument(0)});
+    I(MnMOV, {FrameOperand(OpMem32, RegEBX, 0), R32(RegEAX)});
+    I(MnRET);
+    Place(Member("W", "W"));
+    r = RunTree(Parse("new W(41);"), Busy);
+    ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
+    EXPECT_EQ(HeapWord(0), 41u);
     // a null block is neither stored into nor constructed
     failAllocation = true;
     printed.clear();
