@@ -211,6 +211,45 @@ TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
     }
 }
 
+// Elements with a virtual destructor: each is destroyed through its table,
+// EBX kept across the call and then stepped by the size it returns.
+TEST_F(NewDeleteRun, DeleteOfAnArrayCallsVirtualDestructorsThroughTheTable) {
+    Declare("struct VT { int t; virtual ~VT(); }; VT* pv; int block[6] = {2, 0, 11, 0, 22};"
+            "int table[4]; void setup();");
+    SymbolRecord& destructor = Member("VT", "~VT");
+    uint32_t size = SizeOfType(MakeRecordType(&Global("VT")), true);
+    ASSERT_EQ(size, 8u);
+    // ~VT: prints t (after the table pointer), returns the size
+    I(MnPUSH, {R32(RegECX)});
+    I(MnPUSH, {R32(RegEDX)});
+    I(MnPUSH, {FrameOperand(OpMem32, RegEBX, 4)});
+    I(MnCALL, {ImmOperand(OpCodeTarget, 0, SymbolTarget(Global("print")))});
+    I(MnADD, {R32(RegESP), Imm32(4)});
+    I(MnPOP, {R32(RegEDX)});
+    I(MnPOP, {R32(RegECX)});
+    I(MnMOV, {R32(RegEAX), Imm32(size)});
+    I(MnRET);
+    Place(destructor);
+    ExprNode virtualCall = Parse("pv->~VT()");
+    ASSERT_EQ(virtualCall.valueClass, ValueVirtualCall);
+    uint32_t slot = virtualCall.value.u32;
+    SymbolRecord& block = Global("block");
+    I(MnMOV, {GlobalWord(Global("table"), int32_t(4 * slot)),
+              Imm32(uint32_t(destructor.address), CodeAreaTarget)});
+    for (int32_t element : {4, 12}) I(MnMOV, {GlobalWord(block, element), GlobalAddress(Global("table"))});
+    I(MnRET);
+    Place("setup");
+    ExprNode tree = DeleteOf("delete [] pv;", "VT");
+    tree.children.push_back(DestructorCall(ValueVirtualCall, destructor, "VT", slot));
+    ExprNode run = Comma(CallNode(ValueCall, Global("setup"), ExprNode(), {}, VoidType()),
+                         std::move(tree));
+    ValueLocation elements = AddressLocation(block, 4);
+    RunOutcome r = RunTree(run, Busy, nullptr, &elements);
+    ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
+    EXPECT_EQ(printed, (std::vector<int32_t>{11, 22, FreedMark}));
+    EXPECT_EQ(freed, std::vector<uint32_t>{AddressOf(block)});
+}
+
 // delete through a base that does not start the object: the virtual
 // destructor reached through the table and a this-adjusting entry destroys
 // the complete object and hands its address back, and that address is what
