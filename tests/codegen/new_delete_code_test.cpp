@@ -52,12 +52,14 @@ protected:
         CallRun::TearDown();
     }
 
-    // A constructor or destructor body that prints `this` (or the word at it)
-    // keeping ECX and EDX, and returns `size` (destructors return their size).
-    void PlacePrinter(SymbolRecord& function, bool word, uint32_t size) {
+    // A constructor or destructor body that prints `this` (or the word at
+    // this + `word` when it is not ThisItself) keeping ECX and EDX, and returns
+    // `size` (destructors return their size).
+    static constexpr int32_t ThisItself = -1;
+    void PlacePrinter(SymbolRecord& function, int32_t word, uint32_t size) {
         I(MnPUSH, {R32(RegECX)});
         I(MnPUSH, {R32(RegEDX)});
-        I(MnPUSH, {word ? FrameOperand(OpMem32, RegEBX, 0) : R32(RegEBX)});
+        I(MnPUSH, {word == ThisItself ? R32(RegEBX) : FrameOperand(OpMem32, RegEBX, word)});
         I(MnCALL, {ImmOperand(OpCodeTarget, 0, SymbolTarget(Global("print")))});
         I(MnADD, {R32(RegESP), Imm32(4)});
         I(MnPOP, {R32(RegEDX)});
@@ -113,7 +115,7 @@ TEST_F(NewDeleteRun, NewAsksForTheSizeOfWhatItMakes) {
 
 TEST_F(NewDeleteRun, NewOfAClassConstructsTheNewObject) {
     Declare("struct T { int t; T(); ~T(); };");
-    PlacePrinter(Member("T", "T"), false, 0);
+    PlacePrinter(Member("T", "T"), ThisItself, 0);
     RunOutcome r = RunTree(Parse("new T;"), Busy);
     ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
     uint32_t block = AddressOf(Global("heap")) + HeapStart;
@@ -177,7 +179,7 @@ TEST_F(NewDeleteRun, DeleteFreesThePointerAndSkipsNull) {
 TEST_F(NewDeleteRun, DeleteOfAnObjectRunsItsDestructorBeforeFreeing) {
     Declare("struct T { int t; ~T(); }; T obj;");
     SymbolRecord& destructor = Member("T", "~T");
-    PlacePrinter(destructor, false, 4);
+    PlacePrinter(destructor, ThisItself, 4);
     ExprNode tree = DeleteOf("delete (T*)0;", "T");
     tree.children.push_back(DestructorCall(ValueCall, destructor, "T"));
     ValueLocation object = AddressLocation(Global("obj"));
@@ -191,7 +193,7 @@ TEST_F(NewDeleteRun, DeleteOfAnObjectRunsItsDestructorBeforeFreeing) {
 TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
     Declare("struct T { int t; ~T(); }; int full[4] = {3, 11, 22, 33}; int none[4];");
     SymbolRecord& destructor = Member("T", "~T");
-    PlacePrinter(destructor, true, 4);
+    PlacePrinter(destructor, 0, 4);
     for (const char* block : {"full", "none"}) {
         SCOPED_TRACE(block);
         printed.clear();
@@ -219,17 +221,7 @@ TEST_F(NewDeleteRun, DeleteOfAnArrayCallsVirtualDestructorsThroughTheTable) {
     SymbolRecord& destructor = Member("VT", "~VT");
     uint32_t size = SizeOfType(MakeRecordType(&Global("VT")), true);
     ASSERT_EQ(size, 8u);
-    // ~VT: prints t (after the table pointer), returns the size
-    I(MnPUSH, {R32(RegECX)});
-    I(MnPUSH, {R32(RegEDX)});
-    I(MnPUSH, {FrameOperand(OpMem32, RegEBX, 4)});
-    I(MnCALL, {ImmOperand(OpCodeTarget, 0, SymbolTarget(Global("print")))});
-    I(MnADD, {R32(RegESP), Imm32(4)});
-    I(MnPOP, {R32(RegEDX)});
-    I(MnPOP, {R32(RegECX)});
-    I(MnMOV, {R32(RegEAX), Imm32(size)});
-    I(MnRET);
-    Place(destructor);
+    PlacePrinter(destructor, 4, size);  // t, after the table pointer
     ExprNode virtualCall = Parse("pv->~VT()");
     ASSERT_EQ(virtualCall.valueClass, ValueVirtualCall);
     uint32_t slot = virtualCall.value.u32;
