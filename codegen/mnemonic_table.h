@@ -55,6 +55,8 @@ enum MnemonicOpcode : uint32_t {
     MnSETL = 307,
     MnSETLE = 308,
     MnSETNE = 314,
+    MnSTOSB = 341,
+    MnSTOSW = 342,
     MnSTOSD = 343,
     MnSUB = 345,
     MnTEST = 350,

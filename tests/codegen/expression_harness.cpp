@@ -348,22 +348,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
         return out;
     }
 
-    EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
-    program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
-        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
-        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
-        DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),
-    };
-    program.hostFunctions = hostFunctions_;
-    for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
-            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
-    runner = std::make_unique<EmulatorRunner>();
-    if (!runner->Load(program)) {
+    if (!LoadProgram({DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1)))})) {
         ADD_FAILURE() << "the program cannot be placed";
         return out;
     }
@@ -404,6 +389,25 @@ void CodegenTest::BindHostFunction(const SymbolRecord& function,
                                    std::function<void(EmulatorHostCall&)> run, uint16_t popBytes) {
     uint32_t target = uint32_t(reinterpret_cast<uintptr_t>(&function)) + SymbolTargetBias;
     hostFunctions_.push_back({target, std::move(run), popBytes});
+}
+
+bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
+    EmulatorProgram program;
+    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.blocks = {
+        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
+        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
+    };
+    program.hostFunctions = hostFunctions_;
+    for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
+    for (const RelocationRecord& r : RelocationRecords)
+        if (r.location == RelocInCodeArea)
+            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+    runner = std::make_unique<EmulatorRunner>();
+    return runner->Load(program);
 }
 
 SymbolRecord& CodegenTest::Global(const std::string& name) const {
