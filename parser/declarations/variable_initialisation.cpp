@@ -36,6 +36,7 @@ struct VariableState {
     bool constObject = false;
     bool constructed = false;
     int32_t loopIndex = -1;
+    bool openBound = false;  // the element loop was built before the outer bound was known
     ExprNode object;  // the variable node
 };
 
@@ -127,6 +128,7 @@ ParseOutcome ConstructObject(VariableState& s) {
 // The construction step: the element loop of an array, else ConstructObject.
 ParseOutcome Construct(VariableState& s) {
     if (!s.array) return ConstructObject(s);
+    s.openBound = s.v.record->type.modifiers[0].argument.number == UnknownArrayBound;
     if (!BuildArrayConstruction(s.object, *s.target, s.loopIndex, s.error, s.v.scope)) {
         FailAtName(s);
         s.error.firstText = s.v.name->text;
@@ -220,7 +222,7 @@ ParseOutcome SettleArrayBound(VariableState& s) {
     if (!s.array) return ParseParsed;
     int32_t bound = s.v.record->type.modifiers[0].argument.number;
     if (bound == UnknownArrayBound) return ErrorAtName(s, kArrayWithoutSize);
-    if (s.loopIndex >= 0 && static_cast<size_t>(s.loopIndex) < s.target->size()) {
+    if (s.openBound && s.loopIndex >= 0 && static_cast<size_t>(s.loopIndex) < s.target->size()) {
         ExprNode& loop = (*s.target)[static_cast<size_t>(s.loopIndex)];
         if (loop.children.size() > 2) loop.children[2].value.i32 *= bound;
     }

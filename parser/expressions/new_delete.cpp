@@ -185,11 +185,12 @@ ParseOutcome ConstructNewArray(Construct& c, const ExprNode& pointer) {
     std::vector<ExprNode>& work = c.result.children;
     if (!BuildArrayConstruction(array, work, loop, c.error, c.scope)) return c.Fail(0);
     if (loop >= 0 && static_cast<size_t>(loop) < work.size()) {
+        // The loop's count becomes the new-expression's count.
         const ExprNode& slot = work[0];
-        work[static_cast<size_t>(loop)].children.push_back(
+        work[static_cast<size_t>(loop)].children[2] =
             slot.valueClass == ValueConstant
                 ? slot
-                : MakePlaceholder(PlaceholderSource, MakeFundamentalType(KindUnsignedInt), false));
+                : MakePlaceholder(PlaceholderSource, MakeFundamentalType(KindUnsignedInt), false);
     }
     return ParseParsed;
 }

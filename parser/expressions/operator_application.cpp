@@ -63,7 +63,8 @@ bool PassesPreliminaryChecks(ExprNode* left, uint32_t code, ExprNode* right, Exp
     return true;
 }
 
-// The call of a chosen operator function over the operands.
+}  // namespace
+
 bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, ExprNode* right,
                        ExprNode& result, ErrorRecord* error, SymbolRecord* scope) {
     result.kind = NodeExpression;
@@ -102,6 +103,8 @@ bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, Ex
     }
     return true;
 }
+
+namespace {
 
 // -1: no operator function applies; 0: the call was built; 1: failed.
 int32_t TryOperatorFunction(uint32_t code, const TypeDesc* castTarget, ExprNode* left,

@@ -28,6 +28,12 @@ bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarg
                          ExprNode* right, ExprNode* third, ExprNode& result, ErrorRecord* error,
                          SymbolRecord* scope);
 
+// The call of a chosen operator function over the operands (`left` null for a
+// prefix operator): a returned class object is destroyed after use, a
+// returned reference dereferenced. False with 165 for a class return type
+// that is never defined, or the destructor's refusal.
+bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, ExprNode* right,
+                       ExprNode& result, ErrorRecord* error, SymbolRecord* scope);
 // An operator node (kind 9, value class 11) of the code and type, no children.
 ExprNode MakeOperatorNode(uint32_t code, const TypeDesc& type, bool lvalue);
 // The named-entity node of a function, as the first child of a call.

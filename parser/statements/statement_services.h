@@ -30,25 +30,69 @@ ParseOutcome ParseStatement(SymbolRecord* scope, ErrorRecord& error,
 ParseOutcome ParseAsmStatement(SymbolRecord* scope, ErrorRecord& error,
                                std::vector<ExprNode>& statements, ScopeEventList& events);
 
-// Default construction of an object made without initialiser (mode 2).
+// Default initialisation of an object made without initialiser for which no
+// constructor of its own class is called. mode 0: a base sub-object (its
+// virtual bases are not constructed); 1: the implicit part of a constructor
+// body (virtual bases inside one kind-12 block); 2: a complete object. The
+// five vectors (null outside a constructor body) are the parts a constructor's
+// initialiser list built and named; they are placed first in their groups.
+// False with 168, 178, 180, 184, 202 or 269 and the related class in the
+// record; the caller places it.
 bool InitialiseVariable(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
-                        uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
-                        SymbolRecord* scope, uint32_t mode);
-// Construction of `object` from one source value.
+                        std::vector<ExprNode>* virtualBaseInits, std::vector<ExprNode>* baseInits,
+                        std::vector<ExprNode>* memberInits,
+                        std::vector<SymbolRecord*>* namedBases,
+                        std::vector<SymbolRecord*>* namedMembers, SymbolRecord* scope,
+                        uint32_t mode);
+// Construction of `object` from one source value when no constructor of its
+// class is chosen: an assignment for a scalar, the source's address for a
+// reference, an element loop for an array, and for a class one compound node
+// that builds the parts from the source's parts. flag 1: a complete object
+// (its virtual bases are built too). `error` may be null.
 bool BuildConstructorCall(ExprNode& object, ExprNode& source, ErrorRecord* error,
                           std::vector<ExprNode>& statements, SymbolRecord* scope, uint8_t flag);
-// Default-constructs each element of an array of class objects; loopIndex = -1 when
-// no loop was needed.
+// Default-constructs each element of an array of a complete object (with the
+// element's table-pointer stores); loopIndex = -1 when no loop was needed.
 bool BuildArrayConstruction(ExprNode& array, std::vector<ExprNode>& statements,
                             int32_t& loopIndex, ErrorRecord& error, SymbolRecord* scope);
 // The kind-19 and kind-20 stores of a new class object and its sub-objects.
 void AppendHiddenPointerStores(ExprNode& object, std::vector<ExprNode>& statements);
+// The kind-19 (or kind-20) stores alone. index -1: `object` is a complete
+// object; otherwise the index of its table within the complete object's.
+// store 0: the object's own pointer is already stored.
+void AppendVtablePointerStores(ExprNode& object, std::vector<ExprNode>& statements, int32_t index,
+                               uint8_t store);
+void AppendVbaseTablePointerStores(ExprNode& object, std::vector<ExprNode>& statements,
+                                   int32_t index, uint8_t store);
+// The destructor call of an object (an element loop for an array); nothing for
+// a class without destructor or another type. privateOnly 1 refuses only a
+// private destructor. False with 179 and the class in the record.
 bool BuildDestructorCall(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
-                         SymbolRecord* scope, uint8_t virtualBaseFlag, uint8_t skipAccess);
+                         SymbolRecord* scope, uint8_t virtualBaseFlag, uint8_t privateOnly);
+// Appends to a destructor's statements the destruction of its class's members,
+// bases and (inside a kind-12 block) virtual bases, positioned at file 0, line 0.
 bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error, FunctionBodyRecord& body);
+// The statements that assign a class object part by part; false on any refusal.
 bool BuildMemberwiseAssignment(ExprNode& destination, ExprNode& source,
                                std::vector<ExprNode>& statements, SymbolRecord* scope,
                                uint8_t includeVirtualBases);
+
+// What a constructor's initialiser list built and named, in list order.
+struct ConstructorInitialisers {
+    std::vector<ExprNode> virtualBaseInits;
+    std::vector<ExprNode> baseInits;
+    std::vector<ExprNode> memberInits;
+    std::vector<SymbolRecord*> namedBases;
+    std::vector<SymbolRecord*> namedMembers;
+};
+// The initialiser list of `constructor` after its ":" (already read), over
+// `thisObject` (`*this`). 0 parsed (the token after the last item given back);
+// 1 an error stored with its position (5, 148, 149, 150, 170 or the lookup's);
+// -2 a builder failed, its error placed at the item's "("; -1 and -3 (end of
+// input) as usual; other outcomes of the lookup or of the argument reading are
+// passed up. Nothing is reported here.
+ParseOutcome ParseConstructorInitialiserList(SymbolRecord* constructor, const ExprNode& thisObject,
+                                             ErrorRecord& error, ConstructorInitialisers& lists);
 // Lays out the objects of a scope and its nested blocks below the frame base;
 // returns the frame size (a multiple of 4).
 int32_t AssignLocalVariableOffsets(SymbolRecord* scope, int32_t start);
