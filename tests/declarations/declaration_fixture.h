@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "code_output.h"
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
@@ -61,11 +62,15 @@ protected:
         // Array bounds and bit-field widths are constant expressions: their
         // number literals go through the host's number callback.
         NumberValueCallback = HostNumberValue;
+        // Function bodies that are reached are assembled: give them a code
+        // file and the host's encoder, as a compile does.
+        codeOutput.Open();
     }
     void TearDown() override {
         StopFeeding();
         ResetCoreTables();
         NumberValueCallback = nullptr;
+        codeOutput.Close();
     }
 
     // Replays the tokens of `text` as the parsers' input.
@@ -95,6 +100,7 @@ protected:
 
     std::vector<Token> consumed;
     ErrorRecord error;
+    TestCodeOutput codeOutput;
 
 private:
     std::vector<Token> tokens_;
