@@ -37,6 +37,51 @@ struct EmulatorRunner::Engine {
     uc_engine* uc = nullptr;
     std::map<uint32_t, uint32_t> addresses;  // target word -> address
     bool loaded = false;
+    const EmulatorRunner* owner = nullptr;
+    std::vector<EmulatorHostFunction> hostFunctions;  // by entry
+    uc_hook hostHook = 0;
+
+    // Each entry is RET or RET imm16; the hook runs the host function first.
+    bool PlaceHostFunctions(const std::vector<EmulatorHostFunction>& functions) {
+        hostFunctions = functions;
+        if (functions.empty()) return true;
+        uint32_t size = static_cast<uint32_t>(functions.size()) * HostFunctionSpacing;
+        if (size > PageSize * 16) return false;
+        std::vector<uint8_t> entries(size, 0xCC);
+        for (size_t k = 0; k < functions.size(); ++k) {
+            uint8_t* entry = &entries[k * HostFunctionSpacing];
+            uint16_t pop = functions[k].popBytes;
+            if (pop) {
+                entry[0] = 0xC2;
+                entry[1] = uint8_t(pop);
+                entry[2] = uint8_t(pop >> 8);
+            } else {
+                entry[0] = 0xC3;
+            }
+            if (addresses.count(functions[k].target)) return false;
+            addresses[functions[k].target] = HostFunctionBase + uint32_t(k) * HostFunctionSpacing;
+        }
+        if (!MapBlock(HostFunctionBase, size, UC_PROT_ALL, entries.data(), size)) return false;
+        return uc_hook_add(uc, &hostHook, UC_HOOK_CODE, reinterpret_cast<void*>(&RunHostFunction),
+                           this, HostFunctionBase, HostFunctionBase + size - 1) == UC_ERR_OK;
+    }
+
+    static void RunHostFunction(uc_engine* uc, uint64_t address, uint32_t, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        uint32_t offset = static_cast<uint32_t>(address) - HostFunctionBase;
+        if (offset % HostFunctionSpacing) return;
+        size_t k = offset / HostFunctionSpacing;
+        if (k >= engine->hostFunctions.size() || !engine->hostFunctions[k].run) return;
+        EmulatorHostCall call{*engine->owner, 0, 0, 0, 0, 0, 0, 0};
+        const std::pair<int, uint32_t*> regs[] = {
+            {UC_X86_REG_EAX, &call.eax}, {UC_X86_REG_EBX, &call.ebx}, {UC_X86_REG_ECX, &call.ecx},
+            {UC_X86_REG_EDX, &call.edx}, {UC_X86_REG_ESI, &call.esi}, {UC_X86_REG_EDI, &call.edi},
+            {UC_X86_REG_ESP, &call.esp}};
+        for (const auto& r : regs) uc_reg_read(uc, r.first, r.second);
+        engine->hostFunctions[k].run(call);
+        for (const auto& r : regs)
+            if (r.first != UC_X86_REG_ESP) uc_reg_write(uc, r.first, r.second);
+    }
 
     bool MapBlock(uint32_t address, uint32_t size, uint32_t perms, const uint8_t* bytes,
                   uint32_t count) {
@@ -124,7 +169,9 @@ bool EmulatorRunner::Load(const EmulatorProgram& program) {
     engine_->loaded = false;
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
     engine_->addresses[1] = CodeBase;  // the code area
+    engine_->owner = this;
     if (!engine_->PlaceBlocks(program)) return false;
+    if (!engine_->PlaceHostFunctions(program.hostFunctions)) return false;
     if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
                            nullptr, 0))
         return false;
@@ -193,4 +240,14 @@ bool EmulatorRunner::Read(uint32_t address, void* out, uint32_t size) const {
 
 bool EmulatorRunner::ReadWord(uint32_t address, uint32_t& out) const {
     return Read(address, &out, 4);
+}
+
+bool EmulatorRunner::Write(uint32_t address, const void* bytes, uint32_t size) const {
+    return engine_->uc != nullptr && uc_mem_write(engine_->uc, address, bytes, size) == UC_ERR_OK;
+}
+
+uint32_t EmulatorHostCall::Argument(uint32_t index) const {
+    uint32_t word = 0;
+    runner.ReadWord(esp + 4 + 4 * index, word);
+    return word;
 }
