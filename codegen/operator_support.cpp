@@ -297,6 +297,21 @@ void FinishIntegerResult(ExprGen& g) {
         EmitBitFieldExtend(width, reg, g.node.file, g.code, g.node.line);
 }
 
+AsmOperand ShiftCountOperand(ExprGen& g, GeneratedOperand& count, const ExprNode& node) {
+    if (IsPlainConstant(count.where)) return ImmOperand(OpImm8, count.where.value.u8);
+    AsmOperand cl = RegOperand(OpReg8, RegECX);
+    g.usedRegisters |= RegECX;
+    if (count.where.kind == LocRegister && count.where.base == RegECX) return cl;
+    if (g.busy & RegECX) {
+        EmitAt(g, g.code, MnPUSH, {RegOperand(OpReg32, RegECX)});
+        g.savedRegisters.push_back(RegECX);
+    }
+    const SymbolRecord* field = BitFieldOf(node);
+    uint32_t bits = count.where.kind == LocRegister || field ? 32 : 8;
+    LoadRegister(g, g.code, RegECX, count.where, bits, field);
+    return cl;
+}
+
 AsmOperand FloatSourceOf(const ValueLocation& where, const TypeDesc& type) {
     bool single = GetBasicTypeCode(type) == KindFloat;
     if (where.kind == LocAddress && !where.base && !where.index && !where.target) {

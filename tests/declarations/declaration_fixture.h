@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,13 +21,14 @@
 #include "preprocessor/token_stream.h"
 
 // The tokens of `text`, lexed through a temporary source file named after the
-// running test (tests run in parallel processes).
+// running test and its process (tests run in parallel processes, and other
+// builds may run the same test at the same time).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
     for (char& c : name)
         if (c == '/') c = '_';  // parameterised tests: "Suite/Test/0"
-    std::string path = ::testing::TempDir() + "vorel_decl_" + name + ".cpp";
+    std::string path = ::testing::TempDir() + "vorel_decl_" + std::to_string(::getpid()) + "_" + name + ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
