@@ -21,6 +21,13 @@ TEST_F(RunningTest, NamespaceScopeFunctionsRunWithTheirArguments) {
     EXPECT_EQ(Call("mix", {3, 4, 5}).eax, 345u);
 }
 
+TEST_F(RunningTest, ClassResultsComeBackThroughTheHiddenPointer) {
+    CompileUnit("struct S { int x; int y; };"
+                "S _stdcall make(int a) { S s; s.x = a; s.y = a + 1; return s; }"
+                "int use(int a) { S s = make(a); return s.x * 10 + s.y; }");
+    EXPECT_EQ(Call("use", {4}).eax, 45u);
+}
+
 TEST_F(RunningTest, MemberFunctionsInsideAndOutsideTheirClassAndConstructors) {
     CompileUnit(
         "struct P {"
