@@ -113,11 +113,8 @@ ParseOutcome ConstructObject(VariableState& s) {
                                                 s.v.scope, 2))
             return FailAtName(s);
     } else {
+        // The argument as written: ResolveConstruction converts only copies of it.
         ExprNode& first = arguments[0];
-        if ((s.reference || GetClassOfType(s.v.record->type)) && !first.children.empty()) {
-            ExprNode inner = std::move(first.children[0]);
-            first = std::move(inner);
-        }
         if (!BuildConstructorCall(s.object, first, &s.error, *s.target, s.v.scope, 1))
             return FailAtName(s);
     }

@@ -71,14 +71,16 @@ ParseOutcome ChooseBase(ListContext& c, SymbolRecord* base, const Token& open, N
     return ParseWrong;
 }
 
-ParseOutcome ChooseMember(ListContext& c, SymbolRecord* member, const Token& open, NamedPart& part) {
+ParseOutcome ChooseMember(ListContext& c, SymbolRecord* member, const Token& open,
+                          NamedPart& part) {
     if (!IsObjectSymbol(*member) || member->parent != c.cls) {
         RefuseItem(c, kNotANonStaticDataMember, open, member);
         c.error.secondText = c.cls->name;
         c.error.relatedSymbol = member;
         return 1;
     }
-    if (Contains(c.lists.namedMembers, member)) return RefuseItem(c, kMemberInitialisedTwice, open, member);
+    if (Contains(c.lists.namedMembers, member))
+        return RefuseItem(c, kMemberInitialisedTwice, open, member);
     c.lists.namedMembers.push_back(member);
     part.target = MakeMemberSelection(c.self, member);
     part.group = &c.lists.memberInits;
@@ -99,17 +101,14 @@ ParseOutcome BuildPart(ListContext& c, NamedPart& part, const Token& open, const
     bool built = true;
     c.error = ErrorRecord();
     if (constructor) {
-        part.group->push_back(MakeLifetimeCall(constructor, part.target, PartFlag(part.kind), arguments));
+        part.group->push_back(
+            MakeLifetimeCall(constructor, part.target, PartFlag(part.kind), arguments));
     } else if (arguments.empty()) {
         built = InitialiseVariable(part.target, c.error, *part.group, 0, 0, 0, 0, 0, c.constructor,
                                    part.kind == PartKind::Member ? 2 : 0);
     } else {
+        // The argument as written: ResolveConstruction converts only copies of it.
         ExprNode& first = arguments[0];
-        bool unwrap = IsReferenceType(part.target.type) || GetClassOfType(part.target.type);
-        if (unwrap && !first.children.empty()) {
-            ExprNode inner = std::move(first.children[0]);
-            first = std::move(inner);
-        }
         built = BuildConstructorCall(part.target, first, &c.error, *part.group, c.constructor,
                                      PartFlag(part.kind));
     }
@@ -142,7 +141,8 @@ ParseOutcome ParseInitialiserItem(ListContext& c) {
         return 1;
     }
     NamedPart part;
-    r = named->kind == SymClass ? ChooseBase(c, named, open, part) : ChooseMember(c, named, open, part);
+    r = named->kind == SymClass ? ChooseBase(c, named, open, part)
+                                : ChooseMember(c, named, open, part);
     if (r != ParseParsed) return r;
     return BuildPart(c, part, open, name);
 }

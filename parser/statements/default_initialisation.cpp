@@ -41,9 +41,11 @@ struct Initialisation {
 // or const; an array's elements are default-constructed.
 bool InitialiseNonClass(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
                         SymbolRecord* scope) {
-    if (IsArrayType(object.type)) return BuildArrayMemberConstruction(object, statements, error, scope);
+    if (IsArrayType(object.type))
+        return BuildArrayMemberConstruction(object, statements, error, scope);
     if (IsReferenceType(object.type)) return RefuseWith(&error, kUninitialisedReference, nullptr);
-    if (GetObjectCvQualifier(object.type) == 1) return RefuseWith(&error, kUninitialisedConst, nullptr);
+    if (GetObjectCvQualifier(object.type) == 1)
+        return RefuseWith(&error, kUninitialisedConst, nullptr);
     return true;
 }
 
@@ -100,11 +102,14 @@ bool DefaultConstructPart(ExprNode& part, SymbolRecord* cls, PartKind kind,
     std::vector<ExprNode> arguments;
     SymbolRecord* constructor = nullptr;
     switch (DefaultConstructorOf(cls, arguments, &constructor)) {
-    case NoConstructorDeclared:
-        return InitialiseVariable(part, error, statements, 0, 0, 0, 0, 0, scope, mode);
-    case NoDefaultConstructor: return RefuseWith(&error, kNoDefaultConstructor, cls);
-    case SeveralDefaultConstructors: return RefuseWith(&error, kAmbiguousDefaultConstructor, cls);
-    default: break;
+        case NoConstructorDeclared:
+            return InitialiseVariable(part, error, statements, 0, 0, 0, 0, 0, scope, mode);
+        case NoDefaultConstructor:
+            return RefuseWith(&error, kNoDefaultConstructor, cls);
+        case SeveralDefaultConstructors:
+            return RefuseWith(&error, kAmbiguousDefaultConstructor, cls);
+        default:
+            break;
     }
     if (!PartFunctionAccessible(cls, constructor, kind, scope))
         return RefuseWith(&error, kConstructorNotPublic, cls);
@@ -114,14 +119,13 @@ bool DefaultConstructPart(ExprNode& part, SymbolRecord* cls, PartKind kind,
 
 bool InitialiseVariable(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
                         std::vector<ExprNode>* virtualBaseInits, std::vector<ExprNode>* baseInits,
-                        std::vector<ExprNode>* memberInits,
-                        std::vector<SymbolRecord*>* namedBases,
+                        std::vector<ExprNode>* memberInits, std::vector<SymbolRecord*>* namedBases,
                         std::vector<SymbolRecord*>* namedMembers, SymbolRecord* scope,
                         uint32_t mode) {
     SymbolRecord* cls = GetClassOfType(object.type);
     if (!cls) return InitialiseNonClass(object, error, statements, scope);
-    Initialisation s{error, statements, virtualBaseInits, baseInits, memberInits,
-                     namedBases, namedMembers, cls};
+    Initialisation s{error,       statements, virtualBaseInits, baseInits,
+                     memberInits, namedBases, namedMembers,     cls};
     if (mode == 2 && !InitialiseVirtualBases(object, s, statements)) return false;
     if (mode == 1) {
         ExprNode block;

@@ -48,7 +48,8 @@ bool DestroyParts(SymbolRecord* cls, SymbolRecord* destructor, ErrorRecord& erro
 bool BuildDestructorCall(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
                          SymbolRecord* scope, uint8_t virtualBaseFlag, uint8_t privateOnly) {
     SymbolRecord* cls = GetClassOfType(object.type);
-    if (!cls) return !IsArrayType(object.type) || BuildArrayDestruction(object, scope, statements, error);
+    if (!cls)
+        return !IsArrayType(object.type) || BuildArrayDestruction(object, scope, statements, error);
     SymbolRecord* destructor = FindChildRecordInList(*cls);
     if (!destructor) return true;
     bool accessible = privateOnly ? destructor->access != AccessPrivate
@@ -59,11 +60,13 @@ bool BuildDestructorCall(ExprNode& object, ErrorRecord& error, std::vector<ExprN
     return true;
 }
 
-bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error, FunctionBodyRecord& body) {
+bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error,
+                             FunctionBodyRecord& body) {
     SymbolRecord* cls = destructor ? destructor->parent : nullptr;
     if (!cls || cls->kind != SymClass) return true;
     size_t before = body.statements.size();
     bool built = DestroyParts(cls, destructor, error, body.statements);
-    for (size_t i = before; i < body.statements.size(); ++i) SetNodePosition(body.statements[i], 0, 0);
+    for (size_t i = before; i < body.statements.size(); ++i)
+        SetNodePosition(body.statements[i], 0, 0);
     return built;
 }

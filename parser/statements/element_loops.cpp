@@ -3,14 +3,13 @@
 // built whole before it is appended, so an element that cannot be handled
 // leaves no code behind; construction and destruction flatten an array the
 // same way, so the destruction loop runs over exactly the elements built.
-#include "core/diagnostic_codes.h"
+#include "parser/statements/element_loops.h"
+
 #include "core/statement_records.h"
 #include "core/type_queries.h"
-#include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
-#include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/lifetime_parts.h"
 #include "parser/statements/statement_services.h"
@@ -22,7 +21,8 @@ constexpr size_t kFixedLoopChildren = 3;
 // The length of an array modifier; an open bound counts 1 (the caller that
 // learns the length multiplies the count by it).
 uint32_t LengthOf(const TypeModifier& m) {
-    return m.argument.number > 0 ? static_cast<uint32_t>(m.argument.number) : m.argument.number == 0 ? 0 : 1;
+    if (m.argument.number == UnknownArrayBound) return 1;
+    return m.argument.number > 0 ? static_cast<uint32_t>(m.argument.number) : 0;
 }
 
 ExprNode Dereference(ExprNode& operand) {
@@ -41,14 +41,15 @@ ExprNode FirstElementAddress(ExprNode& array) {
     return result;
 }
 
-// The current element of loop child `child` (0 destination, 1 source).
+// The current element that the loop's placeholder `which` stands for
+// (PlaceholderObject: of child 0, PlaceholderSource: of child 1).
 ExprNode CurrentElement(const ExprNode& address, uint32_t which) {
     ExprNode placeholder = MakePlaceholder(which, address.type, false);
     return Dereference(placeholder);
 }
 
-// The element that the statements of the loop default-construct, built whole
-// into the loop (the loop is dropped on failure).
+// The loop that default-constructs every element (after storing its table
+// pointers when asked); nothing is appended when an element cannot be built.
 bool ConstructEachElement(ExprNode& array, bool storePointers, std::vector<ExprNode>& statements,
                           int32_t* loopIndex, ErrorRecord& error, SymbolRecord* scope) {
     ExprNode element;
@@ -73,7 +74,8 @@ ExprNode MakeElementLoop(const ExprNode& array, const ExprNode* source, ExprNode
     ExprNode from = source ? *source : ExprNode();
     const std::vector<TypeModifier>& outer = array.type.modifiers;
     uint32_t count = !outer.empty() && outer[0].kind == ModArray ? LengthOf(outer[0]) : 1;
-    while (destination.type.modifiers.size() > 1 && destination.type.modifiers[1].kind == ModArray) {
+    while (destination.type.modifiers.size() > 1 &&
+           destination.type.modifiers[1].kind == ModArray) {
         count *= LengthOf(destination.type.modifiers[1]);
         destination = Dereference(destination);
         if (source) from = Dereference(from);
@@ -94,8 +96,8 @@ int32_t AppendLoopIfNeeded(ExprNode& loop, std::vector<ExprNode>& statements) {
     return static_cast<int32_t>(statements.size() - 1);
 }
 
-bool BuildArrayConstruction(ExprNode& array, std::vector<ExprNode>& statements,
-                            int32_t& loopIndex, ErrorRecord& error, SymbolRecord* scope) {
+bool BuildArrayConstruction(ExprNode& array, std::vector<ExprNode>& statements, int32_t& loopIndex,
+                            ErrorRecord& error, SymbolRecord* scope) {
     loopIndex = -1;
     return ConstructEachElement(array, true, statements, &loopIndex, error, scope);
 }
@@ -110,8 +112,9 @@ bool BuildArrayCopyConstruction(ExprNode& destination, SymbolRecord* scope, Expr
     ExprNode element, from;
     ExprNode loop = MakeElementLoop(destination, &source, element, &from);
     SymbolRecord* cls = GetClassOfType(element.type);
-    bool built = cls ? CopyConstructPart(element, from, cls, PartKind::Member, loop.children, error, scope)
-                     : AppendAssignment(element, from, error, loop.children, scope);
+    bool built =
+        cls ? CopyConstructPart(element, from, cls, PartKind::Member, loop.children, error, scope)
+            : AppendAssignment(element, from, error, loop.children, scope);
     if (built) AppendLoopIfNeeded(loop, statements);
     return built;
 }
@@ -127,8 +130,8 @@ bool BuildArrayAssignment(ExprNode& destination, ExprNode& source,
     return built;
 }
 
-bool BuildArrayDestruction(ExprNode& array, SymbolRecord* scope,
-                           std::vector<ExprNode>& statements, ErrorRecord& error) {
+bool BuildArrayDestruction(ExprNode& array, SymbolRecord* scope, std::vector<ExprNode>& statements,
+                           ErrorRecord& error) {
     ExprNode element;
     ExprNode loop = MakeElementLoop(array, nullptr, element, nullptr);
     if (!BuildDestructorCall(element, error, loop.children, scope, 1, 0)) return false;

@@ -25,5 +25,5 @@ bool BuildArrayCopyConstruction(ExprNode& destination, SymbolRecord* scope, Expr
                                 std::vector<ExprNode>& statements, ErrorRecord* error);
 bool BuildArrayAssignment(ExprNode& destination, ExprNode& source,
                           std::vector<ExprNode>& statements, SymbolRecord* scope);
-bool BuildArrayDestruction(ExprNode& array, SymbolRecord* scope,
-                           std::vector<ExprNode>& statements, ErrorRecord& error);
+bool BuildArrayDestruction(ExprNode& array, SymbolRecord* scope, std::vector<ExprNode>& statements,
+                           ErrorRecord& error);

@@ -12,10 +12,16 @@
 
 namespace {
 
-// The class type `cls` with the modifiers of `like` (its const or volatile).
+// The class type `cls` with the const and volatile of the object `like`
+// stands for (behind a reference, when it is one).
 TypeDesc ClassTypeLike(SymbolRecord* cls, const TypeDesc& like) {
     TypeDesc t = MakeRecordType(cls);
-    t.modifiers = like.modifiers;
+    for (size_t i = 0; i < like.modifiers.size(); ++i) {
+        uint32_t kind = like.modifiers[i].kind;
+        if (kind == ModReference && i == 0) continue;
+        if (kind != ModConst && kind != ModVolatile) break;
+        t.modifiers.push_back(like.modifiers[i]);
+    }
     return t;
 }
 

@@ -58,8 +58,8 @@ uint32_t DefaultConstructorOf(SymbolRecord* cls, std::vector<ExprNode>& argument
 // no error.
 template <class Build>
 bool BuildOnVirtualBase(const ExprNode& object, const ExprNode* source, SymbolRecord* base,
-                        SymbolRecord* scope, ErrorRecord* error,
-                        std::vector<ExprNode>& statements, Build build) {
+                        SymbolRecord* scope, ErrorRecord* error, std::vector<ExprNode>& statements,
+                        Build build) {
     ExprNode part, sourcePart;
     bool reached = MakeVirtualBaseSubObject(object, base, scope, part);
     if (source && !MakeVirtualBaseSubObject(*source, base, scope, sourcePart)) reached = false;

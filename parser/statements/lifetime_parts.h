@@ -19,8 +19,7 @@ bool DefaultConstructPart(ExprNode& part, SymbolRecord* cls, PartKind kind,
                           SymbolRecord* scope);
 // Construction of a part of class `cls` from the source part.
 bool CopyConstructPart(ExprNode& part, ExprNode& source, SymbolRecord* cls, PartKind kind,
-                       std::vector<ExprNode>& statements, ErrorRecord* error,
-                       SymbolRecord* scope);
+                       std::vector<ExprNode>& statements, ErrorRecord* error, SymbolRecord* scope);
 // Assignment of a part of class `cls` from the source part; false on any refusal.
 bool AssignPart(ExprNode& part, ExprNode& source, SymbolRecord* cls, PartKind kind,
                 std::vector<ExprNode>& statements, SymbolRecord* scope);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kSeveralOperators = -2;
-
 bool AssignMember(SymbolRecord* member, const ExprNode& target, const ExprNode& source,
                   std::vector<ExprNode>& statements, SymbolRecord* scope) {
     ExprNode p = MakeMemberSelection(target, member);
@@ -35,12 +33,13 @@ bool AssignPart(ExprNode& part, ExprNode& source, SymbolRecord* cls, PartKind ki
     SymbolRecord* function = nullptr;
     ExprNode argument = source;
     int32_t r = LookupOperatorAndResolve(cls, argument, &function, scope);
-    if (r == kSeveralOperators) return false;
-    if (r != 0 || !function)
+    if (r == OverloadAmbiguous) return false;
+    if (r != OverloadChosen || !function)
         return BuildMemberwiseAssignment(part, source, statements, scope, PartFlag(kind));
     if (!CheckMemberAccess(cls, function, BasePath{}, scope)) return false;
     ExprNode call;
-    if (!BuildOperatorCall(function, OpAssign, &part, &argument, call, nullptr, scope)) return false;
+    if (!BuildOperatorCall(function, OpAssign, &part, &argument, call, nullptr, scope))
+        return false;
     statements.push_back(std::move(call));
     return true;
 }
@@ -55,7 +54,8 @@ bool BuildMemberwiseAssignment(ExprNode& destination, ExprNode& source,
             auto assign = [&](ExprNode& p, ExprNode& q) {
                 return AssignPart(p, q, v.first, PartKind::VirtualBase, statements, scope);
             };
-            if (!BuildOnVirtualBase(destination, &source, v.first, scope, nullptr, statements, assign))
+            if (!BuildOnVirtualBase(destination, &source, v.first, scope, nullptr, statements,
+                                    assign))
                 return false;
         }
     for (const BaseEntry& e : cls->bases) {

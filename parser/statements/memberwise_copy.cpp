@@ -9,14 +9,13 @@
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/overload_resolution.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/lifetime_parts.h"
 #include "parser/statements/statement_services.h"
 
 namespace {
-
-constexpr int32_t kSeveralConstructors = -2;
 
 // The initialisation of a scalar or a reference; a reference becomes the
 // pointer behind it and receives the source's address.
@@ -50,21 +49,23 @@ bool CopyParts(SymbolRecord* cls, const ExprNode& target, const ExprNode& source
             auto copy = [&](ExprNode& x, ExprNode& y) {
                 return CopyConstructPart(x, y, v.first, PartKind::VirtualBase, parts, error, scope);
             };
-            if (!BuildOnVirtualBase(target, &source, v.first, scope, error, parts, copy)) return false;
+            if (!BuildOnVirtualBase(target, &source, v.first, scope, error, parts, copy))
+                return false;
         }
     for (const BaseEntry& e : cls->bases) {
         if (e.isVirtual || !e.baseClass || e.baseClass == cls) continue;
         ExprNode x = MakeBaseSubObject(target, e.baseClass);
         ExprNode y = MakeBaseSubObject(source, e.baseClass);
-        if (!CopyConstructPart(x, y, e.baseClass, PartKind::Base, parts, error, scope)) return false;
+        if (!CopyConstructPart(x, y, e.baseClass, PartKind::Base, parts, error, scope))
+            return false;
     }
     for (SymbolRecord* m : DataMembersOf(cls)) {
         ExprNode x = MakeMemberSelection(target, m);
         ExprNode y = MakeMemberSelection(source, m);
         SymbolRecord* memberClass = GetClassOfType(m->type);
-        bool built = memberClass
-                         ? CopyConstructPart(x, y, memberClass, PartKind::Member, parts, error, scope)
-                         : BuildConstructorCall(x, y, error, parts, scope, 1);
+        bool built = memberClass ? CopyConstructPart(x, y, memberClass, PartKind::Member, parts,
+                                                     error, scope)
+                                 : BuildConstructorCall(x, y, error, parts, scope, 1);
         if (!built) return false;
     }
     return true;
@@ -73,13 +74,13 @@ bool CopyParts(SymbolRecord* cls, const ExprNode& target, const ExprNode& source
 }  // namespace
 
 bool CopyConstructPart(ExprNode& part, ExprNode& source, SymbolRecord* cls, PartKind kind,
-                       std::vector<ExprNode>& statements, ErrorRecord* error,
-                       SymbolRecord* scope) {
+                       std::vector<ExprNode>& statements, ErrorRecord* error, SymbolRecord* scope) {
     std::vector<ExprNode> arguments{source};
     SymbolRecord* constructor = nullptr;
     int32_t r = LookupAndResolveCall(cls, arguments, &constructor, scope);
-    if (r == kSeveralConstructors) return RefuseWith(error, kAmbiguousConstructor, cls);
-    if (r != 0 || !constructor) return BuildConstructorCall(part, source, error, statements, scope, PartFlag(kind));
+    if (r == OverloadAmbiguous) return RefuseWith(error, kAmbiguousConstructor, cls);
+    if (r != OverloadChosen || !constructor)
+        return BuildConstructorCall(part, source, error, statements, scope, PartFlag(kind));
     if (!PartFunctionAccessible(cls, constructor, kind, scope))
         return RefuseWith(error, kConstructorNotPublic, cls);
     statements.push_back(MakeLifetimeCall(constructor, part, PartFlag(kind), arguments));

@@ -76,7 +76,8 @@ bool BuildDestructorCall(ExprNode& object, ErrorRecord& error, std::vector<ExprN
                          SymbolRecord* scope, uint8_t virtualBaseFlag, uint8_t privateOnly);
 // Appends to a destructor's statements the destruction of its class's members,
 // bases and (inside a kind-12 block) virtual bases, positioned at file 0, line 0.
-bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error, FunctionBodyRecord& body);
+bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error,
+                             FunctionBodyRecord& body);
 // The statements that assign a class object part by part; false on any refusal.
 bool BuildMemberwiseAssignment(ExprNode& destination, ExprNode& source,
                                std::vector<ExprNode>& statements, SymbolRecord* scope,

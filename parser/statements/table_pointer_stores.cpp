@@ -23,13 +23,14 @@ bool HasTable(const SymbolRecord& cls, TablePointer which) {
     return which == TablePointer::Functions ? cls.slotCount != 0 : cls.virtualBaseEntryCount != 0;
 }
 
-// Whether an object of the type holds any table pointer, members included.
-bool NeedsStores(const TypeDesc& type, int depth = 0) {
+// Whether an object of the type holds any table pointer, members included
+// (member types are complete classes, so the walk ends).
+bool NeedsStores(const TypeDesc& type) {
     SymbolRecord* cls = GetNamedRecordOfType(type);
-    if (!cls || depth > 64) return false;
+    if (!cls) return false;
     if (cls->slotCount || cls->virtualBaseEntryCount) return true;
     for (SymbolRecord* m : DataMembersOf(cls))
-        if (NeedsStores(m->type, depth + 1)) return true;
+        if (NeedsStores(m->type)) return true;
     return false;
 }
 
@@ -50,17 +51,21 @@ ExprNode VirtualBaseAtOffset(const ExprNode& object, SymbolRecord* base, uint32_
     return result;
 }
 
-ExprNode MakeStore(TablePointer which, const ExprNode& object, uint32_t index, const SymbolRecord& cls) {
+ExprNode MakeStore(TablePointer which, const ExprNode& object, uint32_t index,
+                   const SymbolRecord& cls) {
     ExprNode store;
-    store.kind = which == TablePointer::Functions ? StmtStoreVtablePointer : StmtStoreVbaseTablePointer;
+    store.kind =
+        which == TablePointer::Functions ? StmtStoreVtablePointer : StmtStoreVbaseTablePointer;
     store.value.u32 = index;
     if (which == TablePointer::VirtualBases) store.count.word = cls.slotCount ? 4 : 0;
     store.children.push_back(object);
     return store;
 }
 
-// Whether the class keeps a pointer of this kind at a place of its own rather
-// than sharing the one of its first base.
+// Whether a (sub-)object of the class stores a pointer of this kind for
+// itself: every class with slots its function-table pointer (a base at offset
+// 0 then shares it); only a class with virtual bases of its own has a
+// virtual-base pointer of its own, the others use those of their bases.
 bool OwnsPointer(const SymbolRecord& cls, TablePointer which) {
     return which == TablePointer::Functions || cls.hasVirtualBases;
 }
@@ -84,8 +89,10 @@ void WalkMembers(TablePointer which, const ExprNode& object, SymbolRecord* cls,
                  std::vector<ExprNode>& statements) {
     for (SymbolRecord* m : DataMembersOf(cls)) {
         ExprNode member = MakeMemberSelection(object, m);
-        if (!IsArrayType(m->type)) Walk(which, member, statements, -1, true);
-        else if (which == TablePointer::Functions) StoreElements(member, statements);
+        if (!IsArrayType(m->type))
+            Walk(which, member, statements, -1, true);
+        else if (which == TablePointer::Functions)
+            StoreElements(member, statements);
     }
 }
 
@@ -100,8 +107,10 @@ void Walk(TablePointer which, const ExprNode& object, std::vector<ExprNode>& sta
     if (!cls) return;
     bool top = index == -1;
     bool has = HasTable(*cls, which);
-    if (top) index = !has ? 0 : which == TablePointer::Functions ? cls->firstSlot
-                                                                 : cls->firstVirtualBaseEntry;
+    if (top)
+        index = !has                               ? 0
+                : which == TablePointer::Functions ? cls->firstSlot
+                                                   : cls->firstVirtualBaseEntry;
     if (has && store && OwnsPointer(*cls, which))
         statements.push_back(MakeStore(which, object, static_cast<uint32_t>(index), *cls));
     for (const BaseEntry& e : cls->bases) {
@@ -113,8 +122,8 @@ void Walk(TablePointer which, const ExprNode& object, std::vector<ExprNode>& sta
     WalkMembers(which, object, cls, statements);
     if (!top) return;
     for (const auto& v : cls->virtualBaseMap) {
-        uint32_t relative = which == TablePointer::Functions ? v.second.slotPosition
-                                                             : v.second.virtualBasePosition;
+        uint32_t relative =
+            which == TablePointer::Functions ? v.second.slotPosition : v.second.virtualBasePosition;
         Walk(which, VirtualBaseAtOffset(object, v.first, v.second.offset), statements,
              index + relative, true);
     }

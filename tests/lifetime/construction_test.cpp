@@ -10,8 +10,8 @@ using namespace lifetime;
 class ConstructionTest : public LifetimeTest {};
 
 struct Shape {
-    const char* unit;                    // defines class X and the variable x
-    std::vector<std::string> variable;   // the construction statements of x
+    const char* unit;                      // defines class X and the variable x
+    std::vector<std::string> variable;     // the construction statements of x
     std::vector<std::string> constructor;  // X's implicit constructor part
 };
 
@@ -78,9 +78,11 @@ TEST_F(ConstructionTest, RefusalsAreReportedAtTheVariable) {
     } cases[] = {
         {"struct X { int& r; };\nX x;", "2:2 180: 引用必须初始化。"},
         {"struct X { const int c; };\nX x;", "2:2 184: const对象必须初始化。"},
-        {"struct A { A(int); };\nstruct X { int i; A a; };\nX x;", "3:2 202: 'A'类没有默认构造函数。"},
+        {"struct A { A(int); };\nstruct X { int i; A a; };\nX x;",
+         "3:2 202: 'A'类没有默认构造函数。"},
         {"struct A { A(int); };\nstruct X : A { };\nX x;", "3:2 202: 'A'类没有默认构造函数。"},
-        {"struct A { A(); A(int = 0); };\nstruct X { A a; };\nX x;", "3:2 269: 'A'类有多个默认构造函数。"},
+        {"struct A { A(); A(int = 0); };\nstruct X { A a; };\nX x;",
+         "3:2 269: 'A'类有多个默认构造函数。"},
         {"struct A { private: A(); };\nstruct X { A a; };\nX x;",
          "3:2 178: 'A'类的构造函数不是公有函数，无法构造对象。"},
         {"struct A { private: A(); };\nstruct X : A { };\nX x;",
@@ -100,8 +102,9 @@ TEST_F(ConstructionTest, RefusalsAreReportedAtTheVariable) {
 // A name conversion that cannot reach a virtual base (it is also a plain
 // base) is an error where the base needs construction, never code.
 TEST_F(ConstructionTest, AnUnreachableVirtualBaseIsRefusedWhereItNeedsCode) {
-    CompileUnit("struct A { A(); int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
-                "struct X : B, C {};\nX x;");
+    CompileUnit(
+        "struct A { A(); int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
+        "struct X : B, C {};\nX x;");
     EXPECT_EQ(units::Reports(), std::vector<std::string>{"5:2 168: 'A':多个基类中都有该符号。"});
     for (const ExprNode& n : GlobalConstructorList) EXPECT_NE(n.valueClass, ValueCall) << Tree(n);
     EXPECT_EQ(ConstructorPart("X"), std::vector<std::string>{});
@@ -110,8 +113,9 @@ TEST_F(ConstructionTest, AnUnreachableVirtualBaseIsRefusedWhereItNeedsCode) {
     EXPECT_EQ(error.relatedSymbol, Class("A"));
 
     // The same shape with nothing to build in the virtual base is no error.
-    CompileClean("struct A { int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
-                 "struct X : B, C {};\nX x;");
+    CompileClean(
+        "struct A { int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
+        "struct X : B, C {};\nX x;");
 }
 
 }  // namespace

@@ -11,16 +11,18 @@ using namespace lifetime;
 class CopyAssignmentTest : public LifetimeTest {};
 
 struct Copy {
-    const char* unit;  // declares x and defines y by "X y(x);"
+    const char* unit;                     // declares x and defines y by "X y(x);"
     std::vector<std::string> statements;  // y's construction
 };
 
 const Copy Copies[] = {
     // scalars one assignment each, in declaration order
-    {"struct X { int a; char b; };\nextern X x;\nX y(x);", {"copy(y, x){($1.a = $2.a); ($1.b = $2.b)}"}},
+    {"struct X { int a; char b; };\nextern X x;\nX y(x);",
+     {"copy(y, x){($1.a = $2.a); ($1.b = $2.b)}"}},
     // a member's and a base's copy constructor; a class whose only constructor
     // takes an int is copied part by part
-    {"struct M { M(); M(const M&); };\nstruct B { B(); B(const B&); };\nstruct I { I(int); int i; };\n"
+    {"struct M { M(); M(const M&); };\nstruct B { B(); B(const B&); };\nstruct I { I(int); int i; "
+     "};\n"
      "struct X : B { M m; I k; };\nextern X x;\nX y(x);",
      {"copy(y, x){B::B((B)$1, &*(B const *)&(B)$2); M::M($1.m, &*(M const *)&$2.m); "
       "copy($1.k, $2.k){($1.i = $2.i)}}"}},
@@ -37,12 +39,20 @@ const Copy Copies[] = {
       "copy(y, x){V::V((V)$1, &*(V const *)&(V)$2); M::M($1.m, 1, &*(M const *)&$2.m)}"}},
     // arrays element by element (an int array too); the elements of a polymorphic
     // array member get their table pointers before the copy
-    {"struct A { virtual void f(); int a; };\nstruct X { A m[2]; int n[3]; };\nextern X x;\nX y(x);",
+    {"struct A { virtual void f(); int a; };\nstruct X { A m[2]; int n[3]; };\nextern X x;\nX "
+     "y(x);",
      {"loop((A *)y.m, -, 2){vtbl A+0(*$1)}",
       "copy(y, x){loop((A *)$1.m, (A *)$2.m, 2){copy(*$1, *$2){($1.a = $2.a)}}; "
       "loop((int *)$1.n, (int *)$2.n, 3){(*$1 = *$2)}}"}},
     // a const scalar member is stored despite its const; a reference member
     // receives the source member's pointer
+    // the source as written, also when it is a member, a call or a reference
+    {"struct X { int a; };\nstruct S { X m; };\nextern S s;\nX y(s.m);",
+     {"copy(y, s.m){($1.a = $2.a)}"}},
+    {"struct X { int a; };\nX operator+(X, X);\nextern X x;\nX y(x + x);",
+     {"copy(y, +(-, arg{copy($1, x){($1.a = $2.a)}}, arg{copy($1, x){($1.a = $2.a)}})){"
+      "($1.a = $2.a)}"}},
+    {"struct X { int a; };\nstruct S { int i; };\nextern S s;\nint& y(s.i);", {"(y = &s.i)"}},
     {"struct X { const int c; int& r; X(int&); };\nextern X x;\nX y(x);",
      {"copy(y, x){($1.c = (int)$2.c); ($1.r = $2.r)}"}},
 };
@@ -50,8 +60,7 @@ const Copy Copies[] = {
 TEST_F(CopyAssignmentTest, CopiesBuildEveryPartFromTheSourcePart) {
     for (const Copy& c : Copies) {
         CompileClean(c.unit);
-        EXPECT_EQ(Trees(GlobalConstructorList), c.statements)
-            << c.unit;
+        EXPECT_EQ(Trees(GlobalConstructorList), c.statements) << c.unit;
     }
 }
 
@@ -88,6 +97,9 @@ TEST_F(CopyAssignmentTest, CopyRefusals) {
         {"struct M { M(); M(M&, int = 0); M(M&, char = 0); };\nstruct X { M m; };", 131, "M"},
         {"struct M { M(); private: M(const M&); };\nstruct X { M m; };", 178, "M"},
         {"struct B { B(); private: B(const B&); };\nstruct X : B { };", 178, "B"},
+        // a virtual base that is also a plain base cannot be reached to be copied
+        {"struct A { int a; };\nstruct L : virtual A { };\nstruct C : A { };\nstruct X : L, C { };",
+         168, "A"},
     };
     for (const auto& c : cases) {
         CompileClean((std::string(c.unit) + "\nextern X x; extern X y;").c_str());
@@ -128,8 +140,12 @@ const Assignment Assignments[] = {
     {"struct M { M& operator=(const M&); };\nstruct X { const M m; };\nextern X x, y;", ""},
     // two equally good operators "=", or a private one
     {"struct A { A& operator=(A); A& operator=(A&); };\n"
-     "struct X { A a; };\nextern X x, y;", ""},
+     "struct X { A a; };\nextern X x, y;",
+     ""},
     {"struct A { private: A& operator=(const A&); };\nstruct X { A a; };\nextern X x, y;", ""},
+    {"struct A { int a; };\nstruct L : virtual A { };\nstruct C : A { };\nstruct X : L, C { };\n"
+     "extern X x, y;",
+     ""},
 };
 
 TEST_F(CopyAssignmentTest, AssignmentsAssignEveryPartOrAreRefused) {
@@ -156,16 +172,19 @@ using namespace lifetime;
 // Class temporaries made by the expression semantics: table pointers stored
 // first, then the copy part by part, and the destruction of a temporary.
 TEST_F(CopyAssignmentTest, TemporariesAreStoredThenCopied) {
-    CompileClean("struct B { virtual void f(); int i; };\nstruct P : B { ~P(); int j; };\n"
-                 "void take(P);\nextern P p, q; extern int c;");
+    CompileClean(
+        "struct B { virtual void f(); int i; };\nstruct P : B { ~P(); int j; };\n"
+        "void take(P);\nextern P p, q; extern int c;");
     const struct {
         const char* text;
         const char* tree;
     } cases[] = {
-        {"take(p);", "take(-, arg{vtbl P+0($1); copy($1, p){copy((B)$1, (B)$2){($1.i = $2.i)}; "
-                     "($1.j = $2.j)}})"},
-        {"c ? p : q;", "op10((bool)c, p, q, temp{vtbl P+0($1); copy($1, $2){copy((B)$1, (B)$2){"
-                       "($1.i = $2.i)}; ($1.j = $2.j)}; P::~P($1)})"},
+        {"take(p);",
+         "take(-, arg{vtbl P+0($1); copy($1, p){copy((B)$1, (B)$2){($1.i = $2.i)}; "
+         "($1.j = $2.j)}})"},
+        {"c ? p : q;",
+         "op10((bool)c, p, q, temp{vtbl P+0($1); copy($1, $2){copy((B)$1, (B)$2){"
+         "($1.i = $2.i)}; ($1.j = $2.j)}; P::~P($1)})"},
     };
     for (const auto& c : cases) {
         ExprNode result = Expression(c.text);

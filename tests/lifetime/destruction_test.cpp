@@ -11,7 +11,7 @@ using namespace lifetime;
 class DestructionTest : public LifetimeTest {};
 
 struct Epilogue {
-    const char* unit;  // defines class X
+    const char* unit;                     // defines class X
     std::vector<std::string> statements;  // X's destructor's statements; "none": no destructor
 };
 
@@ -62,22 +62,28 @@ TEST_F(DestructionTest, EpiloguesDestroyMembersThenBasesThenVirtualBases) {
 // Destroying objects: nothing for scalars, pointers, references and classes
 // without destructor; a call with the flag for a class with virtual bases.
 TEST_F(DestructionTest, DestructorCallsOfObjects) {
-    CompileClean("struct V { ~V(); };\nstruct D : virtual V { ~D(); };\nstruct N { int n; };\n"
-                 "extern int i; extern int* p; extern int& r; extern N n; extern D d; extern D a[2];");
+    CompileClean(
+        "struct V { ~V(); };\nstruct D : virtual V { ~D(); };\nstruct N { int n; };\n"
+        "extern int i; extern int* p; extern int& r; extern N n; extern D d; extern D a[2];");
     const struct {
         const char* object;
         uint8_t flag;
         std::vector<std::string> statements;
     } cases[] = {
-        {"i", 1, {}}, {"p", 1, {}}, {"r", 1, {}}, {"n", 1, {}},
-        {"d", 1, {"D::~D(d, 1)"}}, {"d", 0, {"D::~D(d, 0)"}},
+        {"i", 1, {}},
+        {"p", 1, {}},
+        {"r", 1, {}},
+        {"n", 1, {}},
+        {"d", 1, {"D::~D(d, 1)"}},
+        {"d", 0, {"D::~D(d, 0)"}},
         {"a", 1, {"loop((D *)a, -, 2){D::~D(*$1, 1)}"}},
     };
     for (const auto& c : cases) {
         ExprNode object = Object(c.object);
         std::vector<ExprNode> statements;
         ErrorRecord error;
-        EXPECT_TRUE(BuildDestructorCall(object, error, statements, &GlobalSpace, c.flag, 0)) << c.object;
+        EXPECT_TRUE(BuildDestructorCall(object, error, statements, &GlobalSpace, c.flag, 0))
+            << c.object;
         EXPECT_EQ(Trees(statements), c.statements) << c.object;
     }
 }
@@ -111,9 +117,11 @@ TEST_F(DestructionTest, ArraysAreDestroyedOverTheElementsBuilt) {
         const char* unit;
         std::vector<std::string> construction, destruction;
     } cases[] = {
-        {"struct A { A(); ~A(); };\nA x[4];", {"loop((A *)x, -, 4){A::A(*$1)}"},
+        {"struct A { A(); ~A(); };\nA x[4];",
+         {"loop((A *)x, -, 4){A::A(*$1)}"},
          {"loop((A *)x, -, 4){A::~A(*$1)}"}},
-        {"struct A { A(); ~A(); };\nA x[2][3];", {"loop((A *)*(A (*)[3])x, -, 6){A::A(*$1)}"},
+        {"struct A { A(); ~A(); };\nA x[2][3];",
+         {"loop((A *)*(A (*)[3])x, -, 6){A::A(*$1)}"},
          {"loop((A *)*(A (*)[3])x, -, 6){A::~A(*$1)}"}},
         // a class without constructor: nothing is built, the elements are still destroyed
         {"struct A { ~A(); int i; };\nA x[3];", {}, {"loop((A *)x, -, 3){A::~A(*$1)}"}},

@@ -47,9 +47,10 @@ TEST_F(ElementLoopTest, ArraysOfObjectsAreBuiltElementByElement) {
 // An element that cannot be default-constructed fails the loop, which is not
 // appended even when an earlier part of the element was built.
 TEST_F(ElementLoopTest, ALoopThatFailsHalfWayBuildsNothing) {
-    CompileClean("struct M { M(); };\nstruct R { R(int); };\nstruct P { P(); P(int = 1); };\n"
-                 "struct Q { private: Q(); };\nstruct E { M m; R r; };\n"
-                 "extern R r[3]; extern E e[2]; extern P p[2]; extern Q q[2]; extern const int k[3];");
+    CompileClean(
+        "struct M { M(); };\nstruct R { R(int); };\nstruct P { P(); P(int = 1); };\n"
+        "struct Q { private: Q(); };\nstruct E { M m; R r; };\n"
+        "extern R r[3]; extern E e[2]; extern P p[2]; extern Q q[2]; extern const int k[3];");
     const struct {
         const char* name;
         uint32_t code;
@@ -68,7 +69,8 @@ TEST_F(ElementLoopTest, ALoopThatFailsHalfWayBuildsNothing) {
 // The same refusal reaches the host at the array's name, and neither
 // construction nor destruction of the array is left.
 TEST_F(ElementLoopTest, ADeclaredArrayThatCannotBeBuiltIsReportedAtItsName) {
-    CompileUnit("struct M { M(); ~M(); };\nstruct R { R(int); };\nstruct E { M m; R r; };\nE list[3];");
+    CompileUnit(
+        "struct M { M(); ~M(); };\nstruct R { R(int); };\nstruct E { M m; R r; };\nE list[3];");
     EXPECT_EQ(units::Reports(), std::vector<std::string>{"4:2 202: 'R'类没有默认构造函数。"});
     EXPECT_EQ(Trees(GlobalConstructorList), std::vector<std::string>{});
     EXPECT_EQ(Trees(GlobalDestructorList), std::vector<std::string>{});

@@ -8,12 +8,12 @@ namespace {
 
 using namespace lifetime;
 
-// X's constructor is X::X(); g is an int variable.
+// X's constructor is X::X(); g is an int variable, o.n an int member.
 const char* const kShapes =
     "struct V { V(); V(int); };\nstruct B { B(); B(int); };\nstruct M { M(); M(int); };\n"
     "struct N { };\n"
     "struct X : virtual V, B { X(); int i; M m; const int c; int& r; M k; struct Inner { };\n"
-    "  static int s; void f(); };\nint g;";
+    "  static int s; void f(); };\nint g;\nstruct O { int n; };\nO o;";
 
 class InitialiserListTest : public LifetimeTest {
 protected:
@@ -34,9 +34,9 @@ protected:
     std::vector<std::string> Initialisation() {
         SymbolRecord* x = Class("X");
         std::vector<ExprNode> statements;
-        built = InitialiseVariable(self, error, statements, &lists.virtualBaseInits, &lists.baseInits,
-                                   &lists.memberInits, &lists.namedBases, &lists.namedMembers,
-                                   FindChildByName(*x, "X"), 1);
+        built = InitialiseVariable(self, error, statements, &lists.virtualBaseInits,
+                                   &lists.baseInits, &lists.memberInits, &lists.namedBases,
+                                   &lists.namedMembers, FindChildByName(*x, "X"), 1);
         return Trees(statements);
     }
     // The next token of the stream.
@@ -59,9 +59,13 @@ TEST_F(InitialiserListTest, ItemsArePlacedInConstructionOrder) {
         {"m(1), c(2), B(3), r(g), V(4), i() {",
          {"vb{V::V((V)*this, 4)}", "B::B((B)*this, 3)", "M::M(*this.m, 1)", "(*this.c = 2)",
           "(*this.r = &g)", "M::M(*this.k)"}},
+        // the argument as written: a member of a member, for a reference
+        {"c(1), r(o.n), m() {",
+         {"vb{V::V((V)*this)}", "B::B((B)*this)", "(*this.c = 1)", "(*this.r = &o.n)",
+          "M::M(*this.m)", "M::M(*this.k)"}},
         {"c(1), r(g), k(), m() {",
-         {"vb{V::V((V)*this)}", "B::B((B)*this)", "(*this.c = 1)", "(*this.r = &g)", "M::M(*this.k)",
-          "M::M(*this.m)"}},
+         {"vb{V::V((V)*this)}", "B::B((B)*this)", "(*this.c = 1)", "(*this.r = &g)",
+          "M::M(*this.k)", "M::M(*this.m)"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseList(c.list), 0) << c.list << " " << error.code;
@@ -111,11 +115,26 @@ TEST_F(InitialiserListTest, RefusedItems) {
 // A virtual base named in the list of a class that reaches it twice is
 // constructed inside the kind-12 block, once.
 TEST_F(InitialiserListTest, ANamedVirtualBaseIsBuiltInsideTheVirtualBaseBlock) {
-    CompileClean("struct V { V(int); };\nstruct L : virtual V { L(); };\nstruct R : virtual V { R(); };\n"
-                 "struct X : L, R { X(); };");
+    CompileClean(
+        "struct V { V(int); };\nstruct L : virtual V { L(); };\nstruct R : virtual V { R(); };\n"
+        "struct X : L, R { X(); };");
     ASSERT_EQ(ParseList("R(), V(1), L() {"), 0) << error.code;
-    EXPECT_EQ(Initialisation(), (std::vector<std::string>{"vb{V::V((V)(L)*this, 1)}",
-                                                          "R::R((R)*this, 0)", "L::L((L)*this, 0)"}));
+    EXPECT_EQ(Initialisation(),
+              (std::vector<std::string>{"vb{V::V((V)(L)*this, 1)}", "R::R((R)*this, 0)",
+                                        "L::L((L)*this, 0)"}));
+}
+
+// A named virtual base that the name conversion cannot reach (it is also a
+// plain base) is refused at its "(".
+TEST_F(InitialiserListTest, AnUnreachableNamedVirtualBaseIsRefused) {
+    CompileClean(
+        "struct A { A(int); };\nstruct L : virtual A { L(); };\nstruct C : A { C(); };\n"
+        "struct X : L, C { X(); };");
+    EXPECT_EQ(ParseList("L(), C(), A(1) {"), -2);
+    EXPECT_EQ(error.code, 168u);
+    EXPECT_EQ(error.column, 11u);
+    EXPECT_EQ(error.firstText, "A");
+    EXPECT_TRUE(lists.virtualBaseInits.empty());
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "declarations/unit_fixture.h"
 #include "core/readable_names.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
+#include "declarations/unit_fixture.h"
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/operator_codes.h"
 #include "parser/statements/lifetime_nodes.h"
@@ -31,7 +31,8 @@ inline std::string Tree(const ExprNode& n);
 
 inline std::string List(const std::vector<ExprNode>& nodes, size_t from, const char* separator) {
     std::string out;
-    for (size_t i = from; i < nodes.size(); ++i) out += (i > from ? separator : "") + Tree(nodes[i]);
+    for (size_t i = from; i < nodes.size(); ++i)
+        out += (i > from ? separator : "") + Tree(nodes[i]);
     return out;
 }
 
@@ -75,36 +76,58 @@ inline std::string CallTree(const ExprNode& n) {
 // for a compound node and "-" for an empty node.
 inline std::string Tree(const ExprNode& n) {
     switch (n.kind) {
-    case NodeEmpty: return "-";
-    case StmtVirtualBaseBlock: return "vb{" + List(n.children, 0, "; ") + "}";
-    case StmtElementLoop:
-        return "loop(" + List(std::vector<ExprNode>(n.children.begin(), n.children.begin() + 3), 0, ", ") +
-               "){" + List(n.children, 3, "; ") + "}";
-    case StmtStoreVtablePointer: return "vtbl " + TableEntry(n.value.u32, true) + "(" + List(n.children, 0, ", ") + ")";
-    case StmtStoreVbaseTablePointer:
-        return "vbtbl " + TableEntry(n.value.u32, false) + "@" + std::to_string(n.count.word) + "(" +
-               List(n.children, 0, ", ") + ")";
-    case NodeExpression: break;
-    default: return "k" + std::to_string(n.kind) + "{" + List(n.children, 0, "; ") + "}";
+        case NodeEmpty:
+            return "-";
+        case StmtVirtualBaseBlock:
+            return "vb{" + List(n.children, 0, "; ") + "}";
+        case StmtElementLoop:
+            return "loop(" +
+                   List(std::vector<ExprNode>(n.children.begin(), n.children.begin() + 3), 0,
+                        ", ") +
+                   "){" + List(n.children, 3, "; ") + "}";
+        case StmtStoreVtablePointer:
+            return "vtbl " + TableEntry(n.value.u32, true) + "(" + List(n.children, 0, ", ") + ")";
+        case StmtStoreVbaseTablePointer:
+            return "vbtbl " + TableEntry(n.value.u32, false) + "@" + std::to_string(n.count.word) +
+                   "(" + List(n.children, 0, ", ") + ")";
+        case NodeExpression:
+            break;
+        default:
+            return "k" + std::to_string(n.kind) + "{" + List(n.children, 0, "; ") + "}";
     }
     switch (n.valueClass) {
-    case ValueConstant:
-        return GetBasicTypeCode(n.type) == KindBool ? std::to_string(n.value.u8) : std::to_string(n.value.i32);
-    case ValueNamed: return n.value.symbol ? n.value.symbol->name : "this";
-    case ValueMemberSelection:
-        return n.children.size() == 2 ? Tree(n.children[0]) + "." + Tree(n.children[1]) : "sel?";
-    case ValueOperator: return OperatorTree(n);
-    case ValueCall:
-    case ValueVirtualCall: return CallTree(n);
-    case ValuePlaceholder: return "$" + std::to_string(n.value.u32);
-    case ValueNew: return "new{" + List(n.children, 0, "; ") + "}";
-    case ValueTemporary: return "temp{" + List(n.children, 0, "; ") + "}";
-    case ValueArgumentObject: return "arg{" + List(n.children, 0, "; ") + "}";
-    case ValueDelete: return "delete{" + List(n.children, 0, "; ") + "}";
-    case ValueMemberwiseCopy:
-        return "copy(" + List(std::vector<ExprNode>(n.children.begin(), n.children.begin() + std::min<size_t>(2, n.children.size())), 0, ", ") +
-               "){" + List(n.children, 2, "; ") + "}";
-    default: return "<class " + std::to_string(n.valueClass) + ">";
+        case ValueConstant:
+            return GetBasicTypeCode(n.type) == KindBool ? std::to_string(n.value.u8)
+                                                        : std::to_string(n.value.i32);
+        case ValueNamed:
+            return n.value.symbol ? n.value.symbol->name : "this";
+        case ValueMemberSelection:
+            return n.children.size() == 2 ? Tree(n.children[0]) + "." + Tree(n.children[1])
+                                          : "sel?";
+        case ValueOperator:
+            return OperatorTree(n);
+        case ValueCall:
+        case ValueVirtualCall:
+            return CallTree(n);
+        case ValuePlaceholder:
+            return "$" + std::to_string(n.value.u32);
+        case ValueNew:
+            return "new{" + List(n.children, 0, "; ") + "}";
+        case ValueTemporary:
+            return "temp{" + List(n.children, 0, "; ") + "}";
+        case ValueArgumentObject:
+            return "arg{" + List(n.children, 0, "; ") + "}";
+        case ValueDelete:
+            return "delete{" + List(n.children, 0, "; ") + "}";
+        case ValueMemberwiseCopy:
+            return "copy(" +
+                   List(std::vector<ExprNode>(
+                            n.children.begin(),
+                            n.children.begin() + std::min<size_t>(2, n.children.size())),
+                        0, ", ") +
+                   "){" + List(n.children, 2, "; ") + "}";
+        default:
+            return "<class " + std::to_string(n.valueClass) + ">";
     }
 }
 

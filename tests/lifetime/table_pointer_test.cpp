@@ -18,7 +18,8 @@ struct Stores {
 const Stores Cases[] = {
     {"struct X { int i; X(); };\nextern X x;", {}},
     {"struct B { virtual void f(); };\nstruct X : B { };\nextern X x;", {"vtbl X+0(x)"}},
-    {"struct A { virtual void f(); };\nstruct B { virtual void g(); };\nstruct X : A, B { };\nextern X x;",
+    {"struct A { virtual void f(); };\nstruct B { virtual void g(); };\nstruct X : A, B { "
+     "};\nextern X x;",
      {"vtbl X+0(x)", "vtbl X+2((B)x)"}},
     // a first base without table does not share: the object has its own pointer
     {"struct N { int n; };\nstruct B { virtual void g(); };\nstruct X : N, B { };\nextern X x;",
@@ -29,7 +30,8 @@ const Stores Cases[] = {
      {"vtbl X+0(x)", "vtbl X+1(*(V *)((char *)&x + 12))", "vbtbl X+0@4(x)"}},
     // a member object gets its own class's tables, also in a class without any
     {"struct B { virtual void f(); };\nstruct X { int i; B b; };\nextern X x;", {"vtbl B+0(x.b)"}},
-    {"struct V { };\nstruct M : virtual V { };\nstruct X { M m; };\nextern X x;", {"vbtbl M+0@0(x.m)"}},
+    {"struct V { };\nstruct M : virtual V { };\nstruct X { M m; };\nextern X x;",
+     {"vbtbl M+0@0(x.m)"}},
     // every element of a member array, all dimensions, both kinds of pointer in one loop
     {"struct V { virtual void g(); };\nstruct B : virtual V { virtual void f(); };\n"
      "struct X { B m[2][2]; };\nextern X x;",
@@ -55,12 +57,12 @@ TEST_F(TablePointerTest, EveryTablePointerOfANewObjectIsStored) {
 // A declared object and array elements, standing alone or as members, get
 // their stores before their construction.
 TEST_F(TablePointerTest, StoresPrecedeConstruction) {
-    CompileClean("struct B { B(); B(const B&); virtual void f(); };\nstruct X { B m[2]; };\n"
-                 "B b;\nB a[3];\nX x;");
+    CompileClean(
+        "struct B { B(); B(const B&); virtual void f(); };\nstruct X { B m[2]; };\n"
+        "B b;\nB a[3];\nX x;");
     EXPECT_EQ(Trees(GlobalConstructorList),
               (std::vector<std::string>{
-                  "vtbl B+0(b)", "B::B(b)",
-                  "loop((B *)a, -, 3){vtbl B+0(*$1); B::B(*$1)}",
+                  "vtbl B+0(b)", "B::B(b)", "loop((B *)a, -, 3){vtbl B+0(*$1); B::B(*$1)}",
                   "loop((B *)x.m, -, 2){vtbl B+0(*$1)}", "loop((B *)x.m, -, 2){B::B(*$1)}"}));
 }
 
