@@ -239,6 +239,7 @@ ParseOutcome BuildBody(BodyCompile& b, const Token& open, bool& done) {
 
 }  // namespace
 
+// [":" initialiser-list] "{" { label | statement | declaration } "}"
 ParseOutcome CompileFunctionBody(SymbolRecord* function) {
     if (NestingGuard()) return ParseEnd;
     if (!function) return ParseEnd;
