@@ -93,7 +93,7 @@ bool ConvertToFundamental(ExprNode& node, uint32_t kind, SymbolRecord* scope) {
 }
 
 void PlaceLabel(const StatementContext& c, std::vector<ExprNode>& into, uint32_t label) {
-    CreateLabelSymbol(into, *c.events, c.scope, nullptr, label, 0, 0);
+    CreateLabelSymbol(into, *c.events, c.scope, nullptr, label, -1, -1);
 }
 
 uint32_t ScopeEventCount(const StatementContext& c) {

@@ -348,7 +348,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
         return out;
     }
 
-    if (!LoadProgram({DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1)))})) {
+    if (!LoadProgram()) {
         ADD_FAILURE() << "the program cannot be placed";
         return out;
     }
@@ -379,6 +379,26 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     return out;
 }
 
+bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
+    EmulatorProgram program;
+    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.blocks = {
+        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
+        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
+        DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),
+    };
+    for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
+    program.hostFunctions = hostFunctions_;
+    for (const RelocationRecord& r : RelocationRecords)
+        if (r.location == RelocInCodeArea)
+            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+    runner = std::make_unique<EmulatorRunner>();
+    return runner->Load(program);
+}
+
 void CodegenTest::PlaceFunction(SymbolRecord& function, InstrList& code) {
     function.address = int32_t(CodePosition);
     EXPECT_TRUE(AssembleInstructionList(code)) << function.name << " does not assemble";
@@ -389,25 +409,6 @@ void CodegenTest::BindHostFunction(const SymbolRecord& function,
                                    std::function<void(EmulatorHostCall&)> run, uint16_t popBytes) {
     uint32_t target = uint32_t(reinterpret_cast<uintptr_t>(&function)) + SymbolTargetBias;
     hostFunctions_.push_back({target, std::move(run), popBytes});
-}
-
-bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
-    EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
-    program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
-        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
-        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
-    };
-    program.hostFunctions = hostFunctions_;
-    for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
-    for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
-            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
-    runner = std::make_unique<EmulatorRunner>();
-    return runner->Load(program);
 }
 
 SymbolRecord& CodegenTest::Global(const std::string& name) const {

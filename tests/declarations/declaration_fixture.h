@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code_output.h"
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
@@ -19,7 +20,8 @@
 #include "preprocessor/token_stream.h"
 
 // The tokens of `text`, lexed through a temporary source file named after the
-// running test (tests run in parallel processes).
+// running test and its process (tests run in parallel processes, and other
+// builds may run the same test at the same time).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
@@ -65,11 +67,15 @@ protected:
         // Array bounds and bit-field widths are constant expressions: their
         // number literals go through the host's number callback.
         NumberValueCallback = HostNumberValue;
+        // Function bodies that are reached are assembled: give them a code
+        // file and the host's encoder, as a compile does.
+        codeOutput.Open();
     }
     void TearDown() override {
         StopFeeding();
         ResetCoreTables();
         NumberValueCallback = nullptr;
+        codeOutput.Close();
     }
 
     // Replays the tokens of `text` as the parsers' input.
@@ -99,6 +105,7 @@ protected:
 
     std::vector<Token> consumed;
     ErrorRecord error;
+    TestCodeOutput codeOutput;
 
 private:
     std::vector<Token> tokens_;

@@ -2,6 +2,8 @@
 // the macros and file names can be saved), precompiled headers written and
 // loaded, and a compact dump of the compile state to compare two compiles by.
 #pragma once
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -192,7 +194,9 @@ protected:
     void SetUp() override {
         units::UnitTest::SetUp();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = ::testing::TempDir() + "vorel_pch_" + test->test_suite_name() + "_" + test->name();
+        // The process id keeps runs of the same test at the same time apart.
+        base_ = ::testing::TempDir() + "vorel_pch_" + std::to_string(getpid()) + "_" +
+                test->test_suite_name() + "_" + test->name();
         ResolvedHeader = Path("header.h");
         IncludeResolver = ResolveToHeader;
         ResetAll();
