@@ -10,11 +10,14 @@
 #include "codegen/literal_pools.h"
 #include "codegen/mnemonic_table.h"
 #include "core/type_queries.h"
+#include "core/virtual_base_table.h"
 #include "host/asm_error_text.h"
 #include "host/instruction_encoder.h"
 #include "instr_lines.h"
+#include "output/relocation_pass.h"
 #include "parser/declarations/storage.h"
 #include "parser/expressions/expression_services.h"
+#include "parser/statements/statement_services.h"
 
 namespace codegentest {
 
@@ -90,6 +93,12 @@ void ReadResult(InstrList& code, const ValueLocation& where, const TypeDesc& typ
 }
 
 // MOV dword [EBP+offset+4k], imm32 for each word of the initial bytes.
+std::vector<uint8_t> VirtualBaseTableBytes() {
+    std::vector<uint8_t> bytes(4 * VirtualBaseTable.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), VirtualBaseTable.data(), bytes.size());
+    return bytes;
+}
+
 void InitialiseLocal(InstrList& code, int32_t offset, std::vector<uint8_t> bytes) {
     bytes.resize((bytes.size() + 3) & ~size_t(3));
     for (size_t k = 0; k < bytes.size(); k += 4) {
@@ -229,6 +238,31 @@ ExprNode CodegenTest::Parse(const std::string& expression) {
     return tree;
 }
 
+void CodegenTest::StoreTablePointers(const std::string& object) {
+    ExprNode tree = Parse(object);
+    AppendVbaseTablePointerStores(tree, tableStores_, -1, 1);
+}
+
+// MOV m32 [object + pointer offset], imm32 block address, per store.
+bool CodegenTest::EmitTableStores(InstrList& code, uint32_t busy) {
+    for (const ExprNode& store : tableStores_) {
+        InstrList objectCode, postCode;
+        ValueLocation where;
+        uint32_t depth, result, used, tempOffset = localsSize_;
+        if (store.children.empty() ||
+            !GenerateExpression(store.children[0], objectCode, where, busy, depth, result, used,
+                                tempOffset, EvalValue, 0, postCode, nullptr, nullptr) ||
+            where.kind != LocMemory)
+            return false;
+        SpliceInstrList(code, objectCode);
+        where.value.i32 += int32_t(store.count.word);
+        Emit(code, MnMOV, 0, 0,
+             {MemOperand(OpMem32, where),
+              ImmOperand(OpImm32, 4 * store.value.u32, VirtualBaseTableArea)});
+    }
+    return true;
+}
+
 RunOutcome CodegenTest::Run(const std::string& expression) {
     ExprNode tree = Parse(expression);
     if (CurrentFunctionHasThis) {
@@ -276,6 +310,10 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     Emit(wrapper, MnSUB, 0, 0, {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, CurrentFrameSize)});
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
+    if (!EmitTableStores(wrapper, busy)) {
+        ADD_FAILURE() << "the table pointer stores cannot be generated";
+        return out;
+    }
     SpliceInstrList(wrapper, code);
     if (jumping) {
         // MOV EAX,0; JMP end; jump: MOV EAX,1; end:
@@ -312,6 +350,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
         DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
         DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
         DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
+        DataBlock(VirtualBaseTableArea, VirtualBaseTableBytes()),
     };
     for (const RelocationRecord& r : RelocationRecords)
         if (r.location == RelocInCodeArea)
@@ -347,6 +386,16 @@ SymbolRecord& CodegenTest::Global(const std::string& name) const {
     if (!found) found = FindChildByName(*block_, name);
     EXPECT_NE(found, nullptr) << name;
     return found ? *found : GlobalSpace;
+}
+
+int32_t CodegenTest::VirtualBaseOffset(const std::string& cls, const std::string& base) const {
+    SymbolRecord* derived = FindChildByName(GlobalSpace, cls);
+    SymbolRecord* virtualBase = FindChildByName(GlobalSpace, base);
+    if (!derived || !derived->virtualBaseMap.count(virtualBase)) {
+        ADD_FAILURE() << base << " is no virtual base of " << cls;
+        return -1;
+    }
+    return int32_t(derived->virtualBaseMap.at(virtualBase).offset);
 }
 
 uint32_t CodegenTest::AddressOf(const SymbolRecord& variable) const {
