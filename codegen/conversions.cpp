@@ -1,6 +1,7 @@
 // Casts and the conversions the semantics insert: between the integer types,
 // bool, float and double, bit fields, pointers and class objects.
 #include <algorithm>
+#include <vector>
 
 #include "codegen/codegen_state.h"
 #include "codegen/expression_families.h"
@@ -31,6 +32,54 @@ int32_t NonVirtualBaseOffset(const SymbolRecord* derived, const SymbolRecord* ba
         if (inner >= 0) return int32_t(entry.offsetOrVirtualIndex) + inner;
     }
     return -1;
+}
+
+// The direct-base steps from `derived` down to `base`, first found in
+// declaration order; false when `base` is not a base of `derived`. Entries
+// naming their own class are skipped: a class never contains itself.
+bool FindBaseSteps(const SymbolRecord* derived, const SymbolRecord* base,
+                   std::vector<const BaseEntry*>& steps) {
+    if (derived == base) return true;
+    for (const BaseEntry& entry : derived->bases) {
+        if (!entry.baseClass || entry.baseClass == derived) continue;
+        steps.push_back(&entry);
+        if (FindBaseSteps(entry.baseClass, base, steps)) return true;
+        steps.pop_back();
+    }
+    return false;
+}
+
+ValueLocation MemoryAt(uint8_t reg, int32_t displacement) {
+    ValueLocation where;
+    where.kind = LocMemory;
+    where.base = reg;
+    where.value.i32 = displacement;
+    return where;
+}
+
+// Moves the sub-object address `reg` + `pending` of class `from` along the
+// steps. A non-virtual base adds its offset to `pending`; a virtual base reads
+// the holder's virtual-base table pointer (behind its function-table pointer
+// when it has slots) into a new register and adds the base's table entry,
+// which is measured from the holder, to `reg`.
+bool EmitBaseSteps(ExprGen& g, uint8_t reg, const SymbolRecord* from,
+                   const std::vector<const BaseEntry*>& steps, int32_t& pending) {
+    const SymbolRecord* holder = from;
+    for (const BaseEntry* step : steps) {
+        if (!step->isVirtual) {
+            pending += int32_t(step->offsetOrVirtualIndex);
+        } else {
+            uint8_t table = TakeRegister(g, g.busy | reg, 32);
+            if (!table) return false;
+            int32_t pointer = pending + (holder->slotCount ? 4 : 0);
+            EmitAt(g, g.code, MnMOV,
+                   {RegOperand(OpReg32, table), MemOperand(OpMem32, MemoryAt(reg, pointer))});
+            ValueLocation entry = MemoryAt(table, int32_t(4 * step->offsetOrVirtualIndex));
+            EmitAt(g, g.code, MnADD, {RegOperand(OpReg32, reg), MemOperand(OpMem32, entry)});
+        }
+        holder = step->baseClass;
+    }
+    return true;
 }
 
 // Scratch slot of `size` bytes below the frame, given back by the caller.
@@ -266,6 +315,18 @@ AsmInstruction* MergeableAdjustment(const InstrList& code, uint8_t reg) {
     return add;
 }
 
+// OR r,r; JZ short L, skipping an adjustment for a null pointer in `reg`: the
+// new label L, whose record the caller appends after the adjustment.
+uint32_t EmitNullTest(ExprGen& g, uint8_t reg) {
+    uint32_t label = ++LabelCounter;
+    AsmOperand r = RegOperand(OpReg32, reg);
+    EmitAt(g, g.code, MnOR, {r, r});
+    AsmOperand skip = LabelOperand(label);
+    skip.kind = OpLabelRefShort;
+    EmitAt(g, g.code, MnJZ, {skip});
+    return label;
+}
+
 // A class pointer moved by `offset`, a null pointer kept null.
 bool AdjustClassPointer(ExprGen& g, GeneratedOperand& a, int32_t offset) {
     ValueLocation w = a.where;
@@ -285,14 +346,29 @@ bool AdjustClassPointer(ExprGen& g, GeneratedOperand& a, int32_t offset) {
         add->operands[1].value += uint32_t(offset);
         return true;
     }
-    uint32_t label = ++LabelCounter;
-    AsmOperand r = RegOperand(OpReg32, reg);
-    EmitAt(g, g.code, MnOR, {r, r});
-    AsmOperand skip = LabelOperand(label);
-    skip.kind = OpLabelRefShort;
-    EmitAt(g, g.code, MnJZ, {skip});
-    EmitAt(g, g.code, MnADD, {r, ImmOperand(OpImm32, uint32_t(offset))});
+    uint32_t label = EmitNullTest(g, reg);
+    EmitAt(g, g.code, MnADD, {RegOperand(OpReg32, reg), ImmOperand(OpImm32, uint32_t(offset))});
     EmitAt(g, g.code, AsmOpCompilerLabel, {ImmOperand(OpNone, label)});
+    return true;
+}
+
+// A class pointer moved along steps that pass a virtual base: the table is
+// read through the pointer itself, so a null pointer skips it and stays null.
+bool AdjustThroughVirtualBase(ExprGen& g, GeneratedOperand& a, const SymbolRecord* from,
+                              const std::vector<const BaseEntry*>& steps) {
+    if (IsPlainConstant(a.where) && !a.where.value.u32) {
+        g.result = a.where;
+        return true;
+    }
+    if (!IntoOwnedRegister(g, a)) return false;
+    uint8_t reg = a.where.base;
+    uint32_t label = EmitNullTest(g, reg);
+    int32_t pending = 0;
+    if (!EmitBaseSteps(g, reg, from, steps, pending)) return false;
+    if (pending)
+        EmitAt(g, g.code, MnADD, {RegOperand(OpReg32, reg), ImmOperand(OpImm32, uint32_t(pending))});
+    EmitAt(g, g.code, AsmOpCompilerLabel, {ImmOperand(OpNone, label)});
+    g.result = a.where;
     return true;
 }
 
@@ -309,7 +385,9 @@ bool ToPointer(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
         if (up >= 0) return AdjustClassPointer(g, a, up);
         int32_t down = NonVirtualBaseOffset(to, from);
         if (down >= 0) return AdjustClassPointer(g, a, -down);
-        return false;  // through a virtual base: not generated here
+        std::vector<const BaseEntry*> steps;
+        if (FindBaseSteps(from, to, steps)) return AdjustThroughVirtualBase(g, a, from, steps);
+        return false;  // a derived class reached through a virtual base
     }
     g.result = a.where;
     if (a.where.kind == LocFlags) {
@@ -319,15 +397,39 @@ bool ToPointer(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
     return true;
 }
 
+// The memory of a base sub-object reached through a virtual base of the
+// object in memory at a.where: the object's address in a register of its own
+// (its own base register, or LEA), moved along the steps.
+bool VirtualBaseObject(ExprGen& g, GeneratedOperand& a, const SymbolRecord* from,
+                       const std::vector<const BaseEntry*>& steps) {
+    const ValueLocation w = a.where;
+    int32_t pending = 0;
+    if (w.base && IsOwnedRegister(w.base) && !w.index && !w.target) {
+        pending = w.value.i32;
+        a.where = RegisterLocation(w.base);
+    } else {
+        a.where.kind = LocAddress;
+        if (!IntoOwnedRegister(g, a)) return false;
+    }
+    uint8_t reg = a.where.base;
+    if (!EmitBaseSteps(g, reg, from, steps, pending)) return false;
+    g.result = MemoryAt(reg, pending);
+    return true;
+}
+
 bool ToClass(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
     SymbolRecord* to = GetClassOfType(g.node.type);
     SymbolRecord* from = GetClassOfType(child.type);
     g.result = a.where;
     if (!to || !from || to == from) return true;
     int32_t offset = NonVirtualBaseOffset(from, to);
-    if (offset < 0) return false;
-    g.result.value.i32 += offset;
-    return true;
+    if (offset >= 0) {
+        g.result.value.i32 += offset;
+        return true;
+    }
+    std::vector<const BaseEntry*> steps;
+    if (!FindBaseSteps(from, to, steps) || a.where.kind != LocMemory) return false;
+    return VirtualBaseObject(g, a, from, steps);
 }
 
 }  // namespace

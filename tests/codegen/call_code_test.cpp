@@ -134,7 +134,7 @@ TEST_F(CallCodeTest, CdeclCallersAndStdcallCalleesRemoveTheArguments) {
     PlaceRecorder("s2", 2, 2, 8);
     RunOutcome c = RunTree(Parse("c2(10, 20)"), ScratchAndSaved);
     EXPECT_EQ(c.code, (std::vector<std::string>{"PUSH ECX", "PUSH EDX", "PUSH 0x14", "PUSH 0xA",
-                                                "CALL ?", "ADD ESP,0x8", "POP EDX", "POP ECX"}));
+                                                "CALL @0", "ADD ESP,0x8", "POP EDX", "POP ECX"}));
     EXPECT_TRUE(RanWithStackAndRegisters(c, {RegECX, RegEDX, RegESI, RegEDI}));
     EXPECT_EQ(Seen(0), 10u);
     EXPECT_EQ(Seen(1), 20u);
@@ -166,13 +166,13 @@ TEST_F(CallCodeTest, LiveEcxAndEdxSurviveAnExternalCallThatChangesThem) {
     EXPECT_EQ(e.Int(), 42);
     EXPECT_EQ(e.usedRegisters & (RegECX | RegEDX), uint32_t(RegECX | RegEDX));
     RunOutcome o = RunTree(Parse("own(5)"), ScratchAndSaved);
-    EXPECT_EQ(o.code, (std::vector<std::string>{"PUSH 0x5", "CALL ?", "ADD ESP,0x4"}));
+    EXPECT_EQ(o.code, (std::vector<std::string>{"PUSH 0x5", "CALL @0", "ADD ESP,0x4"}));
     EXPECT_TRUE(RanWithStackAndRegisters(o, {RegECX, RegEDX, RegESI, RegEDI}));
     EXPECT_EQ(o.Int(), 5);
     // nothing busy: nothing saved, but the function around the call saves
     // ECX and EDX in its prologue
     RunOutcome free = Run("ext(1)");
-    EXPECT_EQ(free.code, (std::vector<std::string>{"PUSH 0x1", "CALL ?", "ADD ESP,0x4"}));
+    EXPECT_EQ(free.code, (std::vector<std::string>{"PUSH 0x1", "CALL symbol", "ADD ESP,0x4"}));
     EXPECT_EQ(free.usedRegisters & (RegECX | RegEDX), uint32_t(RegECX | RegEDX));
 }
 
@@ -183,7 +183,7 @@ TEST_F(CallCodeTest, ResultMovesOutOfABusyEax) {
     Place("f");
     Global("f").state = 1;
     RunOutcome r = RunTree(Parse("f()"), RegEAX);
-    EXPECT_EQ(r.code, (std::vector<std::string>{"PUSH EAX", "CALL ?", "MOV ESI,EAX", "POP EAX"}));
+    EXPECT_EQ(r.code, (std::vector<std::string>{"PUSH EAX", "CALL @0", "MOV ESI,EAX", "POP EAX"}));
     EXPECT_EQ(r.where.base, RegESI);
     EXPECT_EQ(r.Int(), 9);
 }
@@ -298,12 +298,12 @@ TEST_F(CallCodeTest, CallsThroughFunctionPointersAndMemberPointers) {
     const struct {
         const char* call;
         int32_t value;
-        const char* callLine;
+        std::string callLine;
     } cases[] = {
-        {"twice(4)", 8, "CALL ?"},
+        {"twice(4)", 8, "CALL @" + std::to_string(Global("twice").address)},
         {"fp(21)", 42, "CALL dword [EBP-4]"},
         {"(*fp)(5)", 10, "CALL dword [EBP-4]"},
-        {"t.m(12)", 42, "CALL ?"},
+        {"t.m(12)", 42, "CALL @" + std::to_string(Member("S", "m").address)},
         {"(t.*pm)(3)", 33, "CALL dword [EBP-8]"},
     };
     for (const auto& c : cases) {
@@ -315,7 +315,7 @@ TEST_F(CallCodeTest, CallsThroughFunctionPointersAndMemberPointers) {
     }
     // `this` of a local object: its address, loaded after the arguments
     RunOutcome r = Run("t.m(1)");
-    EXPECT_EQ(r.code, (std::vector<std::string>{"PUSH 0x1", "LEA EBX,[EBP-12]", "CALL ?",
+    EXPECT_EQ(r.code, (std::vector<std::string>{"PUSH 0x1", "LEA EBX,[EBP-12]", "CALL @7",
                                                 "ADD ESP,0x4"}));
 }
 

@@ -150,3 +150,94 @@ TEST_F(ClassPointers, NoAdjustmentMergesAcrossTheJoinOfAConditional) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects with virtual bases, their table pointers stored as the lifetime code
+// stores them. T sits behind the non-virtual X in N, so N reaches V through a
+// base at a nonzero offset; K reaches V behind Y inside its virtual base U; M
+// reaches V through the table of its virtual base T.
+class VirtualBasePointers : public codegentest::CodegenTest {
+protected:
+    void SetUp() override {
+        CodegenTest::SetUp();
+        Declare("struct V { int v; }; struct X { int x; };"
+                "struct T : virtual V { int t; }; struct S : virtual V { int s; virtual void f(); };"
+                "struct L : virtual V { int l; }; struct R : virtual V { int r; };"
+                "struct Q : L, R { int q; }; struct N : X, T { int n; };"
+                "struct Y { int y; }; struct U : Y, V { int u; }; struct K : virtual U { int k; };"
+                "struct M : virtual T { int m; };"
+                "T t; S s; Q q; N n; K k; M m;");
+        for (const char* name : {"t", "s", "q", "n", "k", "m"}) {
+            pointers_.push_back(&Local(std::string(1, char(name[0] - 'a' + 'A')) + "* p" + name, 0));
+            StoreTablePointers(name);
+        }
+        Local("M* none", 0);
+        RunTree(Parse("none"));
+        for (size_t i = 0; i < pointers_.size(); ++i)
+            SetValue(*pointers_[i], AddressOf(Global(std::string(1, "tsqnkm"[i]))));
+    }
+    std::vector<SymbolRecord*> pointers_;
+};
+
+TEST_F(VirtualBasePointers, ReachTheVirtualBaseThroughTheTableAlongEveryPath) {
+    const struct {
+        const char* text;
+        int32_t offset;
+    } rows[] = {
+        {"(char*)(V*)pt - (char*)pt", VirtualBaseOffset("T", "V")},
+        {"(char*)(V*)ps - (char*)ps", VirtualBaseOffset("S", "V")},
+        {"(char*)(V*)(L*)pq - (char*)pq", VirtualBaseOffset("Q", "V")},
+        {"(char*)(V*)(R*)pq - (char*)pq", VirtualBaseOffset("Q", "V")},
+        {"(char*)(V*)pn - (char*)pn", VirtualBaseOffset("N", "V")},
+        {"(char*)(V*)(T*)pn - (char*)pn", VirtualBaseOffset("N", "V")},
+        {"(char*)(U*)pk - (char*)pk", VirtualBaseOffset("K", "U")},
+        {"(char*)(V*)pk - (char*)pk", VirtualBaseOffset("K", "U") + 4},
+        {"(char*)(V*)(U*)pk - (char*)pk", VirtualBaseOffset("K", "U") + 4},
+        {"(char*)(V*)pm - (char*)pm", VirtualBaseOffset("M", "V")},
+        {"(char*)(V*)(T*)pm - (char*)pm", VirtualBaseOffset("M", "V")},
+        {"(char*)(T*)pm - (char*)pm", VirtualBaseOffset("M", "T")},
+    };
+    for (const auto& row : rows) {
+        RunOutcome r = Run(row.text);
+        ASSERT_TRUE(r.ran) << row.text;
+        EXPECT_EQ(r.Int(), row.offset) << row.text;
+    }
+    // The layouts differ from a plain sum of sizes where the tests would not notice.
+    EXPECT_NE(VirtualBaseOffset("N", "V"), VirtualBaseOffset("T", "V"));
+}
+
+TEST_F(VirtualBasePointers, NullStaysNullWithoutReadingTheTable) {
+    for (const char* text : {"(int)(V*)none", "(int)(T*)none", "(int)(V*)(T*)none",
+                             "(int)(V*)(T*)(N*)0", "(int)(V*)(L*)(Q*)0"}) {
+        RunOutcome r = Run(text);
+        ASSERT_TRUE(r.ran) << text;
+        EXPECT_EQ(r.Int(), 0) << text;
+    }
+    RunOutcome constant = Run("(V*)(T*)0");
+    EXPECT_TRUE(constant.code.empty());
+    EXPECT_EQ(constant.where.kind, LocAddress);
+    EXPECT_EQ(constant.where.value.u32, 0u);
+}
+
+TEST_F(VirtualBasePointers, TheTablePointerLiesBehindTheFunctionTablePointer) {
+    // S has slots: its virtual-base table pointer is the second word; T has none.
+    const struct {
+        const char* text;
+        const char* tablePointer;
+    } rows[] = {{"(V*)pt", "[EAX]"}, {"(V*)ps", "[EAX+4]"}};
+    for (const auto& row : rows) {
+        RunOutcome r = Run(row.text);
+        ASSERT_EQ(r.code.size(), 6u) << row.text;
+        std::string label = r.code[2].substr(3);
+        EXPECT_EQ(r.code, (Strings{r.code[0], "OR EAX,EAX", "JZ " + label,
+                                   std::string("MOV ESI,dword ") + row.tablePointer,
+                                   "ADD EAX,dword [ESI]", label + ":"}))
+            << row.text;
+    }
+    // A constant part of the path is added once, after the table reads.
+    RunOutcome k = Run("(V*)pk");
+    EXPECT_EQ(k.code[k.code.size() - 2], "ADD EAX,0x4");
+}
+
+}  // namespace

@@ -10,11 +10,14 @@
 #include "codegen/literal_pools.h"
 #include "codegen/mnemonic_table.h"
 #include "core/type_queries.h"
+#include "core/virtual_base_table.h"
 #include "host/asm_error_text.h"
 #include "host/instruction_encoder.h"
 #include "instr_lines.h"
+#include "output/relocation_pass.h"
 #include "parser/declarations/storage.h"
 #include "parser/expressions/expression_services.h"
+#include "parser/statements/statement_services.h"
 
 namespace codegentest {
 
@@ -22,7 +25,8 @@ namespace {
 
 constexpr uint32_t WritableSection = 2, ZeroFilledSection = 3, ReadOnlySection = 4;
 // Where the wrapper records the registers after the expression's code.
-constexpr uint32_t RegisterRecordArea = 9;
+// (an emulator block of its own: 1 to 10 are relocation areas, symbols are far above)
+constexpr uint32_t RegisterRecordArea = 11;
 
 // The registers preset before the expression and recorded after it, with
 // their preset values; the record's last word is ESP.
@@ -126,6 +130,12 @@ void ReadResult(InstrList& code, const ValueLocation& where, const TypeDesc& typ
 }
 
 // MOV dword [EBP+offset+4k], imm32 for each word of the initial bytes.
+std::vector<uint8_t> VirtualBaseTableBytes() {
+    std::vector<uint8_t> bytes(4 * VirtualBaseTable.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), VirtualBaseTable.data(), bytes.size());
+    return bytes;
+}
+
 void InitialiseLocal(InstrList& code, int32_t offset, std::vector<uint8_t> bytes) {
     bytes.resize((bytes.size() + 3) & ~size_t(3));
     for (size_t k = 0; k < bytes.size(); k += 4) {
@@ -271,6 +281,31 @@ ExprNode CodegenTest::Parse(const std::string& expression) {
     return tree;
 }
 
+void CodegenTest::StoreTablePointers(const std::string& object) {
+    ExprNode tree = Parse(object);
+    AppendVbaseTablePointerStores(tree, tableStores_, -1, 1);
+}
+
+// MOV m32 [object + pointer offset], imm32 block address, per store.
+bool CodegenTest::EmitTableStores(InstrList& code, uint32_t busy) {
+    for (const ExprNode& store : tableStores_) {
+        InstrList objectCode, postCode;
+        ValueLocation where;
+        uint32_t depth, result, used, tempOffset = localsSize_;
+        if (store.children.empty() ||
+            !GenerateExpression(store.children[0], objectCode, where, busy, depth, result, used,
+                                tempOffset, EvalValue, 0, postCode, nullptr, nullptr) ||
+            where.kind != LocMemory)
+            return false;
+        SpliceInstrList(code, objectCode);
+        where.value.i32 += int32_t(store.count.word);
+        Emit(code, MnMOV, 0, 0,
+             {MemOperand(OpMem32, where),
+              ImmOperand(OpImm32, 4 * store.value.u32, VirtualBaseTableArea)});
+    }
+    return true;
+}
+
 RunOutcome CodegenTest::Run(const std::string& expression) {
     ExprNode tree = Parse(expression);
     if (CurrentFunctionHasThis) {
@@ -319,6 +354,10 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
     PresetRegisterValues(wrapper, CurrentFunctionHasThis);
+    if (!EmitTableStores(wrapper, busy)) {
+        ADD_FAILURE() << "the table pointer stores cannot be generated";
+        return out;
+    }
     SpliceInstrList(wrapper, code);
     RecordRegisters(wrapper);
     if (jumping) {
@@ -389,6 +428,7 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
         DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
         DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
         DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),
+        DataBlock(VirtualBaseTableArea, VirtualBaseTableBytes()),
     };
     for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
     program.hostFunctions = hostFunctions_;
@@ -416,6 +456,16 @@ SymbolRecord& CodegenTest::Global(const std::string& name) const {
     if (!found) found = FindChildByName(*block_, name);
     EXPECT_NE(found, nullptr) << name;
     return found ? *found : GlobalSpace;
+}
+
+int32_t CodegenTest::VirtualBaseOffset(const std::string& cls, const std::string& base) const {
+    SymbolRecord* derived = FindChildByName(GlobalSpace, cls);
+    SymbolRecord* virtualBase = FindChildByName(GlobalSpace, base);
+    if (!derived || !derived->virtualBaseMap.count(virtualBase)) {
+        ADD_FAILURE() << base << " is no virtual base of " << cls;
+        return -1;
+    }
+    return int32_t(derived->virtualBaseMap.at(virtualBase).offset);
 }
 
 uint32_t CodegenTest::AddressOf(const SymbolRecord& variable) const {

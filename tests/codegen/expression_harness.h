@@ -83,6 +83,12 @@ protected:
         Reset(variable, Bytes(&value, sizeof value));
     }
 
+    // Before every later run, stores the virtual-base table pointers of the
+    // named object (a global or a local) and of its bases and virtual bases as
+    // the object-lifetime code does, each pointing at its block of the class
+    // completion's virtual-base table.
+    void StoreTablePointers(const std::string& object);
+
     // Parses `expression` in the test function's block and runs it.
     RunOutcome Run(const std::string& expression);
     // Declares `unit`, then runs `expression`.
@@ -116,6 +122,8 @@ protected:
     uint32_t VariableWord(const SymbolRecord& variable, uint32_t offset = 0) const;
     // The address of a namespace-level or static variable in the last run.
     uint32_t AddressOf(const SymbolRecord& variable) const;
+    // Where a virtual base lies in a complete object of the namespace-level class.
+    int32_t VirtualBaseOffset(const std::string& cls, const std::string& base) const;
     // A namespace-level variable, or a local of the test function, by name.
     SymbolRecord& Global(const std::string& name) const;
     // The scope expressions are parsed in.
@@ -139,6 +147,7 @@ private:
                            std::vector<uint8_t> value);
     void MakeFunction(SymbolRecord& owner);
     void Reset(const SymbolRecord& variable, std::vector<uint8_t> value);
+    bool EmitTableStores(InstrList& code, uint32_t busy);
     RunOutcome Execute(const ExprNode& tree, EvalMode mode, uint32_t busy,
                        const ValueLocation* context1, const ValueLocation* context2);
 
@@ -153,6 +162,7 @@ private:
     uint32_t parametersSize_ = 0;
     std::vector<Initial> locals_, parameters_;
     std::vector<EmulatorHostFunction> hostFunctions_;
+    std::vector<ExprNode> tableStores_;
 };
 
 }  // namespace codegentest

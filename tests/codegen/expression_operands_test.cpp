@@ -61,6 +61,17 @@ protected:
         ResolveBaseConversions(tree);
         return RunTree(tree);
     }
+    // Locals d and e of classes with non-virtual bases, w of one with a virtual
+    // base; word i of every object holds 100 + i.
+    void DeclareObjectsWithBases() {
+        Declare("struct A { int a; }; struct B { int b; }; struct D : A, B { int d; };"
+                "struct E : D { int e; }; struct V : virtual A { int v; };");
+        std::array<int32_t, 8> words;
+        for (int i = 0; i < 8; ++i) words[i] = 100 + i;
+        Local("D d", words);
+        Local("E e", words);
+        Local("V w", words);
+    }
     std::deque<SymbolRecord> subObjects_;
 };
 
@@ -189,14 +200,7 @@ TEST_F(OperandRun, MembersAddTheirOffsetsToTheObjectsAddress) {
 }
 
 TEST_F(OperandRun, MembersThroughSingleMultipleAndVirtualBases) {
-    Declare("struct A { int a; }; struct B { int b; }; struct D : A, B { int d; };"
-            "struct E : D { int e; }; struct V : virtual A { int v; };");
-    // Word i of every object holds 100 + i.
-    std::array<int32_t, 8> words;
-    for (int i = 0; i < 8; ++i) words[i] = 100 + i;
-    Local("D d", words);
-    Local("E e", words);
-    Local("V w", words);
+    DeclareObjectsWithBases();
     const char* texts[] = {"d.a", "d.b", "d.d", "e.a", "e.b", "e.d", "e.e", "w.v", "w.a"};
     for (const char* text : texts) {
         ExprNode tree = Parse(text);
@@ -211,10 +215,98 @@ TEST_F(OperandRun, MembersThroughSingleMultipleAndVirtualBases) {
         EXPECT_TRUE(r.code.empty()) << text;
     }
     EXPECT_EQ(RunThroughBases("d.b").where.value.i32 - Global("d").address, 4);
-    int32_t virtualA = int32_t(FindChildByName(GlobalSpace, "V")
-                                   ->virtualBaseMap.at(FindChildByName(GlobalSpace, "A"))
-                                   .offset);
+    int32_t virtualA = VirtualBaseOffset("V", "A");
     EXPECT_EQ(RunThroughBases("w.a").where.value.i32 - Global("w").address, virtualA);
+}
+
+TEST_F(OperandRun, MembersThroughBasesRunTheParsersTrees) {
+    DeclareObjectsWithBases();
+    StoreTablePointers("w");
+    int32_t virtualA = VirtualBaseOffset("V", "A");
+    const struct {
+        const char* text;
+        int32_t offset;  // of the member in the whole object
+        bool code;       // reached through the virtual-base table
+    } rows[] = {{"d.a", 0, false}, {"d.b", 4, false}, {"d.d", 8, false}, {"e.a", 0, false},
+                {"e.b", 4, false}, {"e.d", 8, false}, {"e.e", 12, false}, {"w.v", 4, false},
+                {"w.a", virtualA, true}};
+    for (const auto& row : rows) {
+        RunOutcome r = Run(row.text);
+        ASSERT_TRUE(r.ran) << row.text;
+        ASSERT_EQ(r.where.kind, LocMemory) << row.text;
+        EXPECT_EQ(r.Int(), 100 + row.offset / 4) << row.text;
+        EXPECT_EQ(!r.code.empty(), row.code) << row.text;
+    }
+    // A store through the virtual base lands in the object's word at its offset.
+    std::string word = "*(int*)((char*)&w + " + std::to_string(virtualA) + ")";
+    EXPECT_EQ(Run("(w.a = 55, " + word + ")").Int(), 55);
+    EXPECT_EQ(Run("(" + word + " = 66, w.a)").Int(), 66);
+}
+
+// A diamond: L and R share the virtual base A; M reaches it through either.
+class VirtualBaseMembers : public CodegenTest {
+protected:
+    void SetUp() override {
+        CodegenTest::SetUp();
+        Declare("struct A { int a; int b; }; struct L : virtual A { int l; virtual void g(); };"
+                "struct R : virtual A { int r; }; struct M : L, R { int m; void f(); }; M gm;");
+        StoreTablePointers("gm");
+    }
+    int32_t OffsetOf(const char* cls, const char* base) {
+        for (const BaseEntry& e : FindChildByName(GlobalSpace, cls)->bases)
+            if (e.baseClass == FindChildByName(GlobalSpace, base)) return int32_t(e.offsetOrVirtualIndex);
+        return -1;
+    }
+    int32_t VirtualA() { return VirtualBaseOffset("M", "A"); }
+};
+
+TEST_F(VirtualBaseMembers, ReadAndWrittenThroughObjectsAndPointers) {
+    Local("M* pm", 0);
+    Local("R* pr", 0);
+    Local("int k", 0);
+    RunTree(Parse("pm"));
+    SetValue(Global("pm"), AddressOf(Global("gm")));
+    SetValue(Global("pr"), AddressOf(Global("gm")) + OffsetOf("M", "R"));
+    int32_t b = VirtualA() + 4;
+    // Each form writes the virtual base's second member and reads the word back.
+    for (const char* target : {"gm.b", "pm->b", "pr->b", "((L*)pm)->b", "((L&)gm).b",
+                               "(*pm).b", "((A&)*pr).b", "pm[k].b"}) {
+        RunOutcome r = Run(std::string("(") + target + " = 77, *(int*)((char*)&gm + " +
+                           std::to_string(b) + "))");
+        ASSERT_TRUE(r.ran) << target;
+        EXPECT_EQ(r.Int(), 77) << target;
+        EXPECT_EQ(Run(std::string("(*(int*)((char*)&gm + ") + std::to_string(b) + ") = 88, " +
+                      target + ")")
+                      .Int(),
+                  88)
+            << target;
+    }
+    EXPECT_EQ(Run("(char*)&gm.a - (char*)&gm").Int(), VirtualA());
+    EXPECT_EQ(Run("(char*)&pr->a - (char*)&gm").Int(), VirtualA());
+}
+
+TEST_F(VirtualBaseMembers, ThisReachesTheVirtualBaseAndKeepsEbx) {
+    EnterMemberFunction("M", "gm");
+    uint32_t b = uint32_t(VirtualA() + 4);
+    for (const char* member : {"this->b", "((R*)this)->b", "(*this).b", "((A*)this)->b"}) {
+        // EBX still holds this after the conversion.
+        RunOutcome r = Run("(" + std::string(member) + " = 9, (int)this)");
+        ASSERT_TRUE(r.ran) << member;
+        EXPECT_EQ(r.run.eax, AddressOf(Global("gm"))) << member;
+        EXPECT_EQ(VariableWord(Global("gm"), b), 9u) << member;
+    }
+    EXPECT_EQ(Run("(char*)&this->a - (char*)this").Int(), VirtualA());
+}
+
+TEST_F(OperandRun, UnqualifiedMembersOfAVirtualBaseInAMemberFunction) {
+    Declare("struct P { int p; }; struct Q : virtual P { int q; void f(); }; Q gq;");
+    StoreTablePointers("gq");
+    EnterMemberFunction("Q", "gq");
+    int32_t p = VirtualBaseOffset("Q", "P");
+    RunOutcome r = Run("(p = 5, q = 6, p + q * 10)");
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.Int(), 65);
+    EXPECT_EQ(VariableWord(Global("gq"), uint32_t(p)), 5u);
 }
 
 TEST_F(OperandRun, MembersThroughThisUseEbxAndKeepIt) {

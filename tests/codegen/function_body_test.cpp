@@ -12,7 +12,7 @@
 #include "core/compile_state.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
-#include "instr_text.h"
+#include "instr_lines.h"
 
 using namespace asmtest;
 
@@ -34,7 +34,7 @@ Lines Wrapped(const FunctionFrame& frame, uint32_t used = 0, Lines* positions = 
     if (positions)
         for (const AsmInstruction* r = code.head; r; r = r->next)
             positions->push_back(std::to_string(r->file) + ":" + std::to_string(r->line));
-    return ListText(code);
+    return codetext::Lines(code);
 }
 
 FunctionFrame Frame(uint32_t frameSize, int32_t argumentBytes = -1) {
@@ -44,34 +44,34 @@ FunctionFrame Frame(uint32_t frameSize, int32_t argumentBytes = -1) {
     return f;
 }
 
-const Lines Body = {"MOV EAX, 1"};
+const Lines Body = {"MOV EAX,0x1"};
 const Lines PlainEnd = {"LEAVE", "RET"};
 
 TEST(FunctionBodyCode, FramesBelowAPageUseEnterLargerOnesAreProbedPerPage) {
-    const Lines bigFrame = {"PUSH EBP", "MOV EBP, ESP"};
+    const Lines bigFrame = {"PUSH EBP", "MOV EBP,ESP"};
     struct Case {
         uint32_t frame;
         Lines prologue;
     } cases[] = {
-        {0, {"ENTER 0, 0"}},
-        {4095, {"ENTER 4095, 0"}},
-        {4096, Concat({bigFrame, {"SUB ESP, 4096", "INC dword [EBP-4]"}})},
-        {4097, Concat({bigFrame, {"SUB ESP, 4097", "INC dword [EBP-4]", "INC dword [EBP-4100]"}})},
+        {0, {"ENTER 0x0,0"}},
+        {4095, {"ENTER 0xFFF,0"}},
+        {4096, Concat({bigFrame, {"SUB ESP,0x1000", "INC dword [EBP-4]"}})},
+        {4097, Concat({bigFrame, {"SUB ESP,0x1001", "INC dword [EBP-4]", "INC dword [EBP-4100]"}})},
         {16384, Concat({bigFrame,
-                        {"SUB ESP, 16384", "INC dword [EBP-4]", "INC dword [EBP-4100]",
+                        {"SUB ESP,0x4000", "INC dword [EBP-4]", "INC dword [EBP-4100]",
                          "INC dword [EBP-8196]", "INC dword [EBP-12292]"}})},
         {16385, Concat({bigFrame,
-                        {"SUB ESP, 16385", "MOV EAX, 20480", "L1:", "INC dword [EBP+EAX*1-20484]",
-                         "SUB EAX, 4096", "JNZ L1"}})},
+                        {"SUB ESP,0x4001", "MOV EAX,0x5000", "L1:", "INC dword [EBP+EAX*1-20484]",
+                         "SUB EAX,0x1000", "JNZ L1"}})},
         {1 << 20, Concat({bigFrame,
-                          {"SUB ESP, 1048576", "MOV EAX, 1048576", "L1:",
-                           "INC dword [EBP+EAX*1-1048580]", "SUB EAX, 4096", "JNZ L1"}})},
+                          {"SUB ESP,0x100000", "MOV EAX,0x100000", "L1:",
+                           "INC dword [EBP+EAX*1-1048580]", "SUB EAX,0x1000", "JNZ L1"}})},
         {100u << 20, Concat({bigFrame,
-                             {"SUB ESP, 104857600", "MOV EAX, 104857600", "L1:",
-                              "INC dword [EBP+EAX*1-104857604]", "SUB EAX, 4096", "JNZ L1"}})},
+                             {"SUB ESP,0x6400000", "MOV EAX,0x6400000", "L1:",
+                              "INC dword [EBP+EAX*1-104857604]", "SUB EAX,0x1000", "JNZ L1"}})},
         {(100u << 20) + 1, Concat({bigFrame,
-                                   {"SUB ESP, 104857601", "MOV EAX, 104861696", "L1:",
-                                    "INC dword [EBP+EAX*1-104861700]", "SUB EAX, 4096",
+                                   {"SUB ESP,0x6400001", "MOV EAX,0x6401000", "L1:",
+                                    "INC dword [EBP+EAX*1-104861700]", "SUB EAX,0x1000",
                                     "JNZ L1"}})},
     };
     for (const Case& c : cases) {
@@ -107,9 +107,9 @@ TEST(FunctionBodyCode, RegistersAreSavedByConvention) {
         SCOPED_TRACE(c.what);
         FunctionFrame f = Frame(8, c.argumentBytes);
         f.hasThis = c.hasThis;
-        Lines ret = {c.argumentBytes > 0 ? "RET " + std::to_string(c.argumentBytes) : "RET"};
+        Lines ret = {c.argumentBytes > 0 ? "RET " + codetext::OperandText(Imm(OpImm16, uint32_t(c.argumentBytes))) : "RET"};
         EXPECT_EQ(Wrapped(f, c.used),
-                  Concat({{"ENTER 8, 0"}, c.saves, Body, c.restores, {"LEAVE"}, ret}));
+                  Concat({{"ENTER 0x8,0"}, c.saves, Body, c.restores, {"LEAVE"}, ret}));
     }
 }
 
@@ -119,9 +119,9 @@ TEST(FunctionBodyCode, MemberFunctionShowsThisInTheReservedWordWithDebugInfo) {
     DebugInfoSwitch = 1;
     Lines withDebug = Wrapped(f, RegEBX | RegESI);
     DebugInfoSwitch = 0;
-    EXPECT_EQ(withDebug, Concat({{"ENTER 4, 0", "MOV dword [EBP-4], EBX", "PUSH ESI"}, Body,
+    EXPECT_EQ(withDebug, Concat({{"ENTER 0x4,0", "MOV dword [EBP-4],EBX", "PUSH ESI"}, Body,
                                  {"POP ESI"}, PlainEnd}));
-    EXPECT_EQ(Wrapped(f, RegEBX), Concat({{"ENTER 4, 0"}, Body, PlainEnd}));
+    EXPECT_EQ(Wrapped(f, RegEBX), Concat({{"ENTER 0x4,0"}, Body, PlainEnd}));
 }
 
 TEST(FunctionBodyCode, ReturnsRemoveTheArgumentsBeyondSixteenBitsToo) {
@@ -131,15 +131,15 @@ TEST(FunctionBodyCode, ReturnsRemoveTheArgumentsBeyondSixteenBitsToo) {
     } cases[] = {
         {-1, {"RET"}},
         {0, {"RET"}},
-        {8, {"RET 8"}},
-        {65535, {"RET 65535"}},
-        {65536, {"POP dword [ESP+65532]", "ADD ESP, 65532", "RET"}},
-        {70000, {"POP dword [ESP+69996]", "ADD ESP, 69996", "RET"}},
+        {8, {"RET 0x8"}},
+        {65535, {"RET 0xFFFF"}},
+        {65536, {"POP dword [ESP+65532]", "ADD ESP,0xFFFC", "RET"}},
+        {70000, {"POP dword [ESP+69996]", "ADD ESP,0x1116C", "RET"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argumentBytes);
         EXPECT_EQ(Wrapped(Frame(0, c.argumentBytes)),
-                  Concat({{"ENTER 0, 0"}, Body, {"LEAVE"}, c.ret}));
+                  Concat({{"ENTER 0x0,0"}, Body, {"LEAVE"}, c.ret}));
     }
 }
 
@@ -148,8 +148,8 @@ TEST(FunctionBodyCode, DestructorReturnsItsClassSizeAndObjectJustBeforeRet) {
     f.epilogueKind = EpilogueDestructor;
     f.classSize = 24;
     EXPECT_EQ(Wrapped(f, RegESI),
-              Concat({{"ENTER 0, 0", "PUSH ESI"}, Body,
-                      {"POP ESI", "LEAVE", "MOV EAX, 24", "MOV EDX, EBX", "RET 4"}}));
+              Concat({{"ENTER 0x0,0", "PUSH ESI"}, Body,
+                      {"POP ESI", "LEAVE", "MOV EAX,0x18", "MOV EDX,EBX", "RET 0x4"}}));
 }
 
 TEST(FunctionBodyCode, KeptValuesAreReloadedByTypeBeforeTheRegisters) {
@@ -168,14 +168,14 @@ TEST(FunctionBodyCode, KeptValuesAreReloadedByTypeBeforeTheRegisters) {
         Lines reload;
         Lines placeholder;
     } cases[] = {
-        {"float", MakeFundamentalType(KindFloat), {"FLD dword [ESP]", "POP EAX"}, {"PUSH 0"}},
-        {"double", MakeFundamentalType(KindDouble), {"FLD qword [ESP]", "ADD ESP, 8"},
-         {"PUSH 0", "PUSH 0"}},
-        {"const double", constDouble, {"FLD qword [ESP]", "ADD ESP, 8"}, {"PUSH 0", "PUSH 0"}},
-        {"int", MakeFundamentalType(KindInt), {"POP EAX"}, {"PUSH 0"}},
-        {"bool", MakeFundamentalType(KindBool), {"POP EAX"}, {"PUSH 0"}},
-        {"char", MakeFundamentalType(KindChar), {"POP EAX"}, {"PUSH 0"}},
-        {"pointer", pointer, {"POP EAX"}, {"PUSH 0"}},
+        {"float", MakeFundamentalType(KindFloat), {"FLD dword [ESP]", "POP EAX"}, {"PUSH 0x0"}},
+        {"double", MakeFundamentalType(KindDouble), {"FLD qword [ESP]", "ADD ESP,0x8"},
+         {"PUSH 0x0", "PUSH 0x0"}},
+        {"const double", constDouble, {"FLD qword [ESP]", "ADD ESP,0x8"}, {"PUSH 0x0", "PUSH 0x0"}},
+        {"int", MakeFundamentalType(KindInt), {"POP EAX"}, {"PUSH 0x0"}},
+        {"bool", MakeFundamentalType(KindBool), {"POP EAX"}, {"PUSH 0x0"}},
+        {"char", MakeFundamentalType(KindChar), {"POP EAX"}, {"PUSH 0x0"}},
+        {"pointer", pointer, {"POP EAX"}, {"PUSH 0x0"}},
         {"void", MakeFundamentalType(KindVoid), {}, {}},
         {"class", classType, {}, {}},
         {"no type", TypeDesc{}, {}, {}},
@@ -186,13 +186,13 @@ TEST(FunctionBodyCode, KeptValuesAreReloadedByTypeBeforeTheRegisters) {
         f.keepValueOnStack = 1;
         f.returnType = &c.type;
         EXPECT_EQ(Wrapped(f, RegEDI),
-                  Concat({{"ENTER 0, 0", "PUSH EDI"}, Body, c.reload, {"POP EDI"}, PlainEnd}));
+                  Concat({{"ENTER 0x0,0", "PUSH EDI"}, Body, c.reload, {"POP EDI"}, PlainEnd}));
         f.keepValueOnStack = 0;
         EXPECT_EQ(Wrapped(f, RegEDI),
-                  Concat({{"ENTER 0, 0", "PUSH EDI"}, Body, {"POP EDI"}, PlainEnd}));
+                  Concat({{"ENTER 0x0,0", "PUSH EDI"}, Body, {"POP EDI"}, PlainEnd}));
         InstrList pushes;
         AppendKeptValuePlaceholder(pushes, c.type, 1, 2);
-        EXPECT_EQ(ListText(pushes), c.placeholder);
+        EXPECT_EQ(codetext::Lines(pushes), c.placeholder);
         EXPECT_EQ(KeptValueBytes(c.type), 4 * c.placeholder.size());
     }
 }
@@ -219,7 +219,7 @@ TEST_F(GlobalEntryCode, EntriesEndInAJumpToTheirExternalEntry) {
     f.epilogueKind = EpilogueGlobalConstructor;
     Lines positions;
     EXPECT_EQ(Wrapped(f, RegESI | RegECX, &positions),
-              Concat({{"ENTER 0, 0", "PUSH ESI"}, Body, {"POP ESI", "LEAVE", "JMP symbol"}}));
+              Concat({{"ENTER 0x0,0", "PUSH ESI"}, Body, {"POP ESI", "LEAVE", "JMP symbol"}}));
     EXPECT_EQ(positions, Lines({"0:0", "0:0", "1:50", "0:0", "0:0", "0:0"}));
 
     InstrList body, code;
@@ -243,7 +243,7 @@ TEST_F(GlobalEntryCode, DestructionEntryGetsAFrameWhenItsBodyNeedsOne) {
     FunctionFrame f = Frame(8, 0);
     f.epilogueKind = EpilogueGlobalDestructor;
     EXPECT_EQ(Wrapped(f, RegEDI),
-              Concat({{"ENTER 8, 0", "PUSH EDI"}, Body, {"POP EDI", "LEAVE", "JMP symbol"}}));
+              Concat({{"ENTER 0x8,0", "PUSH EDI"}, Body, {"POP EDI", "LEAVE", "JMP symbol"}}));
 }
 
 TEST(FunctionBodyCode, PrologueAndEpilogueCarryTheBracePositions) {
@@ -267,13 +267,13 @@ TEST(FunctionBodyCode, GenerateFunctionBodySetsTheFunctionStateAndWrapsTheStatem
     EXPECT_EQ(CurrentFrameSize, 12u);
     EXPECT_EQ(CurrentFunctionHasThis, 1);
     EXPECT_EQ(CurrentFunctionKeepsValueOnStack, 0);
-    EXPECT_EQ(ListText(code), Lines({"ENTER 12, 0", "LEAVE", "RET 8"}));
+    EXPECT_EQ(codetext::Lines(code), Lines({"ENTER 0xC,0", "LEAVE", "RET 0x8"}));
 
     InstrList empty;
     GenerateFunctionBody({}, empty, 0, -1, 0, 1, MakeFundamentalType(KindVoid), EpilogueReturn, 0,
                          1, 3, 1, 5);
     EXPECT_EQ(CurrentFunctionKeepsValueOnStack, 1);
-    EXPECT_EQ(ListText(empty), Lines({"ENTER 0, 0", "LEAVE", "RET"}));
+    EXPECT_EQ(codetext::Lines(empty), Lines({"ENTER 0x0,0", "LEAVE", "RET"}));
 }
 
 // The path that falls off the end of the body into the exit label pushed no
@@ -287,11 +287,11 @@ TEST(FunctionBodyCode, FallingIntoTheExitLabelPushesAPlaceholder) {
         uint8_t keep;
         Lines code;
     } cases[] = {
-        {"int", MakeFundamentalType(KindInt), 1, {"ENTER 0, 0", "PUSH 0", "POP EAX", "LEAVE", "RET"}},
+        {"int", MakeFundamentalType(KindInt), 1, {"ENTER 0x0,0", "PUSH 0x0", "POP EAX", "LEAVE", "RET"}},
         {"double", MakeFundamentalType(KindDouble), 1,
-         {"ENTER 0, 0", "PUSH 0", "PUSH 0", "FLD qword [ESP]", "ADD ESP, 8", "LEAVE", "RET"}},
-        {"void", MakeFundamentalType(KindVoid), 1, {"ENTER 0, 0", "LEAVE", "RET"}},
-        {"int, nothing kept", MakeFundamentalType(KindInt), 0, {"ENTER 0, 0", "LEAVE", "RET"}},
+         {"ENTER 0x0,0", "PUSH 0x0", "PUSH 0x0", "FLD qword [ESP]", "ADD ESP,0x8", "LEAVE", "RET"}},
+        {"void", MakeFundamentalType(KindVoid), 1, {"ENTER 0x0,0", "LEAVE", "RET"}},
+        {"int, nothing kept", MakeFundamentalType(KindInt), 0, {"ENTER 0x0,0", "LEAVE", "RET"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,7 +303,7 @@ TEST(FunctionBodyCode, FallingIntoTheExitLabelPushesAPlaceholder) {
         InstrList code;
         GenerateFunctionBody(statements, code, 0, -1, 0, c.keep, c.type, EpilogueReturn, 0, 1, 3,
                              1, 5);
-        EXPECT_EQ(ListText(code, true), c.code);
+        EXPECT_EQ(codetext::Lines(code, true), c.code);
         if (c.keep && c.code.size() > 3) {
             EXPECT_EQ(code.head->next->line, 3u);  // with the prologue, at the body's start
         }

@@ -9,7 +9,7 @@
 #include "codegen/function_body_code.h"
 #include "codegen/mnemonic_table.h"
 #include "core/symbol_record.h"
-#include "instr_text.h"
+#include "instr_lines.h"
 
 using namespace asmtest;
 
@@ -79,7 +79,7 @@ TEST(RemoveJumpsToNextLabel, DeletesOnlyJumpsThatLeadToTheNextLabel) {
         InstrList list;
         for (const AsmInstruction& r : c.records) AppendInstr(list, r);
         RemoveJumpsToNextLabel(list);
-        EXPECT_EQ(ListText(list), c.after);
+        EXPECT_EQ(codetext::Lines(list), c.after);
     }
     InstrList empty;
     RemoveJumpsToNextLabel(empty);
@@ -95,7 +95,7 @@ TEST(RemoveJumpsToNextLabel, ReturnAtTheEndOfABodyLosesItsJump) {
     AppendInstr(body, CompilerLabel(9));
     FunctionFrame frame;
     WrapFunctionBody(frame, RegEAX, body, code);
-    EXPECT_EQ(ListText(code), Lines({"ENTER 0, 0", "MOV EAX, 3", "-", "L9:", "LEAVE", "RET"}));
+    EXPECT_EQ(codetext::Lines(code), Lines({"ENTER 0x0,0", "MOV EAX,0x3", "-", "L9:", "LEAVE", "RET"}));
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST_F(StatementCodeTest, SwitchIsACompareChainInSourceOrder) {
         node.caseTable = {{0, withDefault ? 30u : 0u}, {1, 31}, {5, 35}, {3, 33}};
         EXPECT_EQ(Code(node), Strings({"CMP dword [EBP-4],0x1", "JZ L31", "CMP dword [EBP-4],0x5",
                                        "JZ L35", "CMP dword [EBP-4],0x3", "JZ L33",
-                                       withDefault ? "JMP L30" : "JMP L39", "op534", "op534",
-                                       "op534", "op534", "op534"}));
+                                       withDefault ? "JMP L30" : "JMP L39", "U31:", "U35:",
+                                       "U33:", "U30:", "U39:"}));
     }
 }
 
@@ -89,32 +89,32 @@ TEST_F(StatementCodeTest, SwitchLoadsAConstantAndKeepsASelectorAcrossItsPostCode
     node.children.push_back(Label(39));
     node.caseTable = {{0, 0}, {7, 37}};
     EXPECT_EQ(Code(node, RegEAX),
-              Strings({"MOV ESI,0x7", "CMP ESI,0x7", "JZ L37", "JMP L39", "op534"}));
+              Strings({"MOV ESI,0x7", "CMP ESI,0x7", "JZ L37", "JMP L39", "U39:"}));
 
     // A selector whose temporary is destroyed after its value was read.
     ExprNode temporary = trees::Node(ValueTemporary, 0);
     temporary.children.push_back(Store(Parse("a"), ""));
     node.children[0] = temporary;
     EXPECT_EQ(Code(node), Strings({"PUSH dword [EBP-8]", "MOV byte [EBP-4],0", "POP EAX",
-                                   "CMP EAX,0x7", "JZ L37", "JMP L39", "op534"}));
+                                   "CMP EAX,0x7", "JZ L37", "JMP L39", "U39:"}));
 }
 
 TEST_F(StatementCodeTest, LoopsJumpBackToTheirTop) {
     Local("char c");
     ExprNode loop = Statement(StmtWhile);
     loop.children = {Label(40), Parse("c"), Block({}), Empty(), Label(41)};
-    EXPECT_EQ(Code(loop), Strings({"op534", "CMP byte [EBP-4],0", "JE L41", "JMP L40", "op534"}));
+    EXPECT_EQ(Code(loop), Strings({"U40:", "CMP byte [EBP-4],0", "JE L41", "JMP L40", "U41:"}));
 
     uint32_t base = LabelCounter;
     ExprNode forever = Statement(StmtFor);
     forever.children = {Empty(), Block({}), Label(42), Empty(), Label(43)};
-    EXPECT_EQ(Code(forever), Strings({L(base + 1) + ":", "op534", "JMP " + L(base + 1), "op534"}));
+    EXPECT_EQ(Code(forever), Strings({L(base + 1) + ":", "U42:", "JMP " + L(base + 1), "U43:"}));
 
     base = LabelCounter;
     ExprNode doLoop = Statement(StmtDoWhile);
     doLoop.children = {Block({}), Label(44), Parse("c"), Label(45)};
-    EXPECT_EQ(Code(doLoop), Strings({L(base + 1) + ":", "op534", "CMP byte [EBP-4],0",
-                                     "JNE " + L(base + 1), "op534"}));
+    EXPECT_EQ(Code(doLoop), Strings({L(base + 1) + ":", "U44:", "CMP byte [EBP-4],0",
+                                     "JNE " + L(base + 1), "U45:"}));
 }
 
 // Return values by kind and location, with and without clean-up code, in

@@ -9,7 +9,7 @@
 #include "codegen/mnemonic_table.h"
 #include "core/compile_state.h"
 #include "core/symbol_record.h"
-#include "instr_text.h"
+#include "instr_lines.h"
 
 namespace stmttest {
 
@@ -95,7 +95,7 @@ FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const Body
     GenerateFunctionBody(body, code, std::max(spec.frameSize, LocalsSize()), spec.argumentBytes,
                          hasThis, spec.keepValueOnStack, spec.returnType, EpilogueReturn, 0, 1, 1,
                          1, 2);
-    out.code = asmtest::ListText(code, true);
+    out.code = codetext::Lines(code, true);
     uint32_t function = CodePosition;
     if (!AssembleInstructionList(code)) {
         ADD_FAILURE() << "the function does not assemble";
