@@ -6,8 +6,4 @@ bool GenerateCall(ExprGen&) { return false; }
 bool GenerateVirtualCall(ExprGen&) { return false; }
 bool GenerateNew(ExprGen&) { return false; }
 bool GenerateDelete(ExprGen&) { return false; }
-bool GenerateBitwiseShiftMultiplicative(ExprGen&) { return false; }
-bool GenerateAdditiveOrAddress(ExprGen&) { return false; }
-bool GenerateComparisonLogicalConditional(ExprGen&) { return false; }
 bool GenerateAssignmentIncrement(ExprGen&) { return false; }
-bool GenerateConversion(ExprGen&) { return false; }

@@ -304,20 +304,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
         return out;
     }
 
-    EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
-    program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
-        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
-        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
-    };
-    for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
-            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
-    runner = std::make_unique<EmulatorRunner>();
-    if (!runner->Load(program)) {
+    if (!LoadProgram()) {
         ADD_FAILURE() << "the program cannot be placed";
         return out;
     }
@@ -340,6 +327,24 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     out.ran = out.run.outcome == EmulatorOutcome::Returned;
     EXPECT_TRUE(out.run.stackBalanced);
     return out;
+}
+
+bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
+    EmulatorProgram program;
+    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.blocks = {
+        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
+        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
+    };
+    for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
+    for (const RelocationRecord& r : RelocationRecords)
+        if (r.location == RelocInCodeArea)
+            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+    runner = std::make_unique<EmulatorRunner>();
+    return runner->Load(program);
 }
 
 SymbolRecord& CodegenTest::Global(const std::string& name) const {

@@ -104,6 +104,10 @@ protected:
     // The frame bytes the locals take (temporaries start below them).
     uint32_t LocalsSize() const { return localsSize_; }
 
+    // Places the code assembled so far with the data areas (and `extraBlocks`)
+    // into a fresh runner; false when the program cannot be placed.
+    bool LoadProgram(std::vector<EmulatorBlock> extraBlocks = {});
+
     std::unique_ptr<EmulatorRunner> runner;
 
 private:

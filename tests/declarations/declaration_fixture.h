@@ -21,9 +21,10 @@
 // running test (tests run in parallel processes).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + "vorel_decl_" +
-                       (test ? std::string(test->test_suite_name()) + "_" + test->name() : "") +
-                       ".cpp";
+    std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised tests: "Suite/Test/0"
+    std::string path = ::testing::TempDir() + "vorel_decl_" + name + ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
