@@ -47,6 +47,20 @@ EmulatorFieldKind FieldKindOf(uint32_t kind) {
     }
 }
 
+// A relocation target naming a placed record (as code from _asm lines
+// names them) becomes a symbol: a function or label in the code, a variable
+// in its storage area.
+void AddSymbolTarget(EmulatorProgram& program, uint32_t target) {
+    if (target <= SymbolTargetBias) return;
+    for (const EmulatorSymbol& known : program.symbols)
+        if (known.target == target) return;
+    const auto* record = reinterpret_cast<const SymbolRecord*>(uintptr_t(target - SymbolTargetBias));
+    if (record->address < 0) return;
+    bool code = record->kind == SymLabel || IsFunctionType(record->type);
+    program.symbols.push_back(
+        {target, code ? CodeAreaTarget : record->sectionWord.word, uint32_t(record->address)});
+}
+
 // Moves `where` to EAX:EDX, or to ST0 for floating values in memory.
 void ReadResult(InstrList& code, const ValueLocation& where, const TypeDesc& type) {
     uint32_t basic = GetBasicTypeCode(type);
@@ -341,8 +355,10 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     };
     for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
     for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
+        if (r.location == RelocInCodeArea) {
             program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+            AddSymbolTarget(program, r.target);
+        }
     runner = std::make_unique<EmulatorRunner>();
     return runner->Load(program);
 }
