@@ -356,6 +356,9 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
     for (const RelocationRecord& r : RelocationRecords)
         if (r.location == RelocInCodeArea) {
+            // An 8-bit field to a symbol keeps its addend in the record.
+            if (r.kind == RelocRelative8 && r.position < program.code.size())
+                program.code[r.position] = uint8_t(r.addend);
             program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
             AddSymbolTarget(program, r.target);
         }
