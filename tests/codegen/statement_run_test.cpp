@@ -376,4 +376,77 @@ TEST_F(StatementRunTest, ZeroFillClearsTheRestOfTheArea) {
     }
 }
 
+// int f(int x, int y) {
+//     if (x < 0) return -1;
+//     else if (x == 0) { if (y > 10 && y < 20) return 100; return 0; }
+//     switch (x % 4) { case 0: return x / 4; case 1: case 2: return x * 2 + y; }
+//     return x - y;
+// }
+TEST_F(StatementRunTest, ConditionsAndValuesComputedByOperators) {
+    Parameter("int x", 0);
+    Parameter("int y", 0);
+    uint32_t exit = FreshLabel(), end = FreshLabel(), c0 = FreshLabel(), c1 = FreshLabel(),
+             c2 = FreshLabel();
+    ExprNode choice = Statement(StmtSwitch);
+    choice.children = {Parse("x % 4"),
+                       Block({Label(c0), Return(Parse("x / 4"), exit), Label(c1), Label(c2),
+                              Return(Parse("x * 2 + y"), exit)}),
+                       Label(end)};
+    choice.caseTable = {{0, 0}, {0, c0}, {1, c1}, {2, c2}};
+    std::vector<ExprNode> body = {
+        If(Parse("x < 0"), Return(Parse("-1"), exit),
+           If(Parse("x == 0"), Block({If(Parse("y > 10 && y < 20"), Return(Parse("100"), exit)),
+                                      Return(Parse("0"), exit)}))),
+        std::move(choice), Return(Parse("x - y"), exit), Label(exit)};
+    struct Case {
+        int32_t x, y, result;
+    } cases[] = {{-5, 0, -1}, {0, 15, 100}, {0, 10, 0}, {0, 20, 0}, {8, 1, 2},
+                 {9, 1, 19},  {10, 3, 23},  {11, 4, 7}, {-1, 99, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        FunctionRun run = RunBody(body, BodySpec(), {uint32_t(c.x), uint32_t(c.y)});
+        ExpectCallerStateKept(run, 8);
+        EXPECT_EQ(int32_t(run.run.eax), c.result);
+    }
+}
+
+// Comparison results and computed floating values returned from functions
+// that keep them on the stack and from returns with clean-up of their own.
+TEST_F(KeptValueRunTest, ComputedValuesComeBackFromEveryKindOfReturn) {
+    struct Case {
+        const char* value;
+        TypeDesc type;
+        double returned;  // p = 2, q = 1
+    } cases[] = {
+        {"p > q", MakeFundamentalType(KindBool), 1},
+        {"p < q", MakeFundamentalType(KindBool), 0},
+        {"dv * p", MakeFundamentalType(KindDouble), 4.5},
+        {"fv + fv", MakeFundamentalType(KindFloat), 3},
+        {"p * 100 + q", MakeFundamentalType(KindInt), 201},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t keep : {1, 0}) {
+            SCOPED_TRACE(std::string(c.value) + (keep ? " kept" : " with clean-up"));
+            std::vector<ExprNode> body;
+            if (keep) {
+                body = Body(Parse(c.value));
+            } else {
+                uint32_t exit = FreshLabel();
+                body.push_back(Return(Parse(c.value), exit, {Marker({Mark('e', 'E')})}));
+                body.push_back(Label(exit));
+            }
+            BodySpec spec;
+            spec.returnType = c.type;
+            spec.keepValueOnStack = keep;
+            FunctionRun run = RunBody(body, spec, {AddressArgument("big"), 2u, 1u});
+            ExpectCallerStateKept(run, 12);
+            if (GetBasicTypeCode(c.type) == KindBool)
+                EXPECT_EQ(run.run.eax & 0xFF, uint32_t(c.returned));
+            else
+                ExpectReturned(run, c.type, c.returned);
+            EXPECT_EQ(Bytes("r", 10)[8], 'E');
+        }
+    }
+}
+
 }  // namespace
