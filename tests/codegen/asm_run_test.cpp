@@ -13,6 +13,7 @@
 #include "codegen/mnemonic_table.h"
 #include "core/compile_state.h"
 #include "host/asm_line_parser.h"
+#include "parser/statements/statement_services.h"
 #include "statement_harness.h"
 
 namespace {
@@ -53,6 +54,14 @@ protected:
         uint32_t number = 0;
         body_.push_back(NamedLabelNode(name, number));
         return number;
+    }
+    // Appends the nodes the statement parser makes of an _asm statement in `source`.
+    void AsmStatement(const std::string& source) {
+        Feed(source);
+        size_t first = body_.size();
+        ASSERT_EQ(ParseAsmStatement(BlockScope(), error, body_, events_), ParseParsed) << source;
+        for (size_t i = first; i < body_.size(); ++i)
+            if (body_[i].kind == StmtLabel) labels_.push_back(body_[i].count.record);
     }
     void Add(ExprNode statement) { body_.push_back(std::move(statement)); }
     // return value; followed by the exit label.
@@ -165,6 +174,46 @@ TEST_F(AsmRunTest, JumpsGoBothWaysBetweenAsmLinesAndStatements) {
     ASSERT_TRUE(one.ran);
     EXPECT_EQ(one.run.eax, 2u);
     ExpectCallerStateKept(one, 4);
+}
+
+TEST_F(AsmRunTest, AsmStatementsParsedFromSourceRunWithTheirLabels) {
+    Parameter("int n", 0);
+    Local("int r");
+    AsmStatement("_asm {\n"
+                 "  push ecx\n"
+                 "  xor eax, eax\n"
+                 "  mov ecx, n\n"
+                 "  jecxz done\n"
+                 "top: add eax, ecx\n"
+                 "  loop top\n"
+                 "done: pop ecx\n"
+                 "  mov r, eax\n"
+                 "}\n");
+    AsmStatement("_asm add r, 1\n");
+    ReturnValue("r * 3");
+    const uint32_t cases[][2] = {{0, 3}, {1, 6}, {4, 33}};
+    for (const auto& c : cases) {
+        FunctionRun run = Run({c[0]});
+        ASSERT_TRUE(run.ran) << c[0];
+        EXPECT_EQ(run.run.eax, c[1]) << c[0];
+        ExpectCallerStateKept(run, 4);
+    }
+    EXPECT_TRUE(units::Delivery.empty());
+}
+
+TEST_F(AsmRunTest, LineRefusedInSourceIsReportedAtItsSourceLine) {
+    Local("int r");
+    AsmStatement("_asm {\n"
+                 "  mov r, 4\n"
+                 "  add r, bogus\n"
+                 "  add r, 1\n"
+                 "}\n");
+    ReturnValue("r");
+    FunctionRun run = Run();
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.run.eax, 5u);
+    EXPECT_EQ(units::Reports(),
+              std::vector<std::string>({"3:-1 199: 汇编错误:未定义的名字 'bogus'。"}));
 }
 
 TEST_F(AsmRunTest, CallsAPlacedFunctionAndUsesItsResult) {
