@@ -277,7 +277,7 @@ TEST_F(AsmRunTest, MembersOfALocalObjectByName) {
     ReturnValue("p.u + p.c");
     FunctionRun run = Run();
     ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.run.eax, 43u);
+    EXPECT_EQ(run.run.eax, 43u) << Listing(run);
 }
 
 TEST_F(AsmRunTest, StringInstructionsCopyAndMeasureGlobals) {
