@@ -163,8 +163,14 @@ void AppendEpilogue(InstrList& code, const FunctionFrame& frame, uint32_t usedRe
         AppendKeptValueReload(code, *frame.returnType, at.file, at.line);
     AppendRegisterRestores(code, usedRegisters, frame.argumentBytes, at);
     Emit(code, at, MnLEAVE);
-    if (frame.epilogueKind == EpilogueDestructor)
+    // A destructor returns its class size in EAX and the address of the
+    // object it destroyed (`this`, still in EBX) in EDX: reached through the
+    // table and a this-adjusting entry, that is where the complete object's
+    // block starts, which delete hands to the deallocation function.
+    if (frame.epilogueKind == EpilogueDestructor) {
         Emit(code, at, MnMOV, Reg(RegEAX), Imm32(frame.classSize));
+        Emit(code, at, MnMOV, Reg(RegEDX), Reg(RegEBX));
+    }
     if (IsFrameOwnPosition(frame.epilogueKind))
         AppendReturn(code, frame.argumentBytes, at);
     else

@@ -143,13 +143,13 @@ TEST(FunctionBodyCode, ReturnsRemoveTheArgumentsBeyondSixteenBitsToo) {
     }
 }
 
-TEST(FunctionBodyCode, DestructorReturnsItsClassSizeJustBeforeRet) {
+TEST(FunctionBodyCode, DestructorReturnsItsClassSizeAndObjectJustBeforeRet) {
     FunctionFrame f = Frame(0, 4);
     f.epilogueKind = EpilogueDestructor;
     f.classSize = 24;
     EXPECT_EQ(Wrapped(f, RegESI),
               Concat({{"ENTER 0, 0", "PUSH ESI"}, Body,
-                      {"POP ESI", "LEAVE", "MOV EAX, 24", "RET 4"}}));
+                      {"POP ESI", "LEAVE", "MOV EAX, 24", "MOV EDX, EBX", "RET 4"}}));
 }
 
 TEST(FunctionBodyCode, KeptValuesAreReloadedByTypeBeforeTheRegisters) {
