@@ -26,13 +26,18 @@ void ResetCodegenTables() {
     ExternalDestructionEntry = nullptr;
 }
 
-void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
+void FillAssemblerError(ErrorRecord& error, int32_t number, int32_t p1, int32_t p2,
+                        uint32_t file, uint32_t line) {
     char text[1024];
     std::memset(text, 0, sizeof text);
-    if (AsmErrorTextCallback) AsmErrorTextCallback(2, AsmErrorNotEncodable, 0, 0, text);
+    if (AsmErrorTextCallback) AsmErrorTextCallback(2, number, p1, p2, text);
     text[sizeof text - 1] = '\0';
     SetErrorAt(error, kAssemblerError, static_cast<int32_t>(file), line, 0xFFFFFFFFu);
     error.firstText = text;
+}
+
+void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line) {
+    FillAssemblerError(error, AsmErrorNotEncodable, 0, 0, file, line);
 }
 
 namespace {

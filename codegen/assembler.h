@@ -53,7 +53,11 @@ extern std::vector<LineRecord> LineRecords;
 // Assembler error number whose host text diagnostic 199 reports.
 constexpr int32_t AsmErrorNotEncodable = 135;
 
-// Diagnostic 199 at (file, line), column none, with the host's text of error 135.
+// Diagnostic 199 at (file, line), column none, with the host's text of
+// assembler error `number` and its two parameters.
+void FillAssemblerError(ErrorRecord& error, int32_t number, int32_t p1, int32_t p2,
+                        uint32_t file, uint32_t line);
+// The same with the text of error 135.
 void FillNotEncodableError(ErrorRecord& error, uint32_t file, uint32_t line);
 
 // Encodes, writes and patches one list at CodePosition. False on any failure

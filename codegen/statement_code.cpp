@@ -3,6 +3,7 @@
 // statement kind shares.
 #include "codegen/statement_code.h"
 
+#include "codegen/asm_bridge.h"
 #include "codegen/codegen_services.h"
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
@@ -54,9 +55,8 @@ bool GenerateExpressionStatement(StmtGen& g) {
 
 bool GenerateNothing(StmtGen&) { return true; }
 
-// Inline-assembler lines are translated by the assembler bridge, which this
-// generator does not reach: the line generates nothing and reports it.
-bool GenerateAsmLine(StmtGen&) { return false; }
+// Kind 21: an inline-assembler line through the assembler bridge.
+bool GenerateAsmLine(StmtGen& g) { return GenerateAsmStatement(g.node, g.code, g.usedRegisters); }
 
 using StatementGenerator = bool (*)(StmtGen&);
 

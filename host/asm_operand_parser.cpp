@@ -31,6 +31,10 @@ const SizeKeyword SizeKeywords[] = {
     {"real10", 5}, {"xmmword", 10}, {"oword", 10},
 };
 
+// A class record: any code but the four sizes and 0 (a record may lie above
+// 2 GiB, where its address reads as a negative code).
+bool IsClassCode(int32_t sizeCode) { return sizeCode > 0 || sizeCode < SizeQword; }
+
 uint32_t MemoryKindOfSize(int32_t sizeCode) {
     switch (sizeCode) {
     case SizeByte: return 9;
@@ -136,7 +140,7 @@ bool AccessMember(AsmParseContext& ctx, const AsmToken& token, AsmValue& value) 
     if (token.kind != AsmTokenKind::Name) return Fail(ctx, AsmErrorUnexpectedToken, token, "名字");
     std::string name = TextOf(token);
     uint32_t out[3] = {0, 0, 0};
-    if (value.sizeCode > 0) {
+    if (IsClassCode(value.sizeCode)) {
         void* classRecord = reinterpret_cast<void*>(static_cast<uintptr_t>(value.sizeCode));
         if (!ctx.names.resolveMember ||
             !HostSaidTrue(ctx.names.resolveMember(classRecord, name.c_str(), &out[0], &out[1],
@@ -148,7 +152,7 @@ bool AccessMember(AsmParseContext& ctx, const AsmToken& token, AsmValue& value) 
         return true;
     }
     int32_t type = ctx.names.typeSize ? ctx.names.typeSize(name.c_str()) : 0;
-    if (type > 0) {
+    if (IsClassCode(type)) {
         value.sizeCode = type;
         value.memory = true;
         return true;
@@ -327,7 +331,7 @@ bool ParseSizePointer(AsmParseContext& ctx, OperandPrefix& prefix) {
     int32_t type = ctx.names.typeSize ? ctx.names.typeSize(text.c_str()) : 0;
     if (type == 0) return Fail(ctx, AsmErrorUnknownType, name);
     // A class type leaves the size to what is reached in the object.
-    if (type > 0) prefix.classRecord = type;
+    if (IsClassCode(type)) prefix.classRecord = type;
     else prefix.memoryKind = MemoryKindOfSize(type);
     return true;
 }

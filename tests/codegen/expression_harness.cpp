@@ -87,6 +87,22 @@ EmulatorFieldKind FieldKindOf(uint32_t kind) {
     }
 }
 
+// A relocation target naming a placed record (as code from _asm lines
+// names them) becomes a symbol: a function or label in the code, a variable
+// in its storage area.
+void AddSymbolTarget(EmulatorProgram& program, uint32_t target) {
+    if (target <= SymbolTargetBias) return;
+    for (const EmulatorBlock& block : program.blocks)
+        if (block.target == target) return;  // a block of the harness's own
+    for (const EmulatorSymbol& known : program.symbols)
+        if (known.target == target) return;
+    const auto* record = reinterpret_cast<const SymbolRecord*>(uintptr_t(target - SymbolTargetBias));
+    if (record->address < 0) return;
+    bool code = record->kind == SymLabel || IsFunctionType(record->type);
+    program.symbols.push_back(
+        {target, code ? CodeAreaTarget : record->sectionWord.word, uint32_t(record->address)});
+}
+
 // Moves `where` to EAX:EDX, or to ST0 for floating values in memory.
 void ReadResult(InstrList& code, const ValueLocation& where, const TypeDesc& type) {
     uint32_t basic = GetBasicTypeCode(type);
@@ -433,8 +449,13 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
     program.hostFunctions = hostFunctions_;
     for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
+        if (r.location == RelocInCodeArea) {
+            // An 8-bit field to a symbol keeps its addend in the record.
+            if (r.kind == RelocRelative8 && r.position < program.code.size())
+                program.code[r.position] = uint8_t(r.addend);
             program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+            AddSymbolTarget(program, r.target);
+        }
     runner = std::make_unique<EmulatorRunner>();
     return runner->Load(program);
 }

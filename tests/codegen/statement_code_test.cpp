@@ -282,7 +282,8 @@ TEST_F(StatementCodeTest, KindsWithoutCodeGenerateNothing) {
     ValueLocation top = trees::Location(LocFloatStack, 0, 0, 1, 0);
     EXPECT_EQ(Code(Context(1, MakeFundamentalType(KindDouble)), 0, &top), Strings({"FSTP ST0"}));
     for (uint32_t kind : {0u, 13u, 22u, 99u}) EXPECT_EQ(Code(Statement(kind)), Strings()) << kind;
-    EXPECT_EQ(Code(Statement(StmtInlineAsm), 0, nullptr, nullptr, false), Strings());
+    // An _asm line counts as generated even when the host's parser gives nothing.
+    EXPECT_EQ(Code(Statement(StmtInlineAsm)), Strings());
 }
 
 }  // namespace
