@@ -2,12 +2,4 @@
 // fail the expression.
 #include "codegen/expression_families.h"
 
-bool GenerateCall(ExprGen&) { return false; }
-bool GenerateVirtualCall(ExprGen&) { return false; }
-bool GenerateNew(ExprGen&) { return false; }
-bool GenerateDelete(ExprGen&) { return false; }
-bool GenerateBitwiseShiftMultiplicative(ExprGen&) { return false; }
-bool GenerateAdditiveOrAddress(ExprGen&) { return false; }
-bool GenerateComparisonLogicalConditional(ExprGen&) { return false; }
 bool GenerateAssignmentIncrement(ExprGen&) { return false; }
-bool GenerateConversion(ExprGen&) { return false; }

@@ -163,20 +163,18 @@ void AppendEpilogue(InstrList& code, const FunctionFrame& frame, uint32_t usedRe
         AppendKeptValueReload(code, *frame.returnType, at.file, at.line);
     AppendRegisterRestores(code, usedRegisters, frame.argumentBytes, at);
     Emit(code, at, MnLEAVE);
-    if (frame.epilogueKind == EpilogueDestructor)
+    // A destructor returns its class size in EAX and the address of the
+    // object it destroyed (`this`, still in EBX) in EDX: reached through the
+    // table and a this-adjusting entry, that is where the complete object's
+    // block starts, which delete hands to the deallocation function.
+    if (frame.epilogueKind == EpilogueDestructor) {
         Emit(code, at, MnMOV, Reg(RegEAX), Imm32(frame.classSize));
+        Emit(code, at, MnMOV, Reg(RegEDX), Reg(RegEBX));
+    }
     if (IsFrameOwnPosition(frame.epilogueKind))
         AppendReturn(code, frame.argumentBytes, at);
     else
         AppendEntryEnd(code, ExternalEntryOf(frame.epilogueKind), at);
-}
-
-// The exit label of a body: the last label at the top of its statement list
-// (only destructions of parameters and of a destructor's parts follow it).
-size_t FindExitLabel(const std::vector<ExprNode>& statements) {
-    for (size_t i = statements.size(); i-- > 0;)
-        if (statements[i].kind == StmtLabel) return i;
-    return statements.size();
 }
 
 }  // namespace
@@ -244,14 +242,12 @@ void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
     CurrentFrameSize = frameSize;
     CurrentFunctionHasThis = hasThis != 0;
     uint32_t busy = hasThis ? RegEBX : 0;
-    size_t exitLabel = keepValueOnStack ? FindExitLabel(statements) : statements.size();
     InstrList body;
+    // The kept value's slot, reserved before the first statement: a path
+    // that no return took reaches the exit label with it as well.
+    if (keepValueOnStack) AppendKeptValuePlaceholder(body, returnType, startFile, startLine);
     uint32_t usedRegisters = 0;
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const ExprNode& statement = statements[i];
-        // Falling into the exit label, no return pushed a value: push one.
-        if (i == exitLabel)
-            AppendKeptValuePlaceholder(body, returnType, statement.file, statement.line);
+    for (const ExprNode& statement : statements) {
         InstrList part;
         uint32_t x87Depth = 0, used = 0;
         // A statement that ran out of registers keeps the code it made.

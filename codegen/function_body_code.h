@@ -50,14 +50,16 @@ void RemoveJumpsToNextLabel(InstrList& code);
 
 // Values kept on the stack while the exit destructions run. A function that
 // keeps its value (CurrentFunctionKeepsValueOnStack) reaches its exit label
-// with the value's bytes pushed on every path:
+// with the value's bytes on top of the stack on every path:
+// - GenerateFunctionBody reserves the slot (AppendKeptValuePlaceholder, zero
+//   bytes) before the first statement, so every statement of the body runs
+//   with it below and every label, also one in the destruction code that
+//   returns share with the ends of blocks, is reached at the same depth;
 // - a return statement pushes the value by its type (a double high word
 //   first, a float or a one-byte value as a full word) before its clean-up
-//   code, leaves it there and jumps to the exit label;
-// - GenerateFunctionBody pushes a placeholder (AppendKeptValuePlaceholder) on
-//   the path that falls through into the exit label;
+//   code, then moves it down into the slot and jumps to the exit label;
 // - the epilogue reloads it with AppendKeptValueReload before the registers
-//   are restored, so every pop takes what its push stored.
+//   are restored.
 // A return statement that pushed its value in a function that does not keep
 // it (clean-up code ran after the value) reloads it with the same helper.
 

@@ -124,8 +124,12 @@ bool CombineMemberAddress(ExprGen& g, ValueLocation object, ValueLocation member
     }
 }
 
-// Generates statement children [first, last) with the given contexts into
-// `target`; false when one fails.
+uint32_t AtLeastOneOnFloatStack(const ValueLocation& where, uint32_t depth) {
+    return where.kind == LocFloatStack ? std::max(depth, 1u) : depth;
+}
+
+}  // namespace
+
 bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
                         const ValueLocation* context1, const ValueLocation* context2,
                         InstrList& target) {
@@ -141,12 +145,6 @@ bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
     }
     return true;
 }
-
-uint32_t AtLeastOneOnFloatStack(const ValueLocation& where, uint32_t depth) {
-    return where.kind == LocFloatStack ? std::max(depth, 1u) : depth;
-}
-
-}  // namespace
 
 bool GenerateNone(ExprGen& g) {
     g.result = ValueLocation();
@@ -228,7 +226,9 @@ bool GenerateInPlaceTemporary(ExprGen& g) {
     const uint32_t file = g.node.file, line = g.node.line;
     int32_t slot = g.node.value.i32;
     if (slot == 0) {
-        uint32_t size = SizeOfType(g.node.type, true);
+        // the callee finds the next parameter after the size rounded up to
+        // whole words, and so does the caller's removal of the arguments
+        uint32_t size = (SizeOfType(g.node.type, true) + 3) & ~3u;
         if (size == 4)
             Emit(g.code, MnPUSH, file, line, {RegOperand(OpReg32, RegEAX)});
         else

@@ -13,13 +13,16 @@ enum EpilogueKind : uint32_t {
     EpilogueGlobalDestructor = 4,
 };
 
+// The four position words: where the body's "{" and "}" stand.
+enum BodyPosition : size_t { BodyStartFile = 0, BodyStartLine = 1, BodyEndFile = 2, BodyEndLine = 3 };
+
 struct FunctionBodyRecord {
     std::vector<ExprNode> statements;
     uint32_t frameSize = 0;        // bytes of locals below the frame pointer
     int32_t poppedBytes = -1;      // argument bytes the return removes; -1 = caller pops
     uint32_t epilogueKind = EpilogueReturn;
     uint32_t classSize = 0;        // returned by a destructor
-    uint32_t positions[4] = {0, 0, 0, 0};  // order fixed by the body compiler
+    uint32_t positions[4] = {0, 0, 0, 0};  // indexed by BodyPosition
     uint8_t hasThis = 0;
     uint8_t keepReturnValue = 0;
 };

@@ -78,6 +78,52 @@ struct EmulatorRunner::Engine {
         uc_reg_write(uc, UC_X86_REG_EAX, &eax);
     }
 
+    const EmulatorRunner* owner = nullptr;
+    std::vector<EmulatorHostFunction> programHostFunctions;  // by entry
+    uc_hook hostHook = 0;
+
+    // Each entry is RET or RET imm16; the hook runs the host function first.
+    bool PlaceHostFunctions(const std::vector<EmulatorHostFunction>& functions) {
+        programHostFunctions = functions;
+        if (functions.empty()) return true;
+        uint32_t size = static_cast<uint32_t>(functions.size()) * HostFunctionSpacing;
+        if (size > PageSize * 16) return false;
+        std::vector<uint8_t> entries(size, 0xCC);
+        for (size_t k = 0; k < functions.size(); ++k) {
+            uint8_t* entry = &entries[k * HostFunctionSpacing];
+            uint16_t pop = functions[k].popBytes;
+            if (pop) {
+                entry[0] = 0xC2;
+                entry[1] = uint8_t(pop);
+                entry[2] = uint8_t(pop >> 8);
+            } else {
+                entry[0] = 0xC3;
+            }
+            if (addresses.count(functions[k].target)) return false;
+            addresses[functions[k].target] = HostFunctionBase + uint32_t(k) * HostFunctionSpacing;
+        }
+        if (!MapBlock(HostFunctionBase, size, UC_PROT_ALL, entries.data(), size)) return false;
+        return uc_hook_add(uc, &hostHook, UC_HOOK_CODE, reinterpret_cast<void*>(&RunHostFunction),
+                           this, HostFunctionBase, HostFunctionBase + size - 1) == UC_ERR_OK;
+    }
+
+    static void RunHostFunction(uc_engine* uc, uint64_t address, uint32_t, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        uint32_t offset = static_cast<uint32_t>(address) - HostFunctionBase;
+        if (offset % HostFunctionSpacing) return;
+        size_t k = offset / HostFunctionSpacing;
+        if (k >= engine->programHostFunctions.size() || !engine->programHostFunctions[k].run) return;
+        EmulatorHostCall call{*engine->owner, 0, 0, 0, 0, 0, 0, 0};
+        const std::pair<int, uint32_t*> regs[] = {
+            {UC_X86_REG_EAX, &call.eax}, {UC_X86_REG_EBX, &call.ebx}, {UC_X86_REG_ECX, &call.ecx},
+            {UC_X86_REG_EDX, &call.edx}, {UC_X86_REG_ESI, &call.esi}, {UC_X86_REG_EDI, &call.edi},
+            {UC_X86_REG_ESP, &call.esp}};
+        for (const auto& r : regs) uc_reg_read(uc, r.first, r.second);
+        engine->programHostFunctions[k].run(call);
+        for (const auto& r : regs)
+            if (r.first != UC_X86_REG_ESP) uc_reg_write(uc, r.first, r.second);
+    }
+
     bool MapBlock(uint32_t address, uint32_t size, uint32_t perms, const uint8_t* bytes,
                   uint32_t count) {
         if (uc_mem_map(uc, address, RoundToPages(size), perms) != UC_ERR_OK) return false;
@@ -204,10 +250,6 @@ void EmulatorRunner::Finish() {
 
 const std::string& EmulatorRunner::HostFailure() const { return engine_->hostFailure; }
 
-bool EmulatorRunner::Write(uint32_t address, const void* data, uint32_t size) {
-    return engine_->uc != nullptr && uc_mem_write(engine_->uc, address, data, size) == UC_ERR_OK;
-}
-
 uint32_t HostCall::Argument(uint32_t index) {
     uint32_t value = 0;
     if (!runner.ReadWord(esp + 4 + 4 * index, value)) Fail("an argument lies outside memory");
@@ -229,7 +271,9 @@ uint32_t HostCall::Fail(const std::string& why) {
 bool EmulatorRunner::Load(const EmulatorProgram& program) {
     if (!Begin()) return false;
     engine_->addresses[1] = CodeBase;  // the code area
+    engine_->owner = this;
     if (!engine_->PlaceBlocks(program)) return false;
+    if (!engine_->PlaceHostFunctions(program.hostFunctions)) return false;
     uint32_t codeSize = static_cast<uint32_t>(program.code.size());
     for (const EmulatorRelocation& reloc : program.relocations)
         if (!engine_->ApplyRelocation(reloc, codeSize)) return false;
@@ -302,4 +346,14 @@ bool EmulatorRunner::Read(uint32_t address, void* out, uint32_t size) const {
 
 bool EmulatorRunner::ReadWord(uint32_t address, uint32_t& out) const {
     return Read(address, &out, 4);
+}
+
+bool EmulatorRunner::Write(uint32_t address, const void* bytes, uint32_t size) const {
+    return engine_->uc != nullptr && uc_mem_write(engine_->uc, address, bytes, size) == UC_ERR_OK;
+}
+
+uint32_t EmulatorHostCall::Argument(uint32_t index) const {
+    uint32_t word = 0;
+    runner.ReadWord(esp + 4 + 4 * index, word);
+    return word;
 }

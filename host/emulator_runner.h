@@ -39,11 +39,33 @@ struct EmulatorRelocation {
     EmulatorFieldKind kind;
 };
 
+class EmulatorRunner;
+
+// What a host function sees while it runs: the registers at its entry, which
+// it may change, and the emulated memory.
+struct EmulatorHostCall {
+    const EmulatorRunner& runner;
+    uint32_t eax, ebx, ecx, edx, esi, edi;
+    uint32_t esp;  // points at the return address
+    // The 32-bit argument word `index` (0 the first) above the return address.
+    uint32_t Argument(uint32_t index) const;
+};
+
+// An external function carried out by the host: the code calls its target
+// word like any other symbol, `run` acts, and the function returns removing
+// `popBytes` bytes of arguments (0: the caller removes them).
+struct EmulatorHostFunction {
+    uint32_t target;
+    std::function<void(EmulatorHostCall&)> run;
+    uint16_t popBytes = 0;
+};
+
 struct EmulatorProgram {
     std::vector<uint8_t> code;
     std::vector<EmulatorBlock> blocks;
     std::vector<EmulatorSymbol> symbols;
     std::vector<EmulatorRelocation> relocations;
+    std::vector<EmulatorHostFunction> hostFunctions;
 };
 
 struct EmulatorCall {
@@ -124,7 +146,6 @@ public:
     void Finish();
     // Why the last call ended with HostFunctionFailed.
     const std::string& HostFailure() const;
-    bool Write(uint32_t address, const void* data, uint32_t size);
     // Calls an entry of the loaded program; the stack pointer is the same before every call.
     EmulatorResult Call(const EmulatorCall& call);
     // Address of a block or symbol target; 0 when it is unknown.
@@ -132,6 +153,11 @@ public:
     // Reads emulated memory; false when any byte is unmapped.
     bool Read(uint32_t address, void* out, uint32_t size) const;
     bool ReadWord(uint32_t address, uint32_t& out) const;
+    bool Write(uint32_t address, const void* bytes, uint32_t size) const;
+
+    // Where host functions live: one 16-byte entry each, holding its return.
+    static constexpr uint32_t HostFunctionBase = 0x00FD0000;
+    static constexpr uint32_t HostFunctionSpacing = 16;
 
     static constexpr uint32_t CodeBase = 0x00400000;
     static constexpr uint32_t StackTop = 0x00F00000;

@@ -288,6 +288,7 @@ ParseOutcome ParseDeleteExpression(SymbolRecord* scope, ErrorRecord& error, Expr
     if (cls && !BuildDestructorCall(pointee, error, result.children, scope, 1, 0))
         return c.Fail(0);
     result.value.symbol = function ? function : DefaultDeleteFunction;
+    result.count.word = array ? 1 : 0;  // the array form walks the elements
     return ParseParsed;
 }
 

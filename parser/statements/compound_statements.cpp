@@ -63,8 +63,18 @@ ParseOutcome (*const BlockItems[])(const StatementContext&) = {
     DeclarationItem,     CaseItem,             DefaultItem,
 };
 
-// One item of the block: 0 parsed, negative passed up, or the furthest count
-// with its error in `best`.
+void CloseBlock(const StatementContext& block, ExprNode& node, size_t firstEvent,
+                const Token& brace) {
+    block.scope->usingDirectives.clear();
+    block.scope->recordList.clear();
+    size_t made = node.children.size();
+    EndObjectLives(block, firstEvent);
+    for (size_t i = made; i < node.children.size(); ++i) SetTreePosition(node.children[i], brace);
+    SetOwnPosition(node, brace);
+}
+
+}  // namespace
+
 ParseOutcome ParseBlockItem(const StatementContext& block, ErrorRecord& best) {
     ParseOutcome r = ParseLabelDefinition(block.scope, *block.statements, *block.events);
     if (r <= 0) return r;
@@ -85,9 +95,6 @@ ParseOutcome ParseBlockItem(const StatementContext& block, ErrorRecord& best) {
     return furthest;
 }
 
-// At the "}": each object defined in the block, the last first, gets a label
-// and a destruction marker, and its life ends. Objects of the block were
-// defined after `firstEvent`.
 void EndObjectLives(const StatementContext& block, size_t firstEvent) {
     ScopeEventList& events = *block.events;
     std::vector<uint32_t> objects;
@@ -107,18 +114,6 @@ void EndObjectLives(const StatementContext& block, size_t firstEvent) {
         events.push_back(std::move(ended));
     }
 }
-
-void CloseBlock(const StatementContext& block, ExprNode& node, size_t firstEvent,
-                const Token& brace) {
-    block.scope->usingDirectives.clear();
-    block.scope->recordList.clear();
-    size_t made = node.children.size();
-    EndObjectLives(block, firstEvent);
-    for (size_t i = made; i < node.children.size(); ++i) SetTreePosition(node.children[i], brace);
-    SetOwnPosition(node, brace);
-}
-
-}  // namespace
 
 // "{" { label | statement | declaration | case-label | default-label } "}"
 ParseOutcome ParseCompoundStatement(const StatementContext& c) {

@@ -7,6 +7,7 @@
 // next recovery point and returns that skip's outcome. Nodes appended before an
 // error stay in the list: a body with a reported error gets no code.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct StatementContext {
 ParseOutcome ParseStatement(const StatementContext& c);
 // "{" { label | statement | declaration | case-label | default-label } "}"
 ParseOutcome ParseCompoundStatement(const StatementContext& c);
+// One item of a block (a label, a statement, a declaration, and in a switch's
+// block a case or default label): 0 parsed, negative passed up, or the furthest
+// count with its error in `best`.
+ParseOutcome ParseBlockItem(const StatementContext& block, ErrorRecord& best);
+// At the "}" of the context's scope: each object defined in it, the last
+// first, gets a label and a destruction marker, and its life ends. Objects of
+// the scope were defined after `firstEvent`.
+void EndObjectLives(const StatementContext& block, size_t firstEvent);
 // identifier ":" — a goto label of the enclosing function; 1 when none stands here.
 ParseOutcome ParseLabelDefinition(SymbolRecord* scope, std::vector<ExprNode>& statements,
                                   ScopeEventList& events);

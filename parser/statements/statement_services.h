@@ -19,6 +19,11 @@ ParseOutcome CompileFunctionBody(SymbolRecord* function);
 // Reaches a function: replays saved body tokens, generates and assembles a
 // pending body, then reaches what it refers to. 0, or a negative result.
 int32_t CompileFunctionOnDemand(SymbolRecord* function);
+// Adds to `callees`, in the order of their first reference and without
+// duplicates, every record the nodes name (named entities, new- and
+// delete-expressions): the functions a body reaches, variables included.
+void CollectCalledFunctions(const std::vector<ExprNode>& nodes,
+                            std::vector<SymbolRecord*>& callees);
 // A declaration introduced by `typename`.
 ParseOutcome ParseTypenameDeclaration(SymbolRecord* scope, ErrorRecord& error);
 // One statement of a body.

@@ -21,6 +21,42 @@ namespace codegentest {
 namespace {
 
 constexpr uint32_t WritableSection = 2, ZeroFilledSection = 3, ReadOnlySection = 4;
+// Where the wrapper records the registers after the expression's code.
+constexpr uint32_t RegisterRecordArea = 9;
+
+// The registers preset before the expression and recorded after it, with
+// their preset values; the record's last word is ESP.
+struct PresetRegister {
+    uint8_t reg;
+    uint32_t value;
+};
+constexpr PresetRegister PresetRegisters[] = {{RegECX, 0xC1C1C1C1}, {RegEDX, 0xD1D1D1D1},
+                                              {RegESI, 0x51515151}, {RegEDI, 0xD7D7D7D7},
+                                              {RegEBX, 0xB1B1B1B1}};
+constexpr uint32_t PresetCount = sizeof PresetRegisters / sizeof PresetRegisters[0];
+constexpr uint32_t EspRecordWord = PresetCount, EspBeforeWord = PresetCount + 1;
+
+AsmOperand RecordWord(uint32_t word) {
+    ValueLocation where;
+    where.kind = LocMemory;
+    where.value.u32 = 4 * word;
+    where.target = RegisterRecordArea;
+    return MemOperand(OpMem32, where);
+}
+
+// Presets the registers (EBX only when it does not hold `this`) and records ESP.
+void PresetRegisterValues(InstrList& code, bool thisInEbx) {
+    for (const PresetRegister& p : PresetRegisters)
+        if (p.reg != RegEBX || !thisInEbx)
+            Emit(code, MnMOV, 0, 0, {RegOperand(OpReg32, p.reg), ImmOperand(OpImm32, p.value)});
+    Emit(code, MnMOV, 0, 0, {RecordWord(EspBeforeWord), RegOperand(OpReg32, RegESP)});
+}
+
+void RecordRegisters(InstrList& code) {
+    for (uint32_t k = 0; k < PresetCount; ++k)
+        Emit(code, MnMOV, 0, 0, {RecordWord(k), RegOperand(OpReg32, PresetRegisters[k].reg)});
+    Emit(code, MnMOV, 0, 0, {RecordWord(EspRecordWord), RegOperand(OpReg32, RegESP)});
+}
 
 std::vector<uint8_t> FileBytes(std::FILE* file, uint32_t size) {
     std::vector<uint8_t> bytes;
@@ -113,6 +149,12 @@ void ReplaceDereferencedThis(ExprNode& node) {
 }
 
 }  // namespace
+
+bool RunOutcome::Kept(uint8_t reg) const {
+    for (uint32_t k = 0; k < PresetCount && k < registersAfter.size(); ++k)
+        if (PresetRegisters[k].reg == reg) return registersAfter[k] == PresetRegisters[k].value;
+    return false;
+}
 
 int32_t RunOutcome::Int() const {
     switch (GetBasicTypeCode(type)) {
@@ -276,7 +318,9 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     Emit(wrapper, MnSUB, 0, 0, {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, CurrentFrameSize)});
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
+    PresetRegisterValues(wrapper, CurrentFunctionHasThis);
     SpliceInstrList(wrapper, code);
+    RecordRegisters(wrapper);
     if (jumping) {
         // MOV EAX,0; JMP end; jump: MOV EAX,1; end:
         uint32_t end = ++LabelCounter;
@@ -304,20 +348,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
         return out;
     }
 
-    EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
-    program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
-        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
-        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
-    };
-    for (const RelocationRecord& r : RelocationRecords)
-        if (r.location == RelocInCodeArea)
-            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
-    runner = std::make_unique<EmulatorRunner>();
-    if (!runner->Load(program)) {
+    if (!LoadProgram()) {
         ADD_FAILURE() << "the program cannot be placed";
         return out;
     }
@@ -339,7 +370,45 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     out.run = runner->Call(call);
     out.ran = out.run.outcome == EmulatorOutcome::Returned;
     EXPECT_TRUE(out.run.stackBalanced);
+    uint32_t record = runner->AddressOf(RegisterRecordArea);
+    std::vector<uint32_t> words(EspBeforeWord + 1);
+    for (uint32_t k = 0; k < words.size(); ++k) runner->ReadWord(record + 4 * k, words[k]);
+    out.stackChange = int32_t(words[EspRecordWord] - words[EspBeforeWord]);
+    words.resize(PresetCount);
+    out.registersAfter = std::move(words);
     return out;
+}
+
+bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
+    EmulatorProgram program;
+    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.blocks = {
+        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
+        DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
+        DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),
+    };
+    for (EmulatorBlock& block : extraBlocks) program.blocks.push_back(std::move(block));
+    program.hostFunctions = hostFunctions_;
+    for (const RelocationRecord& r : RelocationRecords)
+        if (r.location == RelocInCodeArea)
+            program.relocations.push_back({r.position, r.target, FieldKindOf(r.kind)});
+    runner = std::make_unique<EmulatorRunner>();
+    return runner->Load(program);
+}
+
+void CodegenTest::PlaceFunction(SymbolRecord& function, InstrList& code) {
+    function.address = int32_t(CodePosition);
+    EXPECT_TRUE(AssembleInstructionList(code)) << function.name << " does not assemble";
+    ClearInstrList(code);
+}
+
+void CodegenTest::BindHostFunction(const SymbolRecord& function,
+                                   std::function<void(EmulatorHostCall&)> run, uint16_t popBytes) {
+    uint32_t target = uint32_t(reinterpret_cast<uintptr_t>(&function)) + SymbolTargetBias;
+    hostFunctions_.push_back({target, std::move(run), popBytes});
 }
 
 SymbolRecord& CodegenTest::Global(const std::string& name) const {

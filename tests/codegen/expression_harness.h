@@ -10,6 +10,7 @@
 //   EXPECT_EQ(RunExpression("int h = 7;", "h").Int(), 7);
 #pragma once
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ struct RunOutcome {
     uint32_t x87Depth = 0;
     std::vector<std::string> code;      // the expression's own list, one line each
     std::vector<std::string> postCode;  // its post-code list
+
+    // After the expression's own code: ECX, EDX, ESI, EDI and EBX (in that
+    // order), each preset before the code to its PresetRegisterValues entry
+    // (EBX only outside member functions), and the bytes by which the code
+    // moved ESP.
+    std::vector<uint32_t> registersAfter;
+    int32_t stackChange = 0;
+    // The register (ECX, EDX, ESI, EDI or EBX) still holds its preset value.
+    bool Kept(uint8_t reg) const;
 
     uint64_t Bits() const { return run.eax | uint64_t(run.edx) << 32; }
     // EAX read in the width and signedness of the type (bool, char, short, int...).
@@ -93,6 +103,15 @@ protected:
                        const ValueLocation* context1 = nullptr,
                        const ValueLocation* context2 = nullptr);
 
+    // Assembles `code` at the current code position as the body of
+    // `function`, which is placed there.
+    void PlaceFunction(SymbolRecord& function, InstrList& code);
+    // Makes `function`, left unplaced, an external function that the host
+    // carries out with `run` on every later run; it removes `popBytes` bytes
+    // of arguments when it returns.
+    void BindHostFunction(const SymbolRecord& function, std::function<void(EmulatorHostCall&)> run,
+                          uint16_t popBytes = 0);
+
     // A word of a namespace-level or static variable after the last run.
     uint32_t VariableWord(const SymbolRecord& variable, uint32_t offset = 0) const;
     // The address of a namespace-level or static variable in the last run.
@@ -103,6 +122,10 @@ protected:
     SymbolRecord* BlockScope() const { return block_; }
     // The frame bytes the locals take (temporaries start below them).
     uint32_t LocalsSize() const { return localsSize_; }
+
+    // Places the code assembled so far with the data areas (and `extraBlocks`)
+    // into a fresh runner; false when the program cannot be placed.
+    bool LoadProgram(std::vector<EmulatorBlock> extraBlocks = {});
 
     std::unique_ptr<EmulatorRunner> runner;
 
@@ -129,6 +152,7 @@ private:
     uint32_t localsSize_ = 0;
     uint32_t parametersSize_ = 0;
     std::vector<Initial> locals_, parameters_;
+    std::vector<EmulatorHostFunction> hostFunctions_;
 };
 
 }  // namespace codegentest

@@ -12,6 +12,7 @@
 #include "core/compile_state.h"
 #include "core/symbol_record.h"
 #include "emulator_fixture.h"
+#include "float_bits.h"
 
 using namespace asmtest;
 
@@ -220,24 +221,14 @@ TEST_F(FunctionRunTest, DestructorReturnsItsClassSize) {
     EmulatorResult r = Call(caller);
     ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
     EXPECT_EQ(r.eax, 24u);
-    ExpectCallerStateKept(true, 0, 0);
+    ExpectCallerStateKept(false, 0, 0);
+    EXPECT_EQ(Recorded(AfterECX), CallerECX);
+    EXPECT_EQ(Recorded(AfterEDX), CallerEBX) << "the destroyed object comes back in EDX";
 }
 
 }  // namespace
 
 namespace {
-
-uint32_t FloatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-uint64_t DoubleBits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    return bits;
-}
 
 // A function that keeps its value on the stack while code after its exit label
 // runs (a destruction that uses ESI): argument 1 returns through a push and a

@@ -143,13 +143,13 @@ TEST(FunctionBodyCode, ReturnsRemoveTheArgumentsBeyondSixteenBitsToo) {
     }
 }
 
-TEST(FunctionBodyCode, DestructorReturnsItsClassSizeJustBeforeRet) {
+TEST(FunctionBodyCode, DestructorReturnsItsClassSizeAndObjectJustBeforeRet) {
     FunctionFrame f = Frame(0, 4);
     f.epilogueKind = EpilogueDestructor;
     f.classSize = 24;
     EXPECT_EQ(Wrapped(f, RegESI),
               Concat({{"ENTER 0, 0", "PUSH ESI"}, Body,
-                      {"POP ESI", "LEAVE", "MOV EAX, 24", "RET 4"}}));
+                      {"POP ESI", "LEAVE", "MOV EAX, 24", "MOV EDX, EBX", "RET 4"}}));
 }
 
 TEST(FunctionBodyCode, KeptValuesAreReloadedByTypeBeforeTheRegisters) {
@@ -277,8 +277,9 @@ TEST(FunctionBodyCode, GenerateFunctionBodySetsTheFunctionStateAndWrapsTheStatem
 }
 
 // The path that falls off the end of the body into the exit label pushed no
-// value: a placeholder is pushed there, so that the epilogue's reload takes
-// what a push stored on every path.
+// value: the value's slot is reserved with a placeholder before the first
+// statement, so that the epilogue's reload takes what a push stored on every
+// path.
 TEST(FunctionBodyCode, FallingIntoTheExitLabelPushesAPlaceholder) {
     struct Case {
         const char* what;
@@ -304,7 +305,7 @@ TEST(FunctionBodyCode, FallingIntoTheExitLabelPushesAPlaceholder) {
                              1, 5);
         EXPECT_EQ(ListText(code, true), c.code);
         if (c.keep && c.code.size() > 3) {
-            EXPECT_EQ(code.head->next->line, 9u);  // at the exit label's position
+            EXPECT_EQ(code.head->next->line, 3u);  // with the prologue, at the body's start
         }
     }
 }

@@ -3,11 +3,13 @@
 // members, virtual bases with their tables, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "class_builders.h"
+#include "code_output.h"
 #include "core/class_relations.h"
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
@@ -44,8 +46,10 @@ protected:
         DebugInfoSwitch = 0;
         DiagnosticCallback = Capture;
         hold_ = std::make_unique<DiagnosticHold>();
+        code.Open();
     }
     void TearDown() override {
+        code.Close();
         hold_.reset();
         DiagnosticCallback = nullptr;
         DebugInfoSwitch = 0;
@@ -91,6 +95,8 @@ protected:
         auto first = VirtualBaseTable.begin() + k.firstVirtualBaseEntry;
         return std::vector<int32_t>(first, first + k.virtualBaseEntryCount);
     }
+
+    TestCodeOutput code;
 
 private:
     std::unique_ptr<DiagnosticHold> hold_;
@@ -216,24 +222,33 @@ TEST_F(ClassCompletionTest, OwnTablePointersWhenTheFirstBaseCannotShareThem) {
 }
 
 // The bodies defined in the class are compiled at its "}"; a template
-// instance compiles only its virtual members then.
+// instance compiles only its virtual members then. Bodies saved in the class
+// belong to inline functions, which wait until they are reached.
 TEST_F(ClassCompletionTest, SavedMemberBodiesAreHandedToTheBodyCompiler) {
     SymbolRecord& k = Begin("K");
     SymbolRecord& plain = AddMethod(k, "plain");
     plain.savedTokens = trees::Tokens({"{", "}"});
+    plain.flags |= FlagInline;
     SymbolRecord& shown = AddVirtual(k, "shown");
     shown.savedTokens = trees::Tokens({"{", "}"});
+    shown.flags |= FlagInline;
     Complete(k);
     EXPECT_TRUE(plain.savedTokens.empty());
     EXPECT_TRUE(shown.savedTokens.empty());
     EXPECT_FALSE(plain.flags & FlagReached);
+    EXPECT_TRUE(plain.pendingBody);
+    EXPECT_EQ(plain.address, -1);
     EXPECT_TRUE(shown.flags & FlagReached);
+    EXPECT_FALSE(shown.pendingBody);
+    EXPECT_EQ(shown.address, 0);
 
     SymbolRecord& instance = Begin("I");
     SymbolRecord& waiting = AddMethod(instance, "waiting");
     waiting.savedTokens = trees::Tokens({"{", "}"});
+    waiting.flags |= FlagInline;
     SymbolRecord& reached = AddVirtual(instance, "reached");
     reached.savedTokens = trees::Tokens({"{", "}"});
+    reached.flags |= FlagInline;
     EXPECT_EQ(CompleteClass(&instance, 1), ParseParsed);
     EXPECT_EQ(waiting.savedTokens.size(), 2u);
     EXPECT_TRUE(reached.savedTokens.empty());
@@ -259,16 +274,25 @@ TEST_F(ClassCompletionTest, VirtualBaseDestructorMakesTheImplicitOneVirtual) {
     EXPECT_EQ(d->flags & (FlagVirtual | FlagInline), FlagVirtual | FlagInline);
     EXPECT_EQ(d->slotPositions, std::vector<uint32_t>{0});
     EXPECT_EQ(d->access, static_cast<uint32_t>(AccessPublic));
-    EXPECT_EQ(d->address, -1);
     ASSERT_EQ(d->type.modifiers.size(), 1u);
     EXPECT_EQ(d->type.modifiers[0].kind, static_cast<uint32_t>(ModFunction));
     EXPECT_EQ(d->type.modifiers[0].argument.word, CallCdecl);
-    ASSERT_TRUE(d->pendingBody);
-    EXPECT_EQ(d->pendingBody->epilogueKind, static_cast<uint32_t>(EpilogueDestructor));
-    EXPECT_EQ(d->pendingBody->classSize, 4u);
-    EXPECT_EQ(d->pendingBody->frameSize, 4u);
-    EXPECT_EQ(d->pendingBody->poppedBytes, -1);
-    EXPECT_EQ(d->pendingBody->hasThis, 1);
+    // Reached at once, its body was assembled: the reserved frame word keeps
+    // `this`, the class size comes back in EAX and the caller pops.
+    EXPECT_FALSE(d->pendingBody);
+    EXPECT_EQ(d->address, 0);
+    const std::vector<uint8_t> bytes = code.Bytes();
+    const std::vector<uint8_t> prologue = {
+        0xC8, 0x04, 0x00, 0x00,  // ENTER 4, 0
+        0x89, 0x5D, 0xFC,        // MOV [EBP-4], EBX
+    };
+    const std::vector<uint8_t> classSize = {0xB8, 0x04, 0x00, 0x00, 0x00};  // MOV EAX, 4
+    ASSERT_GT(bytes.size(), prologue.size());
+    EXPECT_TRUE(std::equal(prologue.begin(), prologue.end(), bytes.begin()));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), classSize.begin(), classSize.end()),
+              bytes.end());
+    EXPECT_EQ(bytes.back(), 0xC3);  // RET: the caller pops
+    EXPECT_EQ(d->secondWord, bytes.size());
     ExpectSlots(derived, {{d, {&base, &derived}, 1}});
     EXPECT_EQ(Slot(base, 0).function, &baseDestructor);
     EXPECT_TRUE(d->flags & FlagReached);  // a virtual function is reached at once

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "code_output.h"
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
@@ -21,9 +22,10 @@
 // running test (tests run in parallel processes).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + "vorel_decl_" +
-                       (test ? std::string(test->test_suite_name()) + "_" + test->name() : "") +
-                       ".cpp";
+    std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised tests: "Suite/Test/0"
+    std::string path = ::testing::TempDir() + "vorel_decl_" + name + ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
@@ -61,11 +63,15 @@ protected:
         // Array bounds and bit-field widths are constant expressions: their
         // number literals go through the host's number callback.
         NumberValueCallback = HostNumberValue;
+        // Function bodies that are reached are assembled: give them a code
+        // file and the host's encoder, as a compile does.
+        codeOutput.Open();
     }
     void TearDown() override {
         StopFeeding();
         ResetCoreTables();
         NumberValueCallback = nullptr;
+        codeOutput.Close();
     }
 
     // Replays the tokens of `text` as the parsers' input.
@@ -95,6 +101,7 @@ protected:
 
     std::vector<Token> consumed;
     ErrorRecord error;
+    TestCodeOutput codeOutput;
 
 private:
     std::vector<Token> tokens_;

@@ -81,7 +81,8 @@ TEST_F(DeclarationStatementTest, UnitsLeaveTheirSymbolTrees) {
         {"extern int a[]; int a[5];", {"int a[5] | kind 2 flags 0x4 state 1"}},
         {"static x;", {"int x | kind 2 flags 0x80 state 1"}},
         {"int main();", {"int _cdecl main(void) | kind 2 flags 0x100 state 0"}},
-        {"void g(); void g() {}", {"void _cdecl g(void) | kind 2 flags 0x0 state 1"}},
+        // A definition at namespace scope is compiled at once.
+        {"void g(); void g() {}", {"void _cdecl g(void) | kind 2 flags 0x2000 state 1"}},
         {"inline h();", {"int _cdecl h(void) | kind 2 flags 0x8 state 0"}},
     };
     for (const Case& c : cases) {
@@ -99,7 +100,7 @@ TEST_F(DeclarationStatementTest, FixtureUnitGivesItsTreeAndOneError) {
     EXPECT_EQ(ParseUnit(text.str()), ParseEnd);
     EXPECT_EQ(Tree(GlobalSpace), (std::vector<std::string>{
                                      "int count | kind 2 flags 0x4 state 1",
-                                     "void _cdecl print(int,int) | kind 2 flags 0x0 state 1",
+                                     "void _cdecl print(int,int) | kind 2 flags 0x2000 state 1",
                                      "void _cdecl print(double) | kind 2 flags 0x0 state 0",
                                      "int limit | kind 2 flags 0x80 state 1",
                                      "int table[4] | kind 2 flags 0x80 state 1",
@@ -326,7 +327,7 @@ TEST_F(DeclarationStatementTest, MainRules) {
     ParseUnit("int main(int c, char** v) {}");
     ASSERT_NE(MainFunctionSymbol, nullptr);
     EXPECT_EQ(MainFunctionSymbol, &GlobalSpace.children.front());
-    EXPECT_EQ(MainFunctionSymbol->flags, FlagCLinkage);
+    EXPECT_EQ(MainFunctionSymbol->flags, FlagCLinkage | FlagReached);
 
     ResetCoreTables();
     MainFunctionSymbol = nullptr;
