@@ -35,26 +35,6 @@ bool GenerateComplement(ExprGen& g) {
     return GenerateSingleOperand(g, a) && EmitUnaryInPlace(g, a, MnNOT);
 }
 
-// The count of a shift in CL, or an immediate; ECX is saved when busy.
-bool PrepareShiftCount(ExprGen& g, GeneratedOperand& count, const ExprNode& node,
-                       AsmOperand& operand) {
-    if (IsPlainConstant(count.where)) {
-        operand = ImmOperand(OpImm8, count.where.value.u8);
-        return true;
-    }
-    operand = RegOperand(OpReg8, RegECX);
-    g.usedRegisters |= RegECX;
-    if (count.where.kind == LocRegister && count.where.base == RegECX) return true;
-    if (g.busy & RegECX) {
-        EmitAt(g, g.code, MnPUSH, {RegOperand(OpReg32, RegECX)});
-        g.savedRegisters.push_back(RegECX);
-    }
-    // A register goes through a 32-bit move: ESI, EDI and EBP have no byte form.
-    uint32_t bits = count.where.kind == LocRegister || BitFieldOf(node) ? 32 : 8;
-    LoadRegister(g, g.code, RegECX, count.where, bits, BitFieldOf(node));
-    return true;
-}
-
 bool GenerateShift(ExprGen& g) {
     uint32_t bits = OperandBits(g.node.type);
     const ExprNode& left = g.node.children[0];
@@ -73,8 +53,7 @@ bool GenerateShift(ExprGen& g) {
         a.resultRegisters = reg;
     }
     if (!OwnRegister(g, a, avoid, bits)) return false;
-    AsmOperand count;
-    if (!PrepareShiftCount(g, b, g.node.children[1], count)) return false;
+    AsmOperand count = ShiftCountOperand(g, b, g.node.children[1]);
     uint32_t opcode = g.node.value.u32 == OpShl ? MnSHL : IsUnsignedType(g.node.type) ? MnSHR : MnSAR;
     EmitAt(g, g.code, opcode, {RegOperand(RegKind(bits), a.where.base), count});
     g.result = a.where;

@@ -108,11 +108,35 @@ void LoadIntegerThroughSlot(ExprGen& g, const AsmOperand& value, bool unsignedVa
     g.tempOffset = saved;
 }
 
+// A float result rounded to its precision through a scratch slot: the x87
+// stack keeps the bits of a double or of a 32-bit integer.
+void RoundToFloat(ExprGen& g) {
+    uint32_t saved = g.tempOffset;
+    AsmOperand slot = MemOperand(OpMem32, ScratchSlot(g, 4));
+    EmitAt(g, g.code, MnFSTP, {slot});
+    EmitAt(g, g.code, MnFLD, {slot});
+    g.tempOffset = saved;
+}
+
+bool LoadFloating(ExprGen& g, GeneratedOperand& a, const ExprNode& child);
+
 bool ToFloating(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
+    if (!LoadFloating(g, a, child)) return false;
+    const TypeDesc& from = child.type;
+    bool narrowInteger = !IsFloatingType(from) && !BitFieldOf(child) && OperandBits(from) <= 16;
+    bool exact = GetBasicTypeCode(from) == KindFloat || narrowInteger;
+    if (GetBasicTypeCode(g.node.type) == KindFloat && !exact && g.result.kind == LocFloatStack)
+        RoundToFloat(g);
+    return true;
+}
+
+// The operand's value on the x87 stack (or kept where it is for the same type).
+bool LoadFloating(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
     const TypeDesc& from = child.type;
     g.x87Depth = std::max(g.x87Depth, 1u);
     if (IsFloatingType(from)) {
-        if (GetBasicTypeCode(from) == GetBasicTypeCode(g.node.type) && a.where.kind != LocAddress) {
+        bool same = GetBasicTypeCode(from) == GetBasicTypeCode(g.node.type);
+        if (same && a.where.kind != LocAddress) {
             g.result = a.where;
             return true;
         }

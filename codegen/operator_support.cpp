@@ -297,6 +297,21 @@ void FinishIntegerResult(ExprGen& g) {
         EmitBitFieldExtend(width, reg, g.node.file, g.code, g.node.line);
 }
 
+AsmOperand ShiftCountOperand(ExprGen& g, GeneratedOperand& count, const ExprNode& node) {
+    if (IsPlainConstant(count.where)) return ImmOperand(OpImm8, count.where.value.u8);
+    AsmOperand cl = RegOperand(OpReg8, RegECX);
+    g.usedRegisters |= RegECX;
+    if (count.where.kind == LocRegister && count.where.base == RegECX) return cl;
+    if (g.busy & RegECX) {
+        EmitAt(g, g.code, MnPUSH, {RegOperand(OpReg32, RegECX)});
+        g.savedRegisters.push_back(RegECX);
+    }
+    const SymbolRecord* field = BitFieldOf(node);
+    uint32_t bits = count.where.kind == LocRegister || field ? 32 : 8;
+    LoadRegister(g, g.code, RegECX, count.where, bits, field);
+    return cl;
+}
+
 AsmOperand FloatSourceOf(const ValueLocation& where, const TypeDesc& type) {
     bool single = GetBasicTypeCode(type) == KindFloat;
     if (where.kind == LocAddress && !where.base && !where.index && !where.target) {
@@ -347,11 +362,25 @@ bool EmitDivision(ExprGen& g, GeneratedOperand& dividend, GeneratedOperand& divi
     bool direct = bits == 32 && (d.kind == LocMemory || d.kind == LocRegister) &&
                   !(LocationRegisters(d) & pair);
     AsmOperand source = SourceOf(d, 32);
+    bool onStack = false;
     if (!direct) {
-        uint8_t reg = TakeRegister(g, g.busy | pair | LocationRegisters(dividend.where), 32);
-        if (!reg) return false;
+        uint32_t dividendRegisters = LocationRegisters(dividend.where);
+        uint8_t reg = TakeRegister(g, g.busy | pair | dividendRegisters, 32);
+        if (!reg) {
+            // No third register: the divisor waits on the stack, loaded
+            // through EAX or EDX, whichever the dividend does not need.
+            reg = !(dividendRegisters & RegEDX) ? RegEDX : !(dividendRegisters & RegEAX) ? RegEAX : 0;
+            if (!reg) return false;
+            onStack = true;
+        }
         LoadExtended(g, g.code, reg, d, bits, isUnsigned);
         source = RegOperand(OpReg32, reg);
+        if (onStack) {
+            EmitAt(g, g.code, MnPUSH, {source});
+            ValueLocation top = FrameSlot(0);
+            top.base = RegESP;
+            source = MemOperand(OpMem32, top);
+        }
     }
     if (!(bits == 32 && dividend.where.kind == LocRegister && dividend.where.base == RegEAX))
         LoadExtended(g, g.code, RegEAX, dividend.where, bits, isUnsigned);
@@ -361,6 +390,7 @@ bool EmitDivision(ExprGen& g, GeneratedOperand& dividend, GeneratedOperand& divi
     else
         EmitAt(g, g.code, MnCDQ);
     EmitAt(g, g.code, isUnsigned ? MnDIV : MnIDIV, {source});
+    if (onStack) EmitAt(g, g.code, MnADD, {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, 4)});
     uint8_t result = remainder ? RegEDX : RegEAX;
     if (g.busy & result) {
         uint8_t copy = TakeRegister(g, g.busy | pair, bits == 8 ? 8 : 32);

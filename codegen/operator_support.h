@@ -78,6 +78,11 @@ void EmitFloatOperation(ExprGen& g, GeneratedOperand& a, GeneratedOperand& b, ui
 // or turned into flags for bool.
 void FinishIntegerResult(ExprGen& g);
 
+// The count of a shift as an immediate, or loaded into CL (ECX saved first
+// when busy); a register count is copied whole, since ESI, EDI and EBP have no
+// byte form. The shifted value must not be in ECX.
+AsmOperand ShiftCountOperand(ExprGen& g, GeneratedOperand& count, const ExprNode& node);
+
 // The memory operand of a floating value of `type` at a memory location, or
 // of a floating constant interned in the pool.
 AsmOperand FloatSourceOf(const ValueLocation& where, const TypeDesc& type);

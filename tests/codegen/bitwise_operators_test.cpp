@@ -1,5 +1,6 @@
 // | ^ & ~ << >> * / % run on the emulator over tables of operands in every
 // integer width and sign, and on bool, bit fields and floating values.
+#include <algorithm>
 #include <cmath>
 
 #include "codegen/codegen_state.h"
@@ -103,6 +104,77 @@ TEST_F(BitwiseRun, FloatingProductsAndQuotients) {
     Local("float f", 2.5f);
     EXPECT_EQ(Run("f * 4.0f").Double(), 10.0);
     EXPECT_FLOAT_EQ(float(Run("1.0f / f").Double()), 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+// Operands reached through EAX and EDX: the pointers are loaded into the
+// first free registers, which the busy set makes EAX and EDX.
+class DivisionRegisters : public codegentest::CodegenTest,
+                          public ::testing::WithParamInterface<optable::IntegerType> {};
+
+TEST_P(DivisionRegisters, OperandsAddressedThroughEaxAndEdx) {
+    const optable::IntegerType& t = GetParam();
+    std::string n = t.name;
+    Declare(n + " ga, gb;");
+    Local(n + "* p", 0);
+    Local(n + "* q", 0);
+    RunTree(Parse("p"));
+    SetValue(Global("p"), AddressOf(Global("ga")));
+    SetValue(Global("q"), AddressOf(Global("gb")));
+    const uint32_t others = RegESI | RegEDI | RegECX;
+    for (int64_t x : optable::EdgeValues)
+        for (int64_t y : {int64_t(1), int64_t(-1), int64_t(3), int64_t(0x80), int64_t(-7)}) {
+            int64_t a = t.Narrow(x), b = t.Narrow(y);
+            if (b == 0 || (t.bits == 32 && !t.isUnsigned && b == -1)) continue;
+            const struct {
+                const char* text;
+                int64_t value;
+            } rows[] = {{"*p / *q", a / b}, {"*p % *q", a % b}, {"*q * *p", int64_t(uint64_t(a) * uint64_t(b))},
+                        {"*q / *q", 1}, {"*p % 7", a % 7}, {"*p / 7", a / 7}};
+            for (const auto& row : rows) {
+                // ga and gb are set through the pointers first.
+                std::string text = "(*p = " + optable::Literal(t, a) + "), (*q = " + optable::Literal(t, b) + "), " + row.text;
+                for (uint32_t busy : {0u, others, others | RegEBX}) {
+                    RunOutcome r = RunTree(Parse(text), busy);
+                    ASSERT_TRUE(r.ran) << n << " " << text << " busy " << busy;
+                    EXPECT_EQ(r.Int(), int32_t(t.Narrow(row.value))) << n << " " << text << " busy " << busy;
+                }
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DivisionRegisters, ::testing::ValuesIn(optable::IntegerTypes),
+                         optable::TypeName);
+
+TEST_F(BitwiseRun, ShiftCountsInRegistersWithoutAByteForm) {
+    Local("int x", 0x1234);
+    Local("int n", 4);
+    Local("int z", 0);
+    // With EAX busy the count (n|z) lands in ESI, which has no 8-bit form.
+    RunOutcome r = RunTree(Parse("x << (n|z)"), RegEAX);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.Int(), 0x12340);
+    EXPECT_NE(std::find(r.code.begin(), r.code.end(), "MOV ECX,ESI"), r.code.end());
+    RunOutcome kept = RunTree(Parse("x >> (n|z)"), RegEAX | RegECX);
+    ASSERT_TRUE(kept.ran);
+    EXPECT_EQ(kept.Int(), 0x123);
+    EXPECT_EQ(kept.code.front().rfind("MOV", 0), 0u);
+    EXPECT_NE(std::find(kept.code.begin(), kept.code.end(), "PUSH ECX"), kept.code.end());
+    EXPECT_EQ(kept.code.back(), "POP ECX");
+}
+
+TEST_F(BitwiseRun, DivisionRecordsEaxAndEdxAsUsed) {
+    Local("int a", 100);
+    Local("int b", 7);
+    RunOutcome r = Run("a % b");
+    EXPECT_EQ(r.Int(), 2);
+    EXPECT_EQ(r.usedRegisters & (RegEAX | RegEDX), uint32_t(RegEAX | RegEDX));
+    RunOutcome saved = RunTree(Parse("a / b"), RegEAX | RegEDX);
+    EXPECT_EQ(saved.Int(), 14);
+    EXPECT_EQ(saved.code.back(), "POP EAX");
 }
 
 }  // namespace

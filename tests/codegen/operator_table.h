@@ -61,18 +61,22 @@ protected:
         m_ = &Local("M_" + std::to_string(t.bits) + (t.isUnsigned ? "u" : "s") + " m",
                     std::array<int32_t, 2>{0, 0});
     }
-    // Sets the operands and runs `x op y` in every form against `expected`.
-    void CheckBinary(const std::string& op, int64_t x, int64_t y, int64_t expected) {
-        const IntegerType& t = GetParam();
+    // x, y and the members m.a, m.b for the runs that follow.
+    void SetOperands(int64_t x, int64_t y) {
         SetValue(*x_, int32_t(x));
         SetValue(*y_, int32_t(y));
         std::array<uint8_t, 8> members{};
-        uint32_t size = t.bits / 8;
+        uint32_t size = GetParam().bits / 8;
         for (uint32_t k = 0; k < size; ++k) {
             members[k] = uint8_t(uint64_t(x) >> (8 * k));
             members[size + k] = uint8_t(uint64_t(y) >> (8 * k));
         }
         SetValue(*m_, members);
+    }
+    // Sets the operands and runs `x op y` in every form against `expected`.
+    void CheckBinary(const std::string& op, int64_t x, int64_t y, int64_t expected) {
+        const IntegerType& t = GetParam();
+        SetOperands(x, y);
         const std::string lx = Literal(t, x), ly = Literal(t, y);
         const std::string forms[] = {"x " + op + " y",          "m.a " + op + " m.b",
                                      "(x|z) " + op + " (y|z)",  "x " + op + " " + ly,

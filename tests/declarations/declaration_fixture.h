@@ -2,6 +2,7 @@
 // once, then fed to the readers by replay; results printed as C++ text.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -25,7 +26,9 @@ inline std::vector<Token> LexText(const std::string& text) {
     std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
     for (char& c : name)
         if (c == '/') c = '_';  // parameterised tests: "Suite/Test/0"
-    std::string path = ::testing::TempDir() + "vorel_decl_" + name + ".cpp";
+    // The process number keeps runs of the same test in other builds apart.
+    std::string path = ::testing::TempDir() + "vorel_decl_" + name + "_" +
+                       std::to_string(getpid()) + ".cpp";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::vector<Token> tokens;
