@@ -49,12 +49,14 @@ void EmitHere(ExprGen& g, InstrList& code, uint32_t opcode,
 }
 
 // Prepares the load of the object's address into EBX (spliced after the
-// arguments); `address` is kind 1 or 2 (a pointer held in memory) or 3.
-void PrepareThisLoad(CallState& s, const ValueLocation& address) {
+// arguments); `address` is kind 1 or 2 (a pointer held in memory) or 3. A
+// busy EBX is saved when it is loaded, and around a virtual call also when it
+// is the object: a this-adjusting entry on the way changes it.
+void PrepareThisLoad(CallState& s, const ValueLocation& address, bool virtualCall) {
     ExprGen& g = s.g;
     AsmOperand ebx = RegOperand(OpReg32, RegEBX);
     uint8_t sole = address.kind == LocRegister ? address.base : SoleAddressRegister(address);
-    if (sole != RegEBX && (s.busy & RegEBX)) {
+    if ((sole != RegEBX || virtualCall) && (s.busy & RegEBX)) {
         EmitHere(g, g.code, MnPUSH, {ebx});
         g.savedRegisters.push_back(RegEBX);
         if (!CurrentFunctionHasThis && !(s.keep & RegEBX)) s.busy &= ~uint32_t(RegEBX);
@@ -72,7 +74,7 @@ void PrepareThisLoad(CallState& s, const ValueLocation& address) {
 
 // Generates the object and prepares `this`; its registers stay busy while
 // the arguments are generated.
-bool GenerateObject(CallState& s, const ExprNode& object) {
+bool GenerateObject(CallState& s, const ExprNode& object, bool virtualCall) {
     ExprGen& g = s.g;
     const ExprNode& child = IsDereference(object) ? object.children[0] : object;
     GeneratedOperand o;
@@ -87,7 +89,7 @@ bool GenerateObject(CallState& s, const ExprNode& object) {
     }
     SpliceInstrList(g.code, o.code);
     g.usedRegisters |= o.usedRegisters | RegEBX;
-    PrepareThisLoad(s, address);
+    PrepareThisLoad(s, address, virtualCall);
     s.busy |= LocationRegisters(address);
     return true;
 }
@@ -319,7 +321,7 @@ bool GenerateCallNode(ExprGen& g, bool virtualCall) {
         SaveAroundCall(g, RegEDX, s.busy, s.keep);
     }
     // 2. to 6.
-    if (hasObject && !GenerateObject(s, object)) return false;
+    if (hasObject && !GenerateObject(s, object, virtualCall)) return false;
     if (!GenerateArguments(s)) return false;
     SymbolRecord* resultClass = GetClassOfType(g.node.type);
     bool classResult = resultClass && !IsReferenceType(g.node.type) && !destructor;

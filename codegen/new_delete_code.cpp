@@ -206,12 +206,16 @@ bool EmitElementLoop(ExprGen& g, const ExprNode& call, uint32_t busy, const Valu
 bool GenerateNew(ExprGen& g) {
     SymbolRecord* allocation = g.node.value.symbol;
     if (!allocation || g.node.type.modifiers.empty()) return false;
-    TypeDesc element = g.node.type;
-    element.modifiers.erase(element.modifiers.begin());
-    uint32_t elementSize = SizeOfType(element, true);
     const ExprNode* countChild =
         !g.node.children.empty() && g.node.children[0].kind != NodeEmpty ? &g.node.children[0]
                                                                          : nullptr;
+    // The count of new T[n][m] counts the innermost elements (n × m), so the
+    // element is what is left below every array bound.
+    TypeDesc element = g.node.type;
+    element.modifiers.erase(element.modifiers.begin());
+    while (countChild && !element.modifiers.empty() && element.modifiers.front().kind == ModArray)
+        element.modifiers.erase(element.modifiers.begin());
+    uint32_t elementSize = SizeOfType(element, true);
     bool countWord = countChild && HasDestructor(GetClassOfType(element));
     GeneratedOperand count;
     if (countChild) {

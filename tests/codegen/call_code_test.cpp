@@ -8,6 +8,7 @@
 #include "call_fixture.h"
 #include "codegen/function_body_code.h"
 #include "float_bits.h"
+#include "instr_lines.h"
 #include "core/type_queries.h"
 
 namespace {
@@ -41,6 +42,20 @@ protected:
         Place(function);
     }
     uint32_t Seen(uint32_t k) { return VariableWord(Global("seen"), 4 * k); }
+    void ExpectThisKeptAcrossAdjustingCall(SymbolRecord& setup, SymbolRecord& object,
+                                           SymbolRecord& base, uint32_t offset, uint32_t slot);
+    static AsmOperand CodeAddressTarget(const SymbolRecord& function) {
+        return ImmOperand(OpCodeTarget, uint32_t(function.address), CodeAreaTarget);
+    }
+    // float rf(float) and double rd(double) return their argument in ST0.
+    void PlaceFloatEchoes() {
+        I(MnFLD, {FrameOperand(OpMem32, RegESP, 4)});
+        I(MnRET);
+        Place("rf");
+        I(MnFLD, {FrameOperand(OpMem64, RegESP, 4)});
+        I(MnRET);
+        Place("rd");
+    }
 };
 
 TEST_F(CallCodeTest, ArgumentsOfEachTypeArriveWhereTheParametersAre) {
@@ -90,12 +105,7 @@ TEST_F(CallCodeTest, ResultsComeBackInEaxOrSt0ByType) {
         I(MnRET);
         Place(name);
     }
-    I(MnFLD, {FrameOperand(OpMem32, RegESP, 4)});
-    I(MnRET);
-    Place("rf");
-    I(MnFLD, {FrameOperand(OpMem64, RegESP, 4)});
-    I(MnRET);
-    Place("rd");
+    PlaceFloatEchoes();
     const struct {
         const char* call;
         LocationKind kind;
@@ -309,6 +319,34 @@ TEST_F(CallCodeTest, CallsThroughFunctionPointersAndMemberPointers) {
                                                 "ADD ESP,0x4"}));
 }
 
+// A member function whose `this` (EBX) addresses a base sub-object at
+// `offset` calls a virtual function on it: the this-adjusting entry changes
+// EBX, and the caller still finds its own members through EBX afterwards.
+void CallCodeTest::ExpectThisKeptAcrossAdjustingCall(SymbolRecord& setup, SymbolRecord& object,
+                                                     SymbolRecord& base, uint32_t offset,
+                                                     uint32_t slot) {
+    // enter: setup, EBX = the sub-object, its first member after the table pointer = 77
+    I(MnCALL, {CodeAddressTarget(setup)});
+    I(MnMOV, {R32(RegEBX), GlobalAddress(object, int32_t(offset))});
+    I(MnMOV, {FrameOperand(OpMem32, RegEBX, 4), Imm32(77)});
+    I(MnRET);
+    Declare("void enter" + std::to_string(offset) + "();");
+    SymbolRecord& enter = Global("enter" + std::to_string(offset));
+    Place(enter);
+    ExprNode call = CallNode(ValueVirtualCall, *FindChildByName(base, "f"),
+                             PointedObject(2, MakeRecordType(&base)),
+                             {trees::Node(ValueConstant, 5)}, MakeFundamentalType(KindInt));
+    call.value.u32 = slot;
+    ExprNode run = Comma(Comma(CallNode(ValueCall, enter, ExprNode(), {}, MakeFundamentalType(KindVoid)),
+                               std::move(call)),
+                         trees::Node(ValuePlaceholder, 1));
+    ValueLocation member = trees::Location(LocMemory, RegEBX, 0, 1, 4);
+    ValueLocation self = trees::Location(LocRegister, RegEBX, 0, 1, 0);
+    RunOutcome r = RunTree(run, RegEBX, &member, &self);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.Int(), 77) << "read through the caller's own this";
+}
+
 // Virtual calls through a base pointer: the table pointer of the sub-object
 // the pointer addresses leads to the final overrider, through a
 // this-adjusting entry when the sub-object is not at the start.
@@ -370,6 +408,7 @@ TEST_F(CallCodeTest, VirtualCallsReachTheFinalOverriderThroughTheTable) {
         std::string slotLine = "CALL dword [EAX" + (slot ? "+" + std::to_string(4 * slot) : "") + "]";
         EXPECT_TRUE(Contains(r.code, "MOV EAX,dword [EBX]"));
         EXPECT_TRUE(Contains(r.code, slotLine));
+        if (offset) ExpectThisKeptAcrossAdjustingCall(setup, object, base, offset, slot);
     }
 }
 
@@ -413,6 +452,69 @@ TEST_F(CallCodeTest, RecursionThroughGeneratedCode) {
     RunOutcome r = RunTree(Parse("rec(10)"), ScratchAndSaved);
     ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI}));
     EXPECT_EQ(r.Int(), 55);
+}
+
+
+TEST_F(CallCodeTest, CallResultsAndReferencesAsArguments) {
+    Declare("int seen[8]; int take(int, float, double, int&); int twice(int);"
+            "float rf(float); double rd(double); int g; int& ref(int&);");
+    PlaceRecorder("take", 5, 0);
+    I(MnMOV, {R32(RegEAX), EntryArgument(0)});
+    I(MnADD, {R32(RegEAX), R32(RegEAX)});
+    I(MnRET);
+    Place("twice");
+    PlaceFloatEchoes();
+    I(MnMOV, {R32(RegEAX), EntryArgument(0)});
+    I(MnRET);
+    Place("ref");
+    Local("int here", 0);
+    // the reference argument: an address, held in no register or in EBP
+    ExprNode tree = Parse("take(twice(3), rf(0.5f), rd(1.25), g)");
+    TypeDesc reference = MakeFundamentalType(KindInt);
+    reference.modifiers.insert(reference.modifiers.begin(), TypeModifier(ModReference));
+    tree.children[5] = trees::Node(ValuePlaceholder, 1, reference);
+    ValueLocation global = AddressLocation(Global("g"));
+    ValueLocation local = trees::Location(LocAddress, RegEBP, 0, 1, -4);
+    for (const ValueLocation* address : {&global, &local}) {
+        RunOutcome r = RunTree(tree, ScratchAndSaved, address);
+        ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI}));
+        EXPECT_EQ(Seen(0), 6u);
+        EXPECT_EQ(Seen(1), FloatBits(0.5f));
+        EXPECT_EQ(Seen(2) | uint64_t(Seen(3)) << 32, DoubleBits(1.25));
+        if (address == &global) {
+            EXPECT_EQ(Seen(4), AddressOf(Global("g")));
+            EXPECT_TRUE(Contains(r.code, "FSTP dword [ESP]"));
+            EXPECT_TRUE(Contains(r.code, "FSTP qword [ESP]"));
+        } else {
+            EXPECT_TRUE(Contains(r.code, "LEA EAX,[EBP-4]"));
+            EXPECT_GT(Seen(4), EmulatorRunner::StackTop - 0x10000) << "a frame address";
+            EXPECT_LT(Seen(4), EmulatorRunner::StackTop);
+        }
+    }
+    // a reference result: the call yields the address in EAX
+    ExprNode call = Parse("ref(g)").children[0];
+    call.children[2] = trees::Node(ValuePlaceholder, 1, reference);
+    RunOutcome r = RunTree(call, 0, &global);
+    EXPECT_EQ(r.run.eax, AddressOf(Global("g")));
+}
+
+TEST_F(CallCodeTest, ConditionArgumentsAreSetOnTheStack) {
+    Declare("int f(bool);");
+    ExprNode tree = Parse("f(true)");
+    tree.children[2] = trees::Node(ValuePlaceholder, 1, MakeFundamentalType(KindBool));
+    ValueLocation flags;
+    flags.kind = LocFlags;
+    flags.value.u32 = CondLess;
+    InstrList code, post;
+    ValueLocation where;
+    uint32_t depth = 0, result = 0, used = 0, offset = 0;
+    ASSERT_TRUE(GenerateExpression(tree, code, where, 0, depth, result, used, offset, EvalValue, 0,
+                                   post, &flags, nullptr));
+    std::vector<std::string> lines = codetext::Lines(code);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "PUSH 0");
+    EXPECT_EQ(lines[1], "SETL byte [ESP]");
+    ClearInstrList(code);
 }
 
 }  // namespace

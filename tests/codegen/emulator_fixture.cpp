@@ -21,11 +21,13 @@ void EmulatorTest::Assemble() {
     ClearInstrList(list);
 }
 
-void EmulatorTest::Load(std::vector<EmulatorBlock> blocks, std::vector<EmulatorSymbol> symbols) {
+void EmulatorTest::Load(std::vector<EmulatorBlock> blocks, std::vector<EmulatorSymbol> symbols,
+                        std::vector<EmulatorHostFunction> hostFunctions) {
     EmulatorProgram program;
     program.code = CodeBytes();
     program.blocks = std::move(blocks);
     program.symbols = std::move(symbols);
+    program.hostFunctions = std::move(hostFunctions);
     for (const RelocationRecord& r : RelocationRecords) {
         ASSERT_EQ(r.location, RelocInCodeArea);
         // An 8-bit field to a symbol keeps its addend in the record.

@@ -12,9 +12,10 @@ class EmulatorTest : public AssemblerTest {
 protected:
     // Assembles `list` (appending to the code so far); fails the test when it does not.
     void Assemble();
-    // Places the assembled code with `blocks` and `symbols`, converting the
-    // assembler's relocation records; fails the test when it cannot.
-    void Load(std::vector<EmulatorBlock> blocks = {}, std::vector<EmulatorSymbol> symbols = {});
+    // Places the assembled code with `blocks`, `symbols` and host functions,
+    // converting the assembler's relocation records; fails the test when it cannot.
+    void Load(std::vector<EmulatorBlock> blocks = {}, std::vector<EmulatorSymbol> symbols = {},
+              std::vector<EmulatorHostFunction> hostFunctions = {});
     EmulatorResult Run(uint32_t entry, std::vector<uint32_t> arguments = {});
     EmulatorRunner runner;
 };

@@ -123,6 +123,47 @@ TEST_F(EmulatorTest, CallsBetweenFunctionsOfOneBlock) {
     EXPECT_TRUE(r.stackBalanced);
 }
 
+// Host functions reached through symbols: they read the arguments, change
+// registers and memory, and return removing their arguments when asked to.
+TEST_F(EmulatorTest, HostFunctionsActAndReturnThroughTheirEntry) {
+    SymbolRecord callee[2];  // removes 8 bytes; leaves them to the caller
+    std::vector<EmulatorHostFunction> functions;
+    std::vector<uint32_t> entries;
+    uint32_t written = 0;
+    for (uint32_t k = 0; k < 2; ++k) {
+        entries.push_back(CodePosition);
+        callee[k].address = -1;
+        AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 3)}));
+        AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 10)}));
+        AppendInstr(list, Instr(MnCALL, {SymbolTarget(OpCodeTarget, &callee[k])}));
+        if (k == 1) AppendInstr(list, Instr(MnADD, {Reg32(RegESP), Imm(OpImm32, 8)}));
+        AppendInstr(list, Instr(MnMOV, {Reg32(RegEDX), Reg32(RegECX)}));
+        AppendInstr(list, Instr(MnRET, {}));
+        Assemble();
+        uint32_t target =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&callee[k])) + SymbolTargetBias;
+        functions.push_back({target,
+                             [&written](EmulatorHostCall& call) {
+                                 call.eax = call.Argument(0) - call.Argument(1);
+                                 call.ecx = 0x77;
+                                 uint32_t word = 0x5A5A5A5A;
+                                 call.runner.Write(call.esp - 16, &word, 4);
+                                 call.runner.ReadWord(call.esp - 16, written);
+                             },
+                             uint16_t(k == 0 ? 8 : 0)});
+    }
+    Load({}, {}, functions);
+    for (uint32_t entry : entries) {
+        written = 0;
+        EmulatorResult r = Run(entry);
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(r.eax, 7u);
+        EXPECT_EQ(r.edx, 0x77u);
+        EXPECT_TRUE(r.stackBalanced);
+        EXPECT_EQ(written, 0x5A5A5A5Au);
+    }
+}
+
 // Forward LOOP to an `_asm` label and forward JECXZ to a compiler label:
 // f(n) adds 10 per round and 1 per round that loops on; f(0) is 100.
 TEST_F(EmulatorTest, ForwardLoopAndJecxzRun) {
