@@ -77,6 +77,27 @@ std::map<uint64_t, std::string> CodeSymbols(const TargetImage& image) {
     return symbols;
 }
 
+// What the loader puts into the relocated and external fields of the code, by
+// the field's code offset.
+std::map<uint64_t, std::string> CodeFieldNotes(const TargetImage& image) {
+    std::map<uint64_t, std::string> notes;
+    TargetSection section;
+    uint32_t offset = 0;
+    for (const TargetRelocation& r : image.relocations)
+        if (LocateImageField(image, r.imagePosition, section, offset) &&
+            section == TargetSection::Code)
+            notes[offset] = std::string("+ base of ") + SectionName(r.section);
+    for (const TargetExternalReference& r : image.references) {
+        if (!LocateImageField(image, r.imagePosition, section, offset) ||
+            section != TargetSection::Code)
+            continue;
+        uint32_t index = ImageFieldValue(image, r.imagePosition) & 0x7FFFFFFFu;
+        if (index >= 1 && index <= image.externals.size())
+            notes[offset] = Readable(image.externals[index - 1].name);
+    }
+    return notes;
+}
+
 void DumpCode(const TargetImage& image, std::string& out) {
     out += "code:\n";
     ZydisDecoder decoder;
@@ -88,6 +109,7 @@ void DumpCode(const TargetImage& image, std::string& out) {
         return;
     }
     std::map<uint64_t, std::string> symbols = CodeSymbols(image);
+    std::map<uint64_t, std::string> notes = CodeFieldNotes(image);
     size_t offset = 0;
     while (offset < image.code.size()) {
         auto symbol = symbols.find(offset);
@@ -106,6 +128,8 @@ void DumpCode(const TargetImage& image, std::string& out) {
             continue;
         }
         std::string line = "  " + Hex(offset) + "  " + text;
+        for (auto n = notes.lower_bound(offset); n != notes.end() && n->first < offset + instruction.length; ++n)
+            line += "  ; " + n->second;
         // A relative branch or call names the function it reaches.
         for (uint8_t i = 0; i < instruction.operand_count_visible; ++i) {
             ZyanU64 target = 0;
