@@ -23,17 +23,8 @@ declare -A c_program
 while read -r lines _ c; do c_program[$lines]=$c; done \
   < <("$bench" --write_generated_programs="$(IFS=,; echo "${sizes[*]}")")
 
-best_ms() {
-  local best=0 start end us
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    if [ "$best" -eq 0 ] || [ "$us" -lt "$best" ]; then best=$us; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
-}
+# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds.
+source scripts/timing.sh
 
 declare -A tcc_ms gxx_ms
 object=$(mktemp /tmp/vorel_compare.XXXXXX.o)

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "bench/generated_unit.h"
+
 namespace {
 
 const char* const CppHead[] = {
@@ -84,14 +86,6 @@ const char* const CBlock[] = {
 static_assert(sizeof CppBlock == sizeof CBlock, "both dialects' blocks have the same lines");
 constexpr int64_t BlockLines = sizeof CppBlock / sizeof CppBlock[0];
 constexpr int64_t HeadLines = sizeof CppHead / sizeof CppHead[0];
-
-void AppendLine(std::string& text, const char* line, const std::string& index) {
-    for (const char* p = line; *p; ++p) {
-        if (*p == '@') text += index;
-        else text += *p;
-    }
-    text += '\n';
-}
 
 }  // namespace
 
