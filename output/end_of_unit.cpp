@@ -1,7 +1,5 @@
 #include "output/end_of_unit.h"
 
-#include <unordered_set>
-
 #include "codegen/assembler.h"
 #include "codegen/codegen_services.h"
 #include "codegen/function_body_code.h"
@@ -82,30 +80,12 @@ StepEnd BuildGlobalEntryFunctions() {
                       ExternalDestructionEntry, EpilogueGlobalDestructor);
 }
 
-// Appends, in order of first appearance, every record that a node of the
-// trees names (named entities, direct and member calls name their function).
-// First appearance rather than record address keeps the order, and so the
-// code, the same from compile to compile.
-void CollectNamedRecords(const std::vector<ExprNode>& roots, std::vector<SymbolRecord*>& out,
-                         std::unordered_set<const SymbolRecord*>& seen) {
-    std::vector<const ExprNode*> work;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) work.push_back(&*it);
-    while (!work.empty()) {
-        const ExprNode* n = work.back();
-        work.pop_back();
-        if (n->valueClass == ValueNamed || n->valueClass == ValueNew || n->valueClass == ValueDelete) {
-            SymbolRecord* r = n->value.symbol;
-            if (r && seen.insert(r).second) out.push_back(r);
-        }
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) work.push_back(&*it);
-    }
-}
-
 StepEnd CompileReachedFunctions() {
+    // In order of first reference rather than of record address, so that the
+    // code comes out the same from compile to compile.
     std::vector<SymbolRecord*> reached;
-    std::unordered_set<const SymbolRecord*> seen;
-    CollectNamedRecords(GlobalConstructorList, reached, seen);
-    CollectNamedRecords(GlobalDestructorList, reached, seen);
+    CollectCalledFunctions(GlobalConstructorList, reached);
+    CollectCalledFunctions(GlobalDestructorList, reached);
     for (SymbolRecord* r : reached) {
         int32_t outcome = CompileFunctionOnDemand(r);
         if (outcome == ParseStop) return StepEnd::Stopped;
