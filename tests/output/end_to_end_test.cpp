@@ -148,3 +148,36 @@ TEST_F(EndToEndTest, TheDebugPartDescribesTheCode) {
 
 }  // namespace
 }  // namespace compiletest
+
+namespace compiletest {
+namespace {
+
+// A header compiled once into a precompiled header and loaded in place of
+// its #include: the program runs as it does with the header's text.
+TEST_F(EndToEndTest, AProgramUsingAPrecompiledHeaderRunsAsWithItsText) {
+    WriteFile("common.h", std::string(kRuntime) +
+                              "struct Counter { int n; Counter() { n = 40; } int Next() { return ++n; } };\n"
+                              "inline int twice(int x) { return 2 * x; }\n");
+    CompileArguments create = ArgumentsFor(Path("common.h"));
+    std::string pch = Path("common.pch");
+    create.target = pch;
+    create.pchPath = pch.c_str();
+    ASSERT_EQ(Compile(create), 0) << ::testing::PrintToString(Codes(reported));
+    const char* program =
+        "#include \"common.h\"\n"
+        "Counter counter;\n"
+        "int main() { printf(\"%d\\n\", twice(counter.Next())); return 1; }\n";
+    CompileArguments use = ArgumentsFor(WriteFile("unit.cpp", program));
+    use.pchHeaderName = "common.h";
+    use.pchPath = pch.c_str();
+    ASSERT_EQ(Compile(use), 0) << ::testing::PrintToString(Codes(reported));
+    ProgramRunResult loaded = RunTargetFile(use.target, ProgramRunOptions());
+    EXPECT_TRUE(loaded.completed) << loaded.error;
+    EXPECT_EQ(loaded.output, "82\n");
+    EXPECT_EQ(loaded.exitStatus, 1);
+    ProgramRunResult included = CompileAndRun(program);
+    EXPECT_EQ(included.output, loaded.output);
+}
+
+}  // namespace
+}  // namespace compiletest
