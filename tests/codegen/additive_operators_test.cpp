@@ -60,6 +60,11 @@ TEST_F(AdditiveRun, FloatingSumsAndDifferencesWithTheEdges) {
         }
     EXPECT_EQ(Run("x + 1.5").Double(), 1e308 + 1.5);
     EXPECT_EQ(Run("2.0 - x").Double(), 2.0 - 1e308);
+    SetValue(x, 3.0);
+    SetValue(y, 0.5);
+    RunOutcome nested = Run("(x + y) * (x - y) - (y - x) / (x + y)");
+    EXPECT_EQ(nested.Double(), 3.5 * 2.5 + 2.5 / 3.5);
+    EXPECT_EQ(nested.x87Depth, 3u);
 }
 
 TEST_F(AdditiveRun, PointerArithmeticScalesByTheElementSize) {

@@ -83,12 +83,16 @@ protected:
                                      lx + " " + op + " y",      "(x|z) " + op + " " + ly,
                                      lx + " " + op + " " + ly};
         // Locals and the folded form always; one of the others in turn.
-        const std::string* chosen[] = {&forms[0], &forms[1 + rotation_++ % 5], &forms[6]};
+        const std::string* chosen[] = {&forms[0], &forms[1 + rotation_ % 5], &forms[6]};
         for (const std::string* form : chosen) {
             codegentest::RunOutcome r = Run(*form);
             ASSERT_TRUE(r.ran) << t.name << ": " << *form << " x=" << x << " y=" << y;
             EXPECT_EQ(r.Int(), int32_t(t.Narrow(expected)))
                 << t.name << ": " << *form << " x=" << x << " y=" << y;
+        }
+        // The constants' form was folded by the parser: a constant, no code.
+        if (rotation_++ % 8 == 0) {
+            EXPECT_EQ(Run(forms[6]).where.kind, LocAddress) << forms[6];
         }
     }
 
