@@ -20,7 +20,8 @@
 #include "preprocessor/token_stream.h"
 
 // The tokens of `text`, lexed through a temporary source file named after the
-// running test (tests run in parallel processes).
+// running test and its process (tests run in parallel processes, and other
+// builds may run the same test at the same time).
 inline std::vector<Token> LexText(const std::string& text) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "_" + test->name() : "";
