@@ -220,6 +220,8 @@ bool GenerateReturn(StmtGen& g) {
     Placement p{g, value.type, e.where, keep, g.node.file, g.node.line};
     if (!PlaceValue(p)) return false;
     g.usedRegisters |= RegEAX;
+    uint32_t kind = GetBasicTypeCode(value.type);
+    if ((kind == KindFloat || kind == KindDouble) && g.x87Depth == 0) g.x87Depth = 1;  // loaded into ST0
     SpliceInstrList(g.code, after);
     if (value.kind != NodeEmpty) {
         if (CurrentFunctionKeepsValueOnStack)
