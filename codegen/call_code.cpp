@@ -311,7 +311,8 @@ bool GenerateCallNode(ExprGen& g, bool virtualCall) {
         SaveAroundCall(g, RegEAX, s.busy, s.keep);
         s.savedEax = true;
     }
-    bool scratch = stdcall || (!virtualCall && MayChangeScratchRegisters(CalleeSymbol(function), hasObject));
+    bool scratch =
+        stdcall || (!virtualCall && MayChangeScratchRegisters(CalleeSymbol(function), hasObject));
     if (scratch) {
         g.usedRegisters |= RegECX | RegEDX;
         SaveAroundCall(g, RegECX, s.busy, s.keep);

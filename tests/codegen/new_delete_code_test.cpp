@@ -52,12 +52,14 @@ protected:
         CallRun::TearDown();
     }
 
-    // A constructor or destructor body that prints `this` (or the word at it)
-    // keeping ECX and EDX, and returns `size` (destructors return their size).
-    void PlacePrinter(SymbolRecord& function, bool word, uint32_t size) {
+    // A constructor or destructor body that prints `this` (or the word at
+    // this + `word` when it is not ThisItself) keeping ECX and EDX, and returns
+    // `size` (destructors return their size).
+    static constexpr int32_t ThisItself = -1;
+    void PlacePrinter(SymbolRecord& function, int32_t word, uint32_t size) {
         I(MnPUSH, {R32(RegECX)});
         I(MnPUSH, {R32(RegEDX)});
-        I(MnPUSH, {word ? FrameOperand(OpMem32, RegEBX, 0) : R32(RegEBX)});
+        I(MnPUSH, {word == ThisItself ? R32(RegEBX) : FrameOperand(OpMem32, RegEBX, word)});
         I(MnCALL, {ImmOperand(OpCodeTarget, 0, SymbolTarget(Global("print")))});
         I(MnADD, {R32(RegESP), Imm32(4)});
         I(MnPOP, {R32(RegEDX)});
@@ -113,7 +115,7 @@ TEST_F(NewDeleteRun, NewAsksForTheSizeOfWhatItMakes) {
 
 TEST_F(NewDeleteRun, NewOfAClassConstructsTheNewObject) {
     Declare("struct T { int t; T(); ~T(); };");
-    PlacePrinter(Member("T", "T"), false, 0);
+    PlacePrinter(Member("T", "T"), ThisItself, 0);
     RunOutcome r = RunTree(Parse("new T;"), Busy);
     ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
     uint32_t block = AddressOf(Global("heap")) + HeapStart;
@@ -177,7 +179,7 @@ TEST_F(NewDeleteRun, DeleteFreesThePointerAndSkipsNull) {
 TEST_F(NewDeleteRun, DeleteOfAnObjectRunsItsDestructorBeforeFreeing) {
     Declare("struct T { int t; ~T(); }; T obj;");
     SymbolRecord& destructor = Member("T", "~T");
-    PlacePrinter(destructor, false, 4);
+    PlacePrinter(destructor, ThisItself, 4);
     ExprNode tree = DeleteOf("delete (T*)0;", "T");
     tree.children.push_back(DestructorCall(ValueCall, destructor, "T"));
     ValueLocation object = AddressLocation(Global("obj"));
@@ -191,7 +193,7 @@ TEST_F(NewDeleteRun, DeleteOfAnObjectRunsItsDestructorBeforeFreeing) {
 TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
     Declare("struct T { int t; ~T(); }; int full[4] = {3, 11, 22, 33}; int none[4];");
     SymbolRecord& destructor = Member("T", "~T");
-    PlacePrinter(destructor, true, 4);
+    PlacePrinter(destructor, 0, 4);
     for (const char* block : {"full", "none"}) {
         SCOPED_TRACE(block);
         printed.clear();
@@ -209,6 +211,35 @@ TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
         }
         EXPECT_EQ(freed, std::vector<uint32_t>{AddressOf(Global(block))}) << "the count word too";
     }
+}
+
+// Elements with a virtual destructor: each is destroyed through its table,
+// EBX kept across the call and then stepped by the size it returns.
+TEST_F(NewDeleteRun, DeleteOfAnArrayCallsVirtualDestructorsThroughTheTable) {
+    Declare("struct VT { int t; virtual ~VT(); }; VT* pv; int block[6] = {2, 0, 11, 0, 22};"
+            "int table[4]; void setup();");
+    SymbolRecord& destructor = Member("VT", "~VT");
+    uint32_t size = SizeOfType(MakeRecordType(&Global("VT")), true);
+    ASSERT_EQ(size, 8u);
+    PlacePrinter(destructor, 4, size);  // t, after the table pointer
+    ExprNode virtualCall = Parse("pv->~VT()");
+    ASSERT_EQ(virtualCall.valueClass, ValueVirtualCall);
+    uint32_t slot = virtualCall.value.u32;
+    SymbolRecord& block = Global("block");
+    I(MnMOV, {GlobalWord(Global("table"), int32_t(4 * slot)),
+              Imm32(uint32_t(destructor.address), CodeAreaTarget)});
+    for (int32_t element : {4, 12}) I(MnMOV, {GlobalWord(block, element), GlobalAddress(Global("table"))});
+    I(MnRET);
+    Place("setup");
+    ExprNode tree = DeleteOf("delete [] pv;", "VT");
+    tree.children.push_back(DestructorCall(ValueVirtualCall, destructor, "VT", slot));
+    ExprNode run = Comma(CallNode(ValueCall, Global("setup"), ExprNode(), {}, VoidType()),
+                         std::move(tree));
+    ValueLocation elements = AddressLocation(block, 4);
+    RunOutcome r = RunTree(run, Busy, nullptr, &elements);
+    ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
+    EXPECT_EQ(printed, (std::vector<int32_t>{11, 22, FreedMark}));
+    EXPECT_EQ(freed, std::vector<uint32_t>{AddressOf(block)});
 }
 
 // delete through a base that does not start the object: the virtual
