@@ -14,6 +14,7 @@
 #include "output/compile_settings.h"
 #include "output/file_identity.h"
 #include "parser/declarations/declaration_tables.h"
+#include "parser/expressions/operator_reader.h"
 #include "preprocessor/macros.h"
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
@@ -146,6 +147,7 @@ void ResetCompileTables() {
     ResetDeclarationTables();
     ResetCompileState();
     ResetMacroTable();
+    ResetOperatorReader();
     // Every compile numbers its internal names from the start, so that two
     // compiles of one source write the same file.
     AnonymousNameCounter = 0;
