@@ -59,15 +59,6 @@ const char* const BlockLines[] = {
 constexpr int64_t PreludeLineCount = sizeof PreludeLines / sizeof PreludeLines[0];
 constexpr int64_t BlockLineCount = sizeof BlockLines / sizeof BlockLines[0];
 
-// Appends `line` with every '@' replaced by `index`, and its LF.
-void AppendLine(std::string& text, const char* line, const std::string& index) {
-    for (const char* p = line; *p; ++p) {
-        if (*p == '@') text += index;
-        else text += *p;
-    }
-    text += '\n';
-}
-
 // FNV-1a over the bytes.
 uint64_t HashBytes(const char* data, size_t size) {
     uint64_t h = 14695981039346656037ull;
@@ -106,6 +97,14 @@ bool WriteFileWhole(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+void AppendLine(std::string& text, const char* line, const std::string& index) {
+    for (const char* p = line; *p; ++p) {
+        if (*p == '@') text += index;
+        else text += *p;
+    }
+    text += '\n';
+}
 
 std::string GeneratedUnitText(int64_t lines) {
     std::string text;

@@ -13,6 +13,10 @@
 // byte of them reads as ASCII punctuation to a byte-oriented C lexer.
 std::string GeneratedUnitText(int64_t lines);
 
+// Appends `line` with every '@' replaced by `index`, and its LF: one line of a
+// generated block.
+void AppendLine(std::string& text, const char* line, const std::string& index);
+
 // The path of the unit of `lines` lines under /tmp, written when the file
 // there does not already hold the same bytes (same size and hash); empty
 // when it cannot be written. Remembered for the rest of the process.

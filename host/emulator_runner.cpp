@@ -44,6 +44,15 @@ struct EmulatorRunner::Engine {
     bool exited = false;
     int32_t exitStatus = 0;
     uc_hook codeHook = 0;
+    uc_hook faultHook = 0;
+    uint32_t faultAddress = 0;  // of the last access outside the mapped memory
+
+    // Remembers the address of an access the memory refused; the run then stops.
+    static bool OnInvalidAccess(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
+                                void* data) {
+        static_cast<Engine*>(data)->faultAddress = static_cast<uint32_t>(address);
+        return false;
+    }
 
     // Runs the host function bound to the address execution has reached.
     static void OnCode(uc_engine* uc, uint64_t address, uint32_t, void* data) {
@@ -70,12 +79,12 @@ struct EmulatorRunner::Engine {
     }
 
     const EmulatorRunner* owner = nullptr;
-    std::vector<EmulatorHostFunction> placedHostFunctions;  // by entry
+    std::vector<EmulatorHostFunction> programHostFunctions;  // by entry
     uc_hook hostHook = 0;
 
     // Each entry is RET or RET imm16; the hook runs the host function first.
     bool PlaceHostFunctions(const std::vector<EmulatorHostFunction>& functions) {
-        placedHostFunctions = functions;
+        programHostFunctions = functions;
         if (functions.empty()) return true;
         uint32_t size = static_cast<uint32_t>(functions.size()) * HostFunctionSpacing;
         if (size > PageSize * 16) return false;
@@ -103,14 +112,14 @@ struct EmulatorRunner::Engine {
         uint32_t offset = static_cast<uint32_t>(address) - HostFunctionBase;
         if (offset % HostFunctionSpacing) return;
         size_t k = offset / HostFunctionSpacing;
-        if (k >= engine->placedHostFunctions.size() || !engine->placedHostFunctions[k].run) return;
+        if (k >= engine->programHostFunctions.size() || !engine->programHostFunctions[k].run) return;
         EmulatorHostCall call{*engine->owner, 0, 0, 0, 0, 0, 0, 0};
         const std::pair<int, uint32_t*> regs[] = {
             {UC_X86_REG_EAX, &call.eax}, {UC_X86_REG_EBX, &call.ebx}, {UC_X86_REG_ECX, &call.ecx},
             {UC_X86_REG_EDX, &call.edx}, {UC_X86_REG_ESI, &call.esi}, {UC_X86_REG_EDI, &call.edi},
             {UC_X86_REG_ESP, &call.esp}};
         for (const auto& r : regs) uc_reg_read(uc, r.first, r.second);
-        engine->placedHostFunctions[k].run(call);
+        engine->programHostFunctions[k].run(call);
         for (const auto& r : regs)
             if (r.first != UC_X86_REG_ESP) uc_reg_write(uc, r.first, r.second);
     }
@@ -203,6 +212,8 @@ bool EmulatorRunner::Begin() {
     engine_->codeHook = 0;
     engine_->loaded = false;
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
+    uc_hook_add(engine_->uc, &engine_->faultHook, UC_HOOK_MEM_INVALID,
+                reinterpret_cast<void*>(&Engine::OnInvalidAccess), engine_.get(), 1, 0);
     if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
                            nullptr, 0))
         return false;
@@ -296,10 +307,13 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     engine_->hostFailed = false;
     engine_->hostFailure.clear();
     engine_->exited = false;
+    engine_->faultAddress = 0;
     uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
                                 static_cast<size_t>(call.instructionLimit));
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    result.eip = eip;
+    result.faultAddress = engine_->faultAddress;
     uc_reg_read(uc, UC_X86_REG_EAX, &result.eax);
     uc_reg_read(uc, UC_X86_REG_EDX, &result.edx);
     uint32_t espAfter = 0;

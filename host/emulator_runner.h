@@ -96,6 +96,8 @@ struct EmulatorResult {
     bool stackBalanced = false;  // the return popped only its return address (the caller drops arguments)
     bool hasFloat = false;    // the x87 stack holds a value
     double floatTop = 0.0;    // ST(0) when hasFloat
+    uint32_t eip = 0;           // where execution stood when the run ended
+    uint32_t faultAddress = 0;  // the address accessed, when UnmappedAccess
 };
 
 class EmulatorRunner;

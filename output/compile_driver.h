@@ -15,6 +15,11 @@ int32_t RunCompileDriver(const char* sourcePath, const char* targetPath,
                          const char* constDataTempPath, uint32_t debugInfo,
                          const char* pchHeaderName, const char* pchPath);
 // Compiles the whole unit: declarations until the input ends, then the entry
-// functions, on-demand compilation and the target file. The ParseOutcome of the
-// unit (-1 stopped).
-int32_t CompileTranslationUnit();
+// functions, on-demand compilation and the target file (or, in create mode,
+// the precompiled header). False when the host asked to stop; true when the
+// unit ended, with or without errors.
+bool CompileTranslationUnit();
+
+// Empties every table a compile fills and zeroes its counters; the error
+// count and the reporter's switches are the driver's own to clear.
+void ResetCompileTables();

@@ -36,18 +36,8 @@ for n in "${sizes[@]}"; do
   [ -n "${unit[$n]:-}" ] || { echo "the unit of $n lines was not written" >&2; exit 1; }
 done
 
-# Best of 3 wall-clock runs of the command, in milliseconds.
-best_ms() {
-  local best=0 start end us
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    if [ "$best" -eq 0 ] || [ "$us" -lt "$best" ]; then best=$us; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
-}
+# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds.
+source scripts/timing.sh
 
 declare -A tcc_e tcc_c
 for n in "${sizes[@]}"; do

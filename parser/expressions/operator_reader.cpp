@@ -359,6 +359,8 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
                                 consumed, mark);
 }
 
+void ResetOperatorReader() { DropProbe(); }
+
 ProbeMemory::ProbeMemory() { ++ProbeMemoryHolders; }
 
 ProbeMemory::~ProbeMemory() {

@@ -36,6 +36,9 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
 // without `use`, the memory is dropped and false returned.
 bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
                             ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome);
+// Forgets the remembered lookahead, whose tree names records of the compile
+// that made it: the reset of the operator reader between compiles.
+void ResetOperatorReader();
 
 // While one of these exists, a lookahead of "(" that failed is remembered, so
 // that the same "(" met again (by each operand that ends there) is answered

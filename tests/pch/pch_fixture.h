@@ -199,6 +199,7 @@ protected:
                 test->test_suite_name() + "_" + test->name();
         ResolvedHeader = Path("header.h");
         IncludeResolver = ResolveToHeader;
+        declarationCodeFile_ = CodeTempFile;
         ResetAll();
     }
     void TearDown() override {
@@ -224,8 +225,9 @@ protected:
         RelocationRecords.clear();
         LineRecords.clear();
         units::Delivery.clear();
+        // The declaration fixture closes the code file it opened itself.
         for (std::FILE** f : {&DataTempFile, &CodeTempFile, &ConstDataTempFile}) {
-            if (*f) std::fclose(*f);
+            if (*f && *f != declarationCodeFile_) std::fclose(*f);
             *f = std::tmpfile();
         }
         PchHeaderName = nullptr;
@@ -303,6 +305,7 @@ private:
     std::string base_;
     std::string pchPath_;
     std::vector<std::string> made_;
+    std::FILE* declarationCodeFile_ = nullptr;  // the code file the declaration fixture opened
     std::vector<Token> tokens_;
     SavedTokenReplay saved_;
     bool replaying_ = false;

@@ -1,0 +1,19 @@
+// The stand-in host's compile: the library's CompileCppFile with the host's
+// encoder, assembler-line parser, include resolver, number reader and
+// diagnostic printer, and temporary files next to the target.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct HostCompileOptions {
+    std::vector<std::string> includeDirectories;
+    bool debugInfo = false;
+    std::FILE* diagnostics = nullptr;  // where diagnostics are printed; null: stderr
+};
+
+// The result of CompileCppFile: 0 success, the number of diagnostics, or -1
+// when the compile was stopped.
+int32_t CompileWithHost(const std::string& source, const std::string& target,
+                        const HostCompileOptions& options);

@@ -1,0 +1,135 @@
+#include "host/program_runner.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "api/vorel.h"
+#include "host/emulator_runner.h"
+#include "host/host_runtime.h"
+#include "host/target_loader.h"
+
+namespace {
+
+const char* const kConstructionEntry = "`全局變量構造入口";
+const char* const kDestructionEntry = "`全局變量析構入口";
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// The readable name of the global function whose code holds `address`.
+std::string FunctionAt(const PlacedTarget& placed, uint32_t address) {
+    if (address >= HostFunctionBase && address < HostFunctionBase + HostFunctionLimit) {
+        for (const auto& bound : placed.bound)
+            if (bound.second == address) return "host function " + bound.first;
+        return "a host function";
+    }
+    const std::string* best = nullptr;
+    uint32_t bestAddress = 0;
+    for (const auto& global : placed.globals) {
+        uint32_t entry = 0;
+        if (!placed.EntryOf(global.first, entry)) continue;
+        uint32_t start = placed.sectionBase[1] + entry;
+        if (start <= address && (!best || start >= bestAddress)) {
+            best = &global.first;
+            bestAddress = start;
+        }
+    }
+    if (!best) return "code outside the program";
+    return TransExterSymbolNameToReadable(best->c_str());
+}
+
+// Why a call did not return, as one line.
+std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runner,
+                            const PlacedTarget& placed, const ProgramRunOptions& options) {
+    switch (r.outcome) {
+    case EmulatorOutcome::LimitReached:
+        return "the program ran past its budget of " + std::to_string(options.instructionBudget) +
+               " instructions and was stopped in " + FunctionAt(placed, r.eip);
+    case EmulatorOutcome::UnmappedAccess:
+        return "memory fault: access to " + Hex(r.faultAddress) + " in " +
+               FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + ")";
+    case EmulatorOutcome::HostFunctionFailed:
+        return "a runtime function refused its arguments: " + runner.HostFailure();
+    default:
+        return "the processor refused the instruction at " + Hex(r.eip) + " in " +
+               FunctionAt(placed, r.eip);
+    }
+}
+
+// Runs one entry; false with `result` filled when the program ended or failed.
+bool RunEntry(EmulatorRunner& runner, const PlacedTarget& placed, uint32_t entry,
+              const ProgramRunOptions& options, ProgramRunResult& result, uint32_t& eax) {
+    EmulatorCall call;
+    call.entry = entry;
+    call.instructionLimit = options.instructionBudget;
+    EmulatorResult r = runner.Call(call);
+    if (r.outcome == EmulatorOutcome::Exited) {
+        result.completed = true;
+        result.exitStatus = r.exitStatus;
+        return false;
+    }
+    if (r.outcome != EmulatorOutcome::Returned) {
+        result.error = DescribeFailure(r, runner, placed, options);
+        return false;
+    }
+    eax = r.eax;
+    return true;
+}
+
+bool FindMain(const PlacedTarget& placed, uint32_t& entry) {
+    for (const auto& global : placed.globals)
+        if (IsMainFunctionName(global.first) && placed.EntryOf(global.first, entry)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsMainFunctionName(const std::string& externalName) {
+    if (externalName == "_main") return true;
+    if (externalName.empty() || externalName[0] != '`') return false;
+    std::string readable = TransExterSymbolNameToReadable(externalName.c_str());
+    size_t open = readable.find('(');
+    if (open == std::string::npos) return false;
+    size_t start = readable.rfind(' ', open);
+    std::string name = readable.substr(start == std::string::npos ? 0 : start + 1,
+                                       open - (start == std::string::npos ? 0 : start + 1));
+    return name == "main";
+}
+
+ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions& options) {
+    ProgramRunResult result;
+    EmulatorRunner runner;
+    HostRuntime runtime;
+    PlacedTarget placed;
+    if (!LoadTargetFile(runner, path, runtime.Bindings(), placed, result.error)) return result;
+    if (!runtime.MapHeap(runner)) {
+        result.error = "the heap cannot be mapped";
+        return result;
+    }
+    uint32_t mainEntry = 0;
+    if (!FindMain(placed, mainEntry)) {
+        result.error = "the program has no function main";
+        return result;
+    }
+    uint32_t eax = 0, entry = 0;
+    bool going = true;
+    if (placed.EntryOf(kConstructionEntry, entry))
+        going = RunEntry(runner, placed, entry, options, result, eax);
+    if (going && (going = RunEntry(runner, placed, mainEntry, options, result, eax))) {
+        result.completed = true;
+        result.exitStatus = static_cast<int32_t>(eax);
+    }
+    if (going && placed.EntryOf(kDestructionEntry, entry)) {
+        int32_t status = result.exitStatus;
+        result.completed = false;
+        if (RunEntry(runner, placed, entry, options, result, eax)) {
+            result.completed = true;
+            result.exitStatus = status;
+        }
+    }
+    result.output = runtime.Output();
+    return result;
+}

@@ -1,0 +1,183 @@
+// Programs compiled through CompileCppFile and run on the emulator: their
+// output, exit status, global construction and destruction, the runtime's
+// functions, and how a run that goes wrong ends.
+#include "compile_fixture.h"
+
+#include <cstring>
+
+#include "host/debug_part_layout.h"
+#include "host/emulator_runner.h"
+#include "host/host_runtime.h"
+#include "host/target_image.h"
+#include "host/target_loader.h"
+
+namespace compiletest {
+namespace {
+
+const char* const kRuntime =
+    "extern \"C\" {\n"
+    "int printf(const char*, ...); int puts(const char*); int putchar(int);\n"
+    "void* malloc(unsigned); void free(void*); void* memcpy(void*, const void*, unsigned);\n"
+    "void* memset(void*, int, unsigned); unsigned strlen(const char*);\n"
+    "int strcmp(const char*, const char*); char* strcpy(char*, const char*);\n"
+    "void exit(int);\n"
+    "}\n";
+
+struct ProgramCase {
+    const char* what;
+    const char* source;  // after the runtime's declarations
+    const char* output;
+    int32_t status;
+};
+
+const ProgramCase kPrograms[] = {
+    {"output and status", "int main() { printf(\"%d-%s\\n\", 42, \"ok\"); return 7; }", "42-ok\n", 7},
+    {"globals constructed before main and destroyed after it, in order",
+     "struct Noisy { char c; Noisy(char x) { c = x; putchar(c); } ~Noisy() { putchar(c + 32); } };\n"
+     "Noisy a('A'); Noisy b('B');\n"
+     "int main() { putchar('|'); return 0; }",
+     "AB|ab", 0},
+    {"runtime functions bound by name",
+     "int main() { char* p = (char*)malloc(16); strcpy(p, \"vorel\"); char q[8];\n"
+     "memset(q, 0, 8); memcpy(q, p, strlen(p)); puts(q); int r = strcmp(p, q); free(p); return r; }",
+     "vorel\n", 0},
+    {"exit ends the run with its status", "int main() { puts(\"before\"); exit(3); puts(\"after\"); return 0; }",
+     "before\n", 3},
+    {"virtual calls through a second base adjust this",
+     "struct A { int a; virtual int f() { return 1; } };\n"
+     "struct B { int b; virtual int g() { return b; } };\n"
+     "struct C : A, B { int g() { return b * 10 + a; } };\n"
+     "int main() { C c; c.a = 2; c.b = 3; B* pb = &c; printf(\"%d %d\\n\", pb->g(), c.f()); return 0; }",
+     "32 1\n", 0},
+    {"new and delete through the built-in allocation functions",
+     "struct P { int x; P(int v) { x = v; } ~P() { printf(\"~%d\\n\", x); } };\n"
+     "int main() { P* p = new P(5); int v = p->x; delete p; return v; }",
+     "~5\n", 5},
+    {"a template container",
+     "template <class T> struct Box { T v; Box(T x) : v(x) {} T Get() const { return v; } };\n"
+     "int main() { Box<int> b(4); Box<char> c('z'); printf(\"%d%c\\n\", b.Get(), c.Get()); return 0; }",
+     "4z\n", 0},
+};
+
+using EndToEndTest = CompileTest;
+
+TEST_F(EndToEndTest, ProgramsRunWithTheirOutputAndStatus) {
+    for (const ProgramCase& c : kPrograms) {
+        ProgramRunResult r = CompileAndRun(std::string(kRuntime) + c.source);
+        EXPECT_TRUE(r.completed) << c.what << ": " << r.error;
+        EXPECT_EQ(r.output, c.output) << c.what;
+        EXPECT_EQ(r.exitStatus, c.status) << c.what;
+    }
+}
+
+TEST_F(EndToEndTest, ARunawayProgramEndsWithAClearMessage) {
+    ProgramRunOptions options;
+    options.instructionBudget = 100000;
+    ProgramRunResult r = CompileAndRun("int spin(int n) { while (n >= 0) n = n | 1; return n; }\n"
+                                       "int main() { return spin(1); }\n",
+                                       options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("budget of 100000 instructions"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("spin"), std::string::npos) << r.error;
+}
+
+TEST_F(EndToEndTest, AMemoryFaultNamesTheAddressAndTheFunction) {
+    ProgramRunResult r = CompileAndRun("int peek(int* p) { return *p; }\n"
+                                       "int main() { return peek((int*)0x12345678); }\n");
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("0x12345678"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("peek"), std::string::npos) << r.error;
+}
+
+// The loaded program's memory, for the debugger exports.
+EmulatorRunner* DebuggedRunner = nullptr;
+extern "C" int32_t VOREL_CDECL ReadDebugged(uint32_t address, void* buffer, uint32_t size) {
+    return DebuggedRunner && DebuggedRunner->Read(address, buffer, size);
+}
+
+// With -g the debug part is loaded back through the exports from the running
+// program's memory: the functions it names lie where the code has them.
+TEST_F(EndToEndTest, TheDebugPartDescribesTheCode) {
+    std::vector<uint8_t> file = CompileText(std::string(kRuntime) +
+                                            "int twice(int x) { return 2 * x; }\n"
+                                            "int main() { return twice(4); }\n",
+                                            1);
+    TargetImage image;
+    std::string error;
+    ASSERT_TRUE(ReadTargetImage(file, image, error)) << error;
+    ASSERT_FALSE(image.debugPart.empty());
+    EmulatorRunner runner;
+    HostRuntime runtime;
+    PlacedTarget placed;
+    ASSERT_TRUE(LoadTargetImage(runner, image, runtime.Bindings(), placed, error)) << error;
+    ASSERT_NE(placed.debugPartAddress, 0u);
+    DebugPartHeader header;
+    ASSERT_TRUE(ReadDebugPartHeader(image.debugPart, header));
+    ASSERT_EQ(header.fileNames.size(), 1u);
+    EXPECT_NE(header.fileNames[0].find("unit.cpp"), std::string::npos);
+    EXPECT_GT(header.lineRecordCount, 1u);
+    uint32_t mainEntry = 0;
+    for (const TargetGlobalSymbol& g : image.globals)
+        if (IsMainFunctionName(g.name)) mainEntry = g.address;
+    EXPECT_EQ(header.mainPosition, mainEntry);
+    DebuggedRunner = &runner;
+    LoadCPPDebugInfo(placed.debugPartAddress + header.blockOffset, ReadDebugged, placed.sectionBase[1],
+                     placed.sectionBase[2], placed.sectionBase[3], placed.sectionBase[4]);
+    DebuggedRunner = nullptr;
+    int found = 0;
+    for (const TargetGlobalSymbol& g : image.globals) {
+        if (g.section != 1) continue;
+        uint32_t start = 0;
+        char* name = nullptr;
+        int32_t convention = 0;
+        uint32_t size = GetFunctionInfoFromAddr(placed.sectionBase[1] + g.address + 1, &start,
+                                                &name, &convention);
+        std::string readable = TransExterSymbolNameToReadable(g.name.c_str());
+        if (readable.find("twice") == std::string::npos && !IsMainFunctionName(g.name)) continue;
+        ++found;
+        EXPECT_GT(size, 1u) << readable;
+        EXPECT_EQ(start, placed.sectionBase[1] + g.address) << readable;
+        ASSERT_NE(name, nullptr) << readable;
+        EXPECT_NE(readable.find(name), std::string::npos) << readable << " / " << name;
+        EXPECT_EQ(convention, 2) << readable;
+        DeleteMemory(name);
+    }
+    EXPECT_EQ(found, 2);
+    ClearDebugInfo();
+}
+
+}  // namespace
+}  // namespace compiletest
+
+namespace compiletest {
+namespace {
+
+// A header compiled once into a precompiled header and loaded in place of
+// its #include: the program runs as it does with the header's text.
+TEST_F(EndToEndTest, AProgramUsingAPrecompiledHeaderRunsAsWithItsText) {
+    WriteFile("common.h", std::string(kRuntime) +
+                              "struct Counter { int n; Counter() { n = 40; } int Next() { return ++n; } };\n"
+                              "inline int twice(int x) { return 2 * x; }\n");
+    CompileArguments create = ArgumentsFor(Path("common.h"));
+    std::string pch = Path("common.pch");
+    create.target = pch;
+    create.pchPath = pch.c_str();
+    ASSERT_EQ(Compile(create), 0) << ::testing::PrintToString(Codes(reported));
+    const char* program =
+        "#include \"common.h\"\n"
+        "Counter counter;\n"
+        "int main() { printf(\"%d\\n\", twice(counter.Next())); return 1; }\n";
+    CompileArguments use = ArgumentsFor(WriteFile("unit.cpp", program));
+    use.pchHeaderName = "common.h";
+    use.pchPath = pch.c_str();
+    ASSERT_EQ(Compile(use), 0) << ::testing::PrintToString(Codes(reported));
+    ProgramRunResult loaded = RunTargetFile(use.target, ProgramRunOptions());
+    EXPECT_TRUE(loaded.completed) << loaded.error;
+    EXPECT_EQ(loaded.output, "82\n");
+    EXPECT_EQ(loaded.exitStatus, 1);
+    ProgramRunResult included = CompileAndRun(program);
+    EXPECT_EQ(included.output, loaded.output);
+}
+
+}  // namespace
+}  // namespace compiletest

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The vorel tool on the examples and on a faulty file: run's output and exit
+# status, compile's diagnostics in UTF-8 and exit status, dump's listing.
+set -uo pipefail
+tool="$1"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+expect_run() {  # FILE STATUS EXPECTED-OUTPUT
+  local out status
+  out="$("$tool" run "$root/examples/$1")"; status=$?
+  [ "$status" = "$2" ] || fail "$1 ended with $status, not $2"
+  [ "$out" = "$3" ] || fail "$1 printed: $out"
+}
+expect_run hello.cpp 0 "$(printf 'Hello from Vorel!\ncount 1\ncount 2\ncount 3')"
+expect_run shapes.cpp 0 "$(printf 'rectangle: 12\nsquare: 25\nshape: 6\ntotal 43')"
+expect_run stack.cpp 0 "$(printf 'sum of squares 1..10 = 385\ntop 1.5')"
+
+# A GBK source with an error: the diagnostic names file, line and column, in UTF-8.
+printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
+messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
+[ "$status" = 1 ] || fail "compile of a faulty file ended with $status"
+echo "$messages" | grep -q "bad.cpp(2,5): error 004: '变量'" || fail "diagnostic: $messages"
+[ ! -e "$work/bad.krx" ] || fail "a faulty compile left its target"
+
+"$tool" compile "$root/examples/hello.cpp" -o "$work/hello.krx" -g || fail "compile of hello"
+listing="$("$tool" dump "$work/hello.krx")" || fail "dump of hello"
+echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
+echo "$listing" | grep -q "call .*; _printf$" || fail "dump names the called printf: $listing"
+echo "$listing" | grep -q "push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
+
+[ $failures = 0 ] && echo "the tool compiles, runs and dumps"
+exit $failures
