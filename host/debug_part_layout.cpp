@@ -37,9 +37,23 @@ bool ReadDebugPartHeader(const std::vector<uint8_t>& part, DebugPartHeader& head
         cursor.Skip(length);
     }
     if (!cursor.Word(header.lineRecordCount) ||
-        !cursor.Skip(uint64_t{kLineRecordBytes} * header.lineRecordCount) ||
-        !cursor.Word(header.mainPosition))
+        cursor.at + uint64_t{kLineRecordBytes} * header.lineRecordCount > part.size())
         return false;
+    header.lines.resize(header.lineRecordCount);
+    for (DebugLineRecord& record : header.lines)
+        cursor.Word(record.codePosition), cursor.Word(record.fileIndex), cursor.Word(record.line);
+    if (!cursor.Word(header.mainPosition)) return false;
     header.blockOffset = static_cast<uint32_t>(cursor.at);
     return true;
+}
+
+bool FindLineStart(const DebugPartHeader& header, uint32_t fileIndex, uint32_t line,
+                   uint32_t& codePosition) {
+    bool found = false;
+    for (const DebugLineRecord& record : header.lines) {
+        if (record.fileIndex != fileIndex || record.line != line) continue;
+        if (!found || record.codePosition < codePosition) codePosition = record.codePosition;
+        found = true;
+    }
+    return found;
 }

@@ -46,6 +46,13 @@ struct EmulatorRunner::Engine {
     uc_hook codeHook = 0;
     uc_hook faultHook = 0;
     uint32_t faultAddress = 0;  // of the last access outside the mapped memory
+    bool stopped = false;       // the call's stop address was reached
+
+    // Ends the run at the stop address before its instruction runs.
+    static void OnStopAddress(uc_engine* uc, uint64_t, uint32_t, void* data) {
+        static_cast<Engine*>(data)->stopped = true;
+        uc_emu_stop(uc);
+    }
 
     // Remembers the address of an access the memory refused; the run then stops.
     static bool OnInvalidAccess(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
@@ -308,14 +315,21 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     engine_->hostFailure.clear();
     engine_->exited = false;
     engine_->faultAddress = 0;
+    engine_->stopped = false;
+    uc_hook stopHook = 0;
+    if (call.stopAddress != 0)
+        uc_hook_add(uc, &stopHook, UC_HOOK_CODE, reinterpret_cast<void*>(&Engine::OnStopAddress),
+                    engine_.get(), call.stopAddress, call.stopAddress);
     uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
                                 static_cast<size_t>(call.instructionLimit));
+    if (stopHook != 0) uc_hook_del(uc, stopHook);
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
     result.eip = eip;
     result.faultAddress = engine_->faultAddress;
     uc_reg_read(uc, UC_X86_REG_EAX, &result.eax);
     uc_reg_read(uc, UC_X86_REG_EDX, &result.edx);
+    uc_reg_read(uc, UC_X86_REG_EBP, &result.ebp);
     uint32_t espAfter = 0;
     uc_reg_read(uc, UC_X86_REG_ESP, &espAfter);
     if (engine_->hostFailed) {
@@ -325,6 +339,8 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
         result.exitStatus = engine_->exitStatus;
     } else if (error != UC_ERR_OK) {
         result.outcome = OutcomeOfError(error);
+    } else if (engine_->stopped) {
+        result.outcome = EmulatorOutcome::Stopped;
     } else if (eip == ReturnSentinel) {
         result.outcome = EmulatorOutcome::Returned;
         result.stackBalanced = espAfter + 4 * static_cast<uint32_t>(call.arguments.size()) == callerEsp;

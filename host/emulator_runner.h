@@ -76,6 +76,9 @@ struct EmulatorCall {
     bool presetEbx = false;
     uint32_t ebx = 0;
     uint64_t instructionLimit = 100000;
+    // When nonzero, the run stops as execution reaches this address, before
+    // the instruction there runs (a breakpoint).
+    uint32_t stopAddress = 0;
 };
 
 enum class EmulatorOutcome : uint32_t {
@@ -86,6 +89,7 @@ enum class EmulatorOutcome : uint32_t {
     Fault,           // any other emulation error (invalid instruction, ...)
     HostFunctionFailed,  // a bound host function refused its arguments
     Exited,              // a bound host function ended the program (exit, abort)
+    Stopped,             // execution reached the call's stop address
 };
 
 struct EmulatorResult {
@@ -97,6 +101,7 @@ struct EmulatorResult {
     bool hasFloat = false;    // the x87 stack holds a value
     double floatTop = 0.0;    // ST(0) when hasFloat
     uint32_t eip = 0;           // where execution stood when the run ended
+    uint32_t ebp = 0;           // the frame pointer then
     uint32_t faultAddress = 0;  // the address accessed, when UnmappedAccess
 };
 

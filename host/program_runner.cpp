@@ -65,7 +65,13 @@ bool RunEntry(EmulatorRunner& runner, const PlacedTarget& placed, uint32_t entry
     EmulatorCall call;
     call.entry = entry;
     call.instructionLimit = options.instructionBudget;
+    call.stopAddress = options.stopAddress;
     EmulatorResult r = runner.Call(call);
+    if (r.outcome == EmulatorOutcome::Stopped) {
+        result.stopped = true;
+        result.stopFrameBase = r.ebp;
+        return false;
+    }
     if (r.outcome == EmulatorOutcome::Exited) {
         result.completed = true;
         result.exitStatus = r.exitStatus;
@@ -99,16 +105,20 @@ bool IsMainFunctionName(const std::string& externalName) {
     return name == "main";
 }
 
-ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions& options) {
-    ProgramRunResult result;
-    EmulatorRunner runner;
-    HostRuntime runtime;
-    PlacedTarget placed;
-    if (!LoadTargetFile(runner, path, runtime.Bindings(), placed, result.error)) return result;
-    if (!runtime.MapHeap(runner)) {
-        result.error = "the heap cannot be mapped";
-        return result;
+bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string& error) {
+    if (!LoadTargetImage(machine.runner, image, machine.runtime.Bindings(), machine.placed, error))
+        return false;
+    if (!machine.runtime.MapHeap(machine.runner)) {
+        error = "the heap cannot be mapped";
+        return false;
     }
+    return true;
+}
+
+ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptions& options) {
+    ProgramRunResult result;
+    EmulatorRunner& runner = machine.runner;
+    const PlacedTarget& placed = machine.placed;
     uint32_t mainEntry = 0;
     if (!FindMain(placed, mainEntry)) {
         result.error = "the program has no function main";
@@ -130,6 +140,15 @@ ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions&
             result.exitStatus = status;
         }
     }
-    result.output = runtime.Output();
+    result.output = machine.runtime.Output();
     return result;
+}
+
+ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions& options) {
+    ProgramMachine machine;
+    TargetImage image;
+    ProgramRunResult result;
+    if (!ReadTargetFile(path, image, result.error) || !LoadProgram(machine, image, result.error))
+        return result;
+    return RunLoadedProgram(machine, options);
 }

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "host/emulator_runner.h"
+#include "host/host_runtime.h"
 #include "host/target_image.h"
+#include "host/target_loader.h"
 
 struct ProgramRunOptions {
     // Instructions each of the three entries may run before the run is stopped.
     uint64_t instructionBudget = 200000000;
+    // When nonzero, the run stops as execution first reaches this address.
+    uint32_t stopAddress = 0;
 };
 
 struct ProgramRunResult {
@@ -18,6 +23,16 @@ struct ProgramRunResult {
     int32_t exitStatus = 0;  // main's result, or the status given to exit
     std::string output;      // what the program printed
     std::string error;       // why the run did not complete
+    bool stopped = false;    // the stop address was reached; the machine stands there
+    uint32_t stopFrameBase = 0;  // EBP at the stop
+};
+
+// A loaded program and the emulator it runs on, kept for a caller that looks
+// at the machine after a stop.
+struct ProgramMachine {
+    EmulatorRunner runner;
+    HostRuntime runtime;
+    PlacedTarget placed;
 };
 
 // The internal names of main as the target file may spell it: the C-linkage
@@ -26,3 +41,9 @@ bool IsMainFunctionName(const std::string& externalName);
 
 // Loads and runs the target file at `path`.
 ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions& options);
+// Places a target image on the machine with the runtime's functions and heap;
+// false with a message.
+bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string& error);
+// Runs a loaded program: the global construction entry, main and the global
+// destruction entry, or until the stop address is reached.
+ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptions& options);

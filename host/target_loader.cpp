@@ -160,9 +160,7 @@ bool LoadTargetImage(EmulatorRunner& runner, const TargetImage& image,
     return true;
 }
 
-bool LoadTargetFile(EmulatorRunner& runner, const std::string& path,
-                    const std::vector<HostBinding>& bindings, PlacedTarget& placed,
-                    std::string& error) {
+bool ReadTargetFile(const std::string& path, TargetImage& image, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return Refuse(error, "cannot open " + path);
     std::vector<uint8_t> bytes;
@@ -172,10 +170,17 @@ bool LoadTargetFile(EmulatorRunner& runner, const std::string& path,
     bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
     if (readFailed) return Refuse(error, "cannot read " + path);
-    TargetImage image;
     if (!ReadTargetImage(bytes, image, error)) {
         error = path + ": " + error;
         return false;
     }
-    return LoadTargetImage(runner, image, bindings, placed, error);
+    return true;
+}
+
+bool LoadTargetFile(EmulatorRunner& runner, const std::string& path,
+                    const std::vector<HostBinding>& bindings, PlacedTarget& placed,
+                    std::string& error) {
+    TargetImage image;
+    return ReadTargetFile(path, image, error) &&
+           LoadTargetImage(runner, image, bindings, placed, error);
 }

@@ -40,6 +40,8 @@ bool LoadTargetImage(EmulatorRunner& runner, const TargetImage& image,
                      const std::vector<HostBinding>& bindings, PlacedTarget& placed,
                      std::string& error);
 
+// Reads and checks a target file; false with a message.
+bool ReadTargetFile(const std::string& path, TargetImage& image, std::string& error);
 // Reads, checks and loads a target file.
 bool LoadTargetFile(EmulatorRunner& runner, const std::string& path,
                     const std::vector<HostBinding>& bindings, PlacedTarget& placed,

@@ -2,13 +2,16 @@
 //   vorel compile FILE -o OUT [-I DIR]... [-g]
 //   vorel run FILE [-I DIR]...
 //   vorel dump FILE
+//   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/debug_session.h"
 #include "host/host_compile.h"
 #include "host/program_runner.h"
 #include "host/target_dump.h"
@@ -19,14 +22,24 @@ namespace {
 const char* const kUsage =
     "usage: vorel compile FILE -o OUT [-I DIR]... [-g]\n"
     "       vorel run FILE [-I DIR]...\n"
-    "       vorel dump FILE\n";
+    "       vorel dump FILE\n"
+    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...\n";
 
 struct CommandLine {
     std::string command;
     std::string file;
     std::string output;
     HostCompileOptions compile;
+    uint32_t breakLine = 0;  // 0: none given
+    std::vector<std::string> expressions;
 };
+
+// A line number of --break; 0 when the text is none.
+uint32_t LineNumber(const char* text) {
+    char* end = nullptr;
+    unsigned long line = std::strtoul(text, &end, 10);
+    return (end == text || *end != '\0' || line > 0xFFFFFFFFul) ? 0 : static_cast<uint32_t>(line);
+}
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "vorel: %s\n%s", problem, kUsage);
@@ -46,6 +59,11 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             line.compile.includeDirectories.push_back(argv[++i]);
         } else if (a.size() > 2 && a.compare(0, 2, "-I") == 0) {
             line.compile.includeDirectories.push_back(a.substr(2));
+        } else if (a == "--break" && hasValue) {
+            line.breakLine = LineNumber(argv[++i]);
+            if (line.breakLine == 0) return (problem = "--break needs a line number"), false;
+        } else if (a == "--eval" && hasValue) {
+            line.expressions.push_back(argv[++i]);
         } else if (a == "-g") {
             line.compile.debugInfo = true;
         } else if (!a.empty() && a[0] != '-' && line.file.empty()) {
@@ -95,6 +113,33 @@ int Dump(const CommandLine& line) {
     return 0;
 }
 
+// Compiles with debug information, runs to the line and prints the function
+// at the stop and each expression's answer.
+int Debug(const CommandLine& line) {
+    if (line.breakLine == 0) return Usage("debug needs --break LINE");
+    std::string target = line.file + ".krx.tmp";
+    HostCompileOptions options = line.compile;
+    options.debugInfo = true;
+    if (CompileWithHost(line.file, target, options) != 0) return 1;
+    std::string error;
+    DebugSession session;
+    bool stopped = session.StopAtLine(target, line.breakLine, ProgramRunOptions(), error);
+    std::remove(target.c_str());
+    std::fwrite(session.Run().output.data(), 1, session.Run().output.size(), stdout);
+    if (!stopped) {
+        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        return 1;
+    }
+    FunctionAnswer function = DebugSession::FunctionAt(session.StopAddress());
+    std::printf("stopped at 0x%08X in %s (start 0x%08X, %u bytes, %s)\n", session.StopAddress(),
+                function.size ? function.name.c_str() : "no known function", function.start,
+                function.size, function.convention == 2 ? "_cdecl" : "_stdcall");
+    for (const std::string& expression : line.expressions)
+        std::printf("%s: %s\n", expression.c_str(),
+                    FormatDebugAnswer(session.Evaluate(expression), session.Machine()).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +149,6 @@ int main(int argc, char** argv) {
     if (line.command == "compile") return Compile(line);
     if (line.command == "run") return Run(line);
     if (line.command == "dump") return Dump(line);
+    if (line.command == "debug") return Debug(line);
     return Usage(("unknown command " + line.command).c_str());
 }

@@ -1,0 +1,82 @@
+// The stand-in host as a debugger: a program compiled with debug information
+// runs on the emulator to the first instruction of a source line, the
+// library's debugger services load the debug information from the machine's
+// memory and answer questions about the machine as it stands there. Only the
+// exported interface is used; every array the library hands out is released.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/debug_part_layout.h"
+#include "host/program_runner.h"
+
+// One GetCPPExpress answer.
+struct DebugAnswer {
+    int32_t result = 0;  // 1 value, 2 address of an object, 0 error text, -1 failed read, -2 not evaluable
+    std::vector<uint32_t> type;  // the type description's words
+    uint32_t value = 0;          // the value, or the object's address
+    double floating = 0;
+    uint32_t mask = 0;  // of a bit field inside its word
+    std::string error;
+};
+
+// One GetFunctionInfoFromAddr answer.
+struct FunctionAnswer {
+    uint32_t size = 0;  // 0: no loaded function holds the address
+    uint32_t start = 0;
+    std::string name;
+    int32_t convention = 0;  // 2 _cdecl, 1 _stdcall
+};
+
+class DebugSession {
+public:
+    DebugSession() = default;
+    DebugSession(const DebugSession&) = delete;
+    DebugSession& operator=(const DebugSession&) = delete;
+    // Drops the debug information the session loaded.
+    ~DebugSession();
+
+    // Loads the target file, runs it until the first instruction of `line` of
+    // its main source file and loads the debug information from the machine's
+    // memory. False with a message when any step fails.
+    bool StopAtLine(const std::string& targetPath, uint32_t line, const ProgramRunOptions& options,
+                    std::string& error);
+
+    uint32_t StopAddress() const { return stopAddress_; }
+    uint32_t FrameBase() const { return frameBase_; }
+    uint32_t FunctionsLoaded() const { return functionsLoaded_; }
+    // The address of a code position of the program.
+    uint32_t CodeAddress(uint32_t position) const { return machine_.placed.sectionBase[1] + position; }
+    const DebugPartHeader& Header() const { return header_; }
+    const ProgramRunResult& Run() const { return run_; }
+    const EmulatorRunner& Machine() const { return machine_.runner; }
+
+    // An expression in the scope of the stop address against the stopped frame.
+    DebugAnswer Evaluate(const std::string& expression) const;
+    DebugAnswer EvaluateAt(uint32_t codeAddress, uint32_t frameBase,
+                           const std::string& expression) const;
+    static FunctionAnswer FunctionAt(uint32_t address);
+
+private:
+    ProgramMachine machine_;
+    DebugPartHeader header_;
+    ProgramRunResult run_;
+    uint32_t stopAddress_ = 0;
+    uint32_t frameBase_ = 0;
+    uint32_t functionsLoaded_ = 0;
+};
+
+// The name queries, each copied out of the library's array: false when the
+// library found nothing.
+bool StructNameOf(uint32_t typeHandle, std::string& name);
+bool StructMemberNameOf(uint32_t typeHandle, uint32_t index, std::string& name);
+bool EnumValueNameOf(uint32_t typeHandle, int32_t value, std::string& name);
+bool AsmNumberOf(const char* literal, std::string& text);
+
+// A type description as C++ text ("int*", "char[4]", "unsigned int:3", a
+// class's name); "?" for a word it cannot name.
+std::string DescribeDebugType(const std::vector<uint32_t>& type);
+// One answer as the tool prints it; for an object of a fundamental type its
+// value is read from the machine.
+std::string FormatDebugAnswer(const DebugAnswer& answer, const EmulatorRunner& machine);

@@ -1,0 +1,269 @@
+// Programs compiled with debug information, run on the emulator to chosen
+// lines and questioned through the exported debugger interface, as the
+// tool's debug command does.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "api/vorel.h"
+#include "host/debug_session.h"
+#include "host/host_compile.h"
+
+namespace {
+
+// A program with a member function of a namespace class defined outside the
+// class, a _stdcall function, single and multiple inheritance, bit fields,
+// pointers, floats and an enum. Lines marked "@name" are where the tests stop.
+const char* const kProgram =
+    "extern \"C\" int printf(const char*, ...);\n"
+    "namespace geo {\n"
+    "enum Color { Red = 1, Green = 2, Blue = 4 };\n"
+    "struct Base { int b; };\n"
+    "struct Left : Base { int l; };\n"
+    "struct Other { int o; };\n"
+    "struct Multi : Left, Other { int m; };\n"
+    "struct Point : Base {\n"
+    "    int x; int y;\n"
+    "    unsigned flag : 3; unsigned wide : 5;\n"
+    "    int Sum(int k);\n"
+    "};\n"
+    "int Point::Sum(int k) {\n"
+    "    int total = x + y + k;\n"
+    "    return total;  // @sum\n"
+    "}\n"
+    "int _stdcall Step(int a) { return a + 1; }\n"
+    "}\n"
+    "double gd = 2.5;\n"
+    "int main() {\n"
+    "    geo::Multi m; m.b = 1; m.l = 2; m.o = 3; m.m = 4;\n"
+    "    geo::Point p; p.b = 7; p.x = 3; p.y = -4; p.flag = 5; p.wide = 17;\n"
+    "    float f = 0.5f; geo::Color c = geo::Green;\n"
+    "    int* bad = (int*)0x12345678; int* good = &p.x;\n"
+    "    int s = p.Sum(geo::Step(9));  // @main\n"
+    "    printf(\"%d\\n\", s);\n"
+    "    return 0;\n"
+    "}\n";
+
+// The line holding the marker, counted from 1.
+uint32_t LineOf(const std::string& text, const std::string& marker) {
+    size_t at = text.find(marker);
+    uint32_t line = 1;
+    for (size_t i = 0; i < at && at != std::string::npos; ++i) line += text[i] == '\n';
+    return line;
+}
+
+class DebugSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vorel-debug-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + directory).c_str()); }
+
+    // Compiles `text` with debug information and stops at the marker's line.
+    void StopAt(const std::string& text, const std::string& marker) {
+        std::string source = directory + "/unit.cpp", target = directory + "/unit.krx";
+        std::ofstream(source, std::ios::binary) << text;
+        HostCompileOptions options;
+        options.debugInfo = true;
+        ASSERT_EQ(CompileWithHost(source, target, options), 0);
+        std::string error;
+        session.reset(new DebugSession);
+        ASSERT_TRUE(session->StopAtLine(target, LineOf(text, marker), ProgramRunOptions(), error))
+            << error;
+    }
+    // The value of an object answer read from the machine as an int.
+    int32_t Word(const DebugAnswer& a) {
+        int32_t word = 0;
+        EXPECT_TRUE(session->Machine().Read(a.value, &word, 4));
+        return word;
+    }
+
+    std::string directory;
+    std::unique_ptr<DebugSession> session;
+};
+
+TEST_F(DebugSessionTest, TheStopIsInTheFunctionOfTheLine) {
+    StopAt(kProgram, "@sum");
+    EXPECT_GT(session->FunctionsLoaded(), 2u);
+    FunctionAnswer f = DebugSession::FunctionAt(session->StopAddress());
+    EXPECT_EQ(f.name, "geo::Point::Sum");
+    EXPECT_EQ(f.convention, 2);
+    ASSERT_GT(f.size, 0u);
+    EXPECT_LE(f.start, session->StopAddress());
+    EXPECT_EQ(DebugSession::FunctionAt(f.start).name, f.name);
+    EXPECT_EQ(DebugSession::FunctionAt(f.start + f.size - 1).name, f.name);
+    // The address just past the function belongs to the next one, if any.
+    EXPECT_NE(DebugSession::FunctionAt(f.start + f.size).name, f.name);
+}
+
+TEST_F(DebugSessionTest, ConventionsAndTheEndOfTheCode) {
+    StopAt(kProgram, "@main");
+    FunctionAnswer main = DebugSession::FunctionAt(session->StopAddress());
+    EXPECT_EQ(main.name, "main");
+    FunctionAnswer last{};
+    uint32_t end = 0;
+    for (uint32_t address = session->CodeAddress(0);; address = last.start + last.size) {
+        FunctionAnswer f = DebugSession::FunctionAt(address);
+        if (f.size == 0) break;
+        if (f.name == "geo::Step") {
+            EXPECT_EQ(f.convention, 1);
+        }
+        last = f;
+        end = f.start + f.size;
+    }
+    EXPECT_NE(end, 0u);
+    FunctionAnswer none = DebugSession::FunctionAt(end);
+    EXPECT_EQ(none.size, 0u);
+    EXPECT_TRUE(none.name.empty());
+}
+
+TEST_F(DebugSessionTest, LocalsParametersThisAndMembersInAMemberFunction) {
+    StopAt(kProgram, "@sum");
+    DebugAnswer total = session->Evaluate("total");
+    ASSERT_EQ(total.result, 2) << total.error;
+    EXPECT_EQ(total.type, std::vector<uint32_t>{6});
+    EXPECT_EQ(Word(total), 3 - 4 + 10);
+    DebugAnswer k = session->Evaluate("k");
+    ASSERT_EQ(k.result, 2);
+    EXPECT_EQ(Word(k), 10);
+    DebugAnswer self = session->Evaluate("this");
+    ASSERT_EQ(self.result, 1);
+    ASSERT_EQ(self.type.size(), 2u);
+    EXPECT_EQ(self.type[0], 12u);
+    EXPECT_TRUE(IsStruct(self.type[1]));
+    std::string name;
+    EXPECT_TRUE(StructNameOf(self.type[1], name));
+    EXPECT_EQ(name, "Point");
+    DebugAnswer x = session->Evaluate("x"), viaThis = session->Evaluate("this->x");
+    ASSERT_EQ(x.result, 2);
+    EXPECT_EQ(x.value, viaThis.value);
+    EXPECT_EQ(Word(x), 3);
+    DebugAnswer b = session->Evaluate("b");
+    ASSERT_EQ(b.result, 2);
+    EXPECT_EQ(b.value, self.value);  // the base comes first
+    EXPECT_EQ(Word(b), 7);
+    DebugAnswer sum = session->Evaluate("x * 10 + y");
+    ASSERT_EQ(sum.result, 1);
+    EXPECT_EQ(static_cast<int32_t>(sum.value), 26);
+}
+
+TEST_F(DebugSessionTest, MembersOfSingleAndMultipleBasesBitFieldsAndFloats) {
+    StopAt(kProgram, "@main");
+    struct MemberCase {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"m.b", 1}, {"m.l", 2}, {"m.o", 3}, {"m.m", 4}, {"((geo::Other*)&m)->o", 3},
+                 {"p.x", 3}, {"p.y", -4}, {"*good", 3}, {"(int)c", 2}, {"p.x + p.y", -1}};
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        DebugAnswer a = session->Evaluate(c.text);
+        ASSERT_GE(a.result, 1) << a.error;
+        EXPECT_EQ(a.result == 2 ? Word(a) : static_cast<int32_t>(a.value), c.value);
+    }
+    DebugAnswer other = session->Evaluate("&m.o"), multi = session->Evaluate("&m");
+    EXPECT_EQ(other.value, multi.value + 8);
+    struct BitCase {
+        const char* text;
+        uint32_t mask, value;
+    } bits[] = {{"p.flag", 0x7, 5}, {"p.wide", 0xF8, 17}};
+    for (const BitCase& c : bits) {
+        SCOPED_TRACE(c.text);
+        DebugAnswer a = session->Evaluate(c.text);
+        ASSERT_EQ(a.result, 2);
+        EXPECT_EQ(a.mask, c.mask);
+        EXPECT_EQ((static_cast<uint32_t>(Word(a)) & c.mask) / (c.mask & (~c.mask + 1)), c.value);
+        EXPECT_EQ(a.type.front(), 15u);
+    }
+    DebugAnswer twice = session->Evaluate("gd * 2"), f = session->Evaluate("f + 1");
+    ASSERT_EQ(twice.result, 1);
+    EXPECT_EQ(twice.type, std::vector<uint32_t>{11});
+    EXPECT_EQ(twice.floating, 5.0);
+    ASSERT_EQ(f.result, 1);
+    EXPECT_EQ(f.floating, 1.5);
+}
+
+TEST_F(DebugSessionTest, AnUnmappedPointerIsNotReadThrough) {
+    StopAt(kProgram, "@main");
+    DebugAnswer target = session->Evaluate("*bad");
+    ASSERT_EQ(target.result, 2);
+    EXPECT_EQ(target.value, 0x12345678u);
+    EXPECT_EQ(session->Evaluate("*bad + 1").result, -1);
+    DebugAnswer good = session->Evaluate("*good + 1");
+    ASSERT_EQ(good.result, 1);
+    EXPECT_EQ(good.value, 4u);
+}
+
+TEST_F(DebugSessionTest, EnumeratorsAndNamesInOrder) {
+    StopAt(kProgram, "@main");
+    DebugAnswer c = session->Evaluate("c");
+    ASSERT_EQ(c.result, 2);
+    ASSERT_EQ(c.type.size(), 1u);
+    uint32_t color = c.type[0];
+    EXPECT_FALSE(IsStruct(color));
+    std::string name;
+    EXPECT_TRUE(EnumValueNameOf(color, Word(c), name));
+    EXPECT_EQ(name, "Green");
+    EXPECT_TRUE(EnumValueNameOf(color, 4, name));
+    EXPECT_EQ(name, "Blue");
+    EXPECT_FALSE(EnumValueNameOf(color, 3, name));
+    DebugAnswer blue = session->Evaluate("geo::Blue | geo::Red");
+    ASSERT_EQ(blue.result, 1);
+    EXPECT_EQ(blue.value, 5u);
+
+    DebugAnswer m = session->Evaluate("m");
+    ASSERT_EQ(m.result, 2);
+    uint32_t multi = m.type.back();
+    EXPECT_TRUE(IsStruct(multi));
+    std::vector<std::string> members;
+    for (uint32_t i = 0; StructMemberNameOf(multi, i, name); ++i) members.push_back(name);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_NE(members[0].find("Left"), std::string::npos);
+    EXPECT_NE(members[1].find("Other"), std::string::npos);
+    EXPECT_EQ(members[0].front(), '{');
+    EXPECT_EQ(members[2], "m");
+    EXPECT_FALSE(IsStruct(0) || IsStruct(15) || IsStruct(multi + 100000));
+    EXPECT_FALSE(StructNameOf(multi + 100000, name));
+    EXPECT_TRUE(AsmNumberOf("0x1F", name));
+    EXPECT_FALSE(AsmNumberOf("0x", name));
+}
+
+TEST_F(DebugSessionTest, ErrorsAndRefusals) {
+    StopAt(kProgram, "@main");
+    for (const char* text : {"m.", "nosuch", "p.nosuch", "(1 +", "total"}) {
+        SCOPED_TRACE(text);
+        DebugAnswer a = session->Evaluate(text);
+        EXPECT_EQ(a.result, 0);
+        EXPECT_FALSE(a.error.empty());
+        EXPECT_TRUE(a.type.empty());
+    }
+    int32_t before = Word(session->Evaluate("s"));
+    for (const char* text : {"s = 1", "s += 2", "s++", "--s"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(session->Evaluate(text).result, -2);
+    }
+    EXPECT_EQ(Word(session->Evaluate("s")), before);
+    // A call is never made: refused, or rejected with a message.
+    EXPECT_LE(session->Evaluate("geo::Step(1)").result, 0);
+}
+
+TEST_F(DebugSessionTest, AfterClearingNothingIsFound) {
+    StopAt(kProgram, "@main");
+    uint32_t multi = session->Evaluate("m").type.back();
+    ClearDebugInfo();
+    EXPECT_EQ(DebugSession::FunctionAt(session->StopAddress()).size, 0u);
+    DebugAnswer a = session->Evaluate("m");
+    EXPECT_LE(a.result, 0);
+    std::string name;
+    EXPECT_FALSE(IsStruct(multi));
+    EXPECT_FALSE(StructNameOf(multi, name));
+    EXPECT_FALSE(StructMemberNameOf(multi, 0, name));
+}
+
+}  // namespace
