@@ -39,6 +39,7 @@ def escaped(text):
 
 
 def copy_tree(root, dest):
+    copied = set()
     for top in DIRS:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             # The test fixtures are input files in their own encodings, not sources.
@@ -51,6 +52,7 @@ def copy_tree(root, dest):
                 with open(os.path.join(folder, name), encoding="utf-8") as f:
                     text = escaped(f.read())
                 path = os.path.join(target, name)
+                copied.add(os.path.abspath(path))
                 # Unchanged files keep their time stamps, so rebuilds stay incremental.
                 try:
                     with open(path, encoding="ascii") as f:
@@ -60,6 +62,12 @@ def copy_tree(root, dest):
                     pass
                 with open(path, "w", encoding="ascii") as f:
                     f.write(text)
+    # A source removed since the last copy must not stay in the build.
+    for folder, _dirs, files in os.walk(dest):
+        for name in files:
+            path = os.path.abspath(os.path.join(folder, name))
+            if path not in copied:
+                os.remove(path)
 
 
 if __name__ == "__main__":
