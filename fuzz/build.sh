@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets into build-fuzz/: installs clang 14 and the i386
+# Builds the fuzz targets into build-fuzz/ (or $VOREL_FUZZ_BUILD): installs clang 14 and the i386
 # libFuzzer runtime when missing, makes the GBK-escaped copy of the sources
 # and builds it with fuzz/CMakeLists.txt.
 set -euo pipefail
@@ -19,10 +19,11 @@ if [ ${#missing[@]} -gt 0 ] || ! dpkg -S libclang_rt.fuzzer-i386.a >/dev/null 2>
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${packages[@]}"
 fi
 
-python3 fuzz/gbk_copy.py . build-fuzz/src
-cmake -S fuzz -B build-fuzz/cmake -DCMAKE_TOOLCHAIN_FILE="$PWD/fuzz/clang-i386.cmake" \
-      -DVOREL_GBK_SOURCE="$PWD/build-fuzz/src" >/dev/null
-if ! cmake --build build-fuzz/cmake -j"${FUZZ_JOBS:-$(nproc)}" >build-fuzz/build.log 2>&1; then
-  grep -E 'error|Error' build-fuzz/build.log | head -40
+out=$(realpath -m "${VOREL_FUZZ_BUILD:-build-fuzz}")
+python3 fuzz/gbk_copy.py . "$out"/src
+cmake -S fuzz -B "$out"/cmake -DCMAKE_TOOLCHAIN_FILE="$PWD/fuzz/clang-i386.cmake" \
+      -DVOREL_GBK_SOURCE="$out/src" >/dev/null
+if ! cmake --build "$out"/cmake -j"${FUZZ_JOBS:-$(nproc)}" >"$out"/build.log 2>&1; then
+  grep -E 'error|Error' "$out"/build.log | head -40
   exit 1
 fi

@@ -16,19 +16,20 @@ targets=("$@")
                                      debug_block precompiled_header target_file)
 
 bash fuzz/build.sh
-mkdir -p build-fuzz/logs build-fuzz/artifacts
+out=$(realpath -m "${VOREL_FUZZ_BUILD:-build-fuzz}")
+mkdir -p "$out/logs" "$out/artifacts"
 pids=()
 for t in "${targets[@]}"; do
-  mkdir -p "build-fuzz/corpus/$t"
+  mkdir -p "$out/corpus/$t"
   dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   # The test fixtures are source texts too: they seed the whole-unit target.
   seeds=("fuzz/corpus/$t")
   [ "$t" = unit_compile ] && seeds+=(tests/fixtures)
   # Leaks are checked after every input; one input may take 10 seconds at most.
-  ./build-fuzz/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" "${dict[@]}" \
-      "build-fuzz/corpus/$t" "${seeds[@]}" >"build-fuzz/logs/$t.log" 2>&1 &
+  "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" \
+      "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1 &
   pids+=($!)
 done
 
@@ -37,12 +38,13 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   status=ok
   wait "${pids[$i]}" || status=FAILED
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log")
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "build-fuzz/logs/$t.log")
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$t.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/logs/$t.log")
   echo "fuzz_$t: ${execs:-?} executions, ${rate:-?} per second: $status"
   if [ $status != ok ]; then
     failed=$((failed + 1))
-    grep -aE -A40 'ERROR|canary result|deadly|timeout|leak' "build-fuzz/logs/$t.log" | head -80
+    grep -aE -A40 'ERROR|canary result|deadly|timeout|leak' "$out/logs/$t.log" | head -80 ||
+      tail -20 "$out/logs/$t.log"
   fi
 done
 echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
