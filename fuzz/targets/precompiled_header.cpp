@@ -76,6 +76,7 @@ void ResetAll() {
 // Lexes the file with the precompiled-header hand-off allowed for its first
 // token, then runs the unit loop over its tokens.
 ParseOutcome CompileFile(const std::string& path) {
+    units::ArmedNestingGuard guard;
     std::vector<Token> tokens;
     PchIncludeAllowed = 1;
     if (!OpenMainSourceFile(path.c_str())) return ParseEnd;

@@ -58,6 +58,7 @@ void ResetAll() {
 // call on the same path with the same callbacks.)
 std::string CompileUnit(const std::string& path) {
     ResetAll();
+    units::ArmedNestingGuard guard;
     ParseOutcome outcome = ParseEnd;
     if (OpenMainSourceFile(path.c_str())) outcome = units::RunUnitLoop();
     std::string result = "outcome " + std::to_string(outcome) + "\n" + fuzz::Diagnostics +

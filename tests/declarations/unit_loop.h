@@ -52,6 +52,22 @@ inline ParseOutcome RunUnitLoop() {
     }
 }
 
+// Arms the nesting guard at the caller's frame while it lives, as the compile
+// driver does around a compile: without it deep nesting is not stopped.
+class ArmedNestingGuard {
+public:
+    ArmedNestingGuard() : saved_(NestingGuardBase) {
+        NestingGuardBase = reinterpret_cast<uintptr_t>(&here_);
+    }
+    ~ArmedNestingGuard() { NestingGuardBase = saved_; }
+    ArmedNestingGuard(const ArmedNestingGuard&) = delete;
+    ArmedNestingGuard& operator=(const ArmedNestingGuard&) = delete;
+
+private:
+    uintptr_t saved_;
+    char here_ = 0;
+};
+
 // Every global table the compile driver empties around a compile.
 inline void ResetAsTheDriverDoes() {
     ResetCoreTables();
