@@ -23,7 +23,8 @@ uint32_t LoadDebugInfoBlock(uint32_t blockAddress, ReadMemoryCallbackFn readMemo
                             uint32_t codeBase, uint32_t dataBase, uint32_t zeroDataBase,
                             uint32_t constDataBase);
 // Empties the global space's children, name map, enumerators, template
-// instances and using-directive targets, the function table and the handle set.
+// instances and using-directive targets, the function table and the handle set,
+// and restarts the generated names (so a reload names its blocks as before).
 void ClearDebugInfoTables();
 
 // ---- address queries -------------------------------------------------------

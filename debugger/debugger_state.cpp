@@ -40,4 +40,7 @@ void ClearDebugInfoTables() {
     GlobalSpace.enumerators.clear();
     GlobalSpace.recordList.clear();
     GlobalSpace.usingDirectives.clear();
+    // Blocks are named from the counter as they load: the next load of the
+    // same block names them as the first did.
+    AnonymousNameCounter = 0;
 }

@@ -132,6 +132,24 @@ TEST_F(LoaderTest, BlocksGetDistinctGeneratedNames) {
     EXPECT_EQ(f->children.front().name.rfind(AnonymousSymbolPrefix, 0), 0u);
 }
 
+// Reloading after a clear must not depend on what was loaded before: found by
+// the debug-block fuzz target, whose canary block loaded a second time named
+// its inner block "..._00000001".
+TEST_F(LoaderTest, ABlockLoadedAgainAfterAClearGetsTheSameGeneratedNames) {
+    DebugBlockBuilder b;
+    b.Function("f", Plain, Cdecl, 0, 0x10, [&] { b.Block(0, 4); });
+    std::vector<uint8_t> block = b.Finish();
+    Load(block);
+    ASSERT_EQ(Loaded({"f"})->children.size(), 1u);
+    std::string first = Loaded({"f"})->children.front().name;
+    ClearDebugInfoTables();
+    Load(std::vector<uint8_t>{});
+    ClearDebugInfoTables();
+    Load(block);
+    ASSERT_EQ(Loaded({"f"})->children.size(), 1u);
+    EXPECT_EQ(Loaded({"f"})->children.front().name, first);
+}
+
 TEST_F(LoaderTest, BaseAndContainmentCyclesAreCut) {
     DebugBlockBuilder b;
     uint32_t a = b.NextIndex();

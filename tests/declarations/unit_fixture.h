@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "declaration_fixture.h"
+#include "declarations/unit_loop.h"
 #include "core/compile_state.h"
 #include "host/number_value.h"
 #include "parser/declarations/declaration_services.h"
@@ -49,45 +50,6 @@ inline std::vector<std::string> Reports() {
         out.push_back(std::to_string(d.lineNumbers[0]) + ":" + std::to_string(d.columns[0]) + " " +
                       std::to_string(d.code) + ": " + d.lines[0]);
     return out;
-}
-
-inline ParseOutcome UnitDeclaration(SymbolRecord* scope, ErrorRecord& error) {
-    return ParseDeclaration(scope, error, &GlobalConstructorList, nullptr, nullptr, nullptr, 0);
-}
-
-// The namespace-level alternatives in the order the translation unit tries them.
-using UnitParser = ParseOutcome (*)(SymbolRecord*, ErrorRecord&);
-inline const UnitParser UnitParsers[] = {
-    ParseNamespaceDefinition, ParseExternCBlock,     ParseClassDefinitionStatement,
-    ParseTemplateDeclaration, ParseClassDeclaration, ParseEnumDefinitionStatement,
-    ParseEnumDeclaration,     ParseTypedef,          ParseUsing,
-    ParseTypenameDeclaration, UnitDeclaration,
-};
-
-// The translation unit's loop over the global space: -1 stopped, -3 cut off
-// or a fatal error, 0 at the end of the input.
-inline ParseOutcome RunUnitLoop() {
-    for (;;) {
-        Token first;
-        if (!ReadTokenInto(first)) return ParseParsed;
-        UnreadTokens(1, &first);
-        ErrorRecord best;
-        ParseOutcome furthest = 0, r = 1;
-        for (UnitParser parse : UnitParsers) {
-            ErrorRecord current;
-            if ((r = parse(&GlobalSpace, current)) <= 0) break;
-            KeepFurthestError(r, current, furthest, best);
-        }
-        if (r < 0) return r;
-        if (r == 0) continue;
-        Token next;
-        if (!ReadTokenInto(next)) return ParseEnd;
-        if (next.kind != PunctCloseBrace) {
-            UnreadTokens(1, &next);
-            if ((r = SkipToRecoveryPoint()) != ParseParsed) return r;
-        }
-        if (ReportDiagnostic(best)) return ParseStop;
-    }
 }
 
 // Enumerators of `scope` that belong to `e`, as "A = 0, B = 1".
@@ -140,14 +102,6 @@ inline std::vector<std::string> Tree(const SymbolRecord& scope = GlobalSpace) {
     std::vector<std::string> out;
     PrintScope(scope, "", out);
     return out;
-}
-
-// Every global table the compile driver empties around a compile.
-inline void ResetAsTheDriverDoes() {
-    ResetCoreTables();
-    ResetDeclarationTables();
-    ResetCompileState();
-    ResetDiagnostics();
 }
 
 class UnitTest : public DeclarationTest {

@@ -1,0 +1,35 @@
+// An external name, as a host hands it to TransExterSymbolNameToReadable, to
+// its readable C++ text. (With the exported entry points the call becomes
+// TransExterSymbolNameToReadable(name).)
+#include <string>
+
+#include "core/internal_names.h"
+#include "fuzz_support.h"
+
+namespace {
+
+std::string Readable(const std::string& name) {
+    const char* text = ConvertExternalNameToReadable(name.c_str());
+    return text ? text : "(null)";
+}
+
+const char CanaryName[] = "`C++符號_N|C|<<=!`類型_(C`類型_&ci)b";
+
+std::string RunCanary() { return Readable(CanaryName); }
+
+fuzz::Canary TheCanary(RunCanary);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::MaybeWriteSeed(CanaryName, sizeof CanaryName - 1);
+    TheCanary.Take();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The host's text ends at its first NUL.
+    Readable(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    TheCanary.Check();
+    return 0;
+}

@@ -1,0 +1,123 @@
+// What every fuzz target shares: a scratch directory in memory for the files
+// the library reads, the diagnostics the host is given, a printed symbol tree,
+// and the canary check that an input's result never depends on earlier inputs.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "api/vorel.h"
+#include "core/symbol_record.h"
+#include "core/internal_names.h"
+
+namespace fuzz {
+
+// The scratch directory's path, kept outside any object so that the exit
+// handler that removes it can still read it.
+inline char ScratchRoot[256];
+
+inline void RemoveScratchDirectory() {
+    std::system(("rm -rf '" + std::string(ScratchRoot) + "'").c_str());
+}
+
+// A directory for this process's files: in memory (/dev/shm) where there is one.
+inline const std::string& ScratchDirectory() {
+    static const std::string dir = [] {
+        const char* base = std::getenv("VOREL_FUZZ_SCRATCH");
+        for (const char* root : {base ? base : "/dev/shm", "/tmp"}) {
+            std::snprintf(ScratchRoot, sizeof ScratchRoot, "%s/vorel_fuzz_XXXXXX", root);
+            if (mkdtemp(ScratchRoot)) {
+                std::atexit(RemoveScratchDirectory);
+                return std::string(ScratchRoot);
+            }
+        }
+        std::abort();
+    }();
+    return dir;
+}
+
+inline std::string ScratchPath(const std::string& name) { return ScratchDirectory() + "/" + name; }
+
+inline void WriteFile(const std::string& path, const void* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// The diagnostics of the current input, one line each: "code file:line:column text".
+inline std::string Diagnostics;
+
+extern "C" inline int32_t VOREL_CDECL RecordDiagnostic(int32_t code, const char* texts,
+                                                       const char* const* files,
+                                                       const int32_t* lines,
+                                                       const int32_t* columns) {
+    int i = 0;
+    for (const char* p = texts; *p; p += std::strlen(p) + 1, ++i)
+        Diagnostics += std::to_string(code) + " " + (files && files[i] ? files[i] : "-") + ":" +
+                       std::to_string(lines[i]) + ":" + std::to_string(columns[i]) + " " + p +
+                       "\n";
+    return 0;
+}
+
+// The record tree below `r`, one record a line: kind, name, flags, type.
+inline void PrintTree(const SymbolRecord& r, const std::string& indent, std::string& out) {
+    std::string type;
+    TypeToExternalName(type, r.type, true);
+    out += indent + std::to_string(r.kind) + " " + r.name + " " + std::to_string(r.flags) + " " +
+           type + "\n";
+    for (const SymbolRecord& c : r.children) PrintTree(c, indent + " ", out);
+}
+
+inline std::string TreeText() {
+    std::string out;
+    PrintTree(GlobalSpace, "", out);
+    return out;
+}
+
+// Runs `run` on the canary input at start-up and again after every input;
+// a different result means some state survived the reset, and the process
+// stops with both results.
+class Canary {
+public:
+    using Run = std::string (*)();
+    explicit Canary(Run run) : run_(run) {}
+    // VOREL_FUZZ_PRINT_CANARY=1 prints the first result, to see what is compared.
+    void Take() {
+        expected_ = run_();
+        if (std::getenv("VOREL_FUZZ_PRINT_CANARY")) std::fprintf(stderr, "%s\n", expected_.c_str());
+    }
+    void Check() const {
+        std::string got = run_();
+        if (got == expected_) return;
+        std::fprintf(stderr, "canary result changed after this input\n--- first run:\n%s\n"
+                             "--- now:\n%s\n", expected_.c_str(), got.c_str());
+        std::abort();
+    }
+
+private:
+    Run run_;
+    std::string expected_;
+};
+
+// VOREL_FUZZ_WRITE_SEED=path makes a target write its canary input there at
+// start-up, which is how the committed seed files are made.
+inline void MaybeWriteSeed(const void* data, size_t size) {
+    const char* path = std::getenv("VOREL_FUZZ_WRITE_SEED");
+    if (path) WriteFile(path, data, size);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each one for DURATION seconds over its
+# corpus, all at once. A crash, a leak, a sanitizer report, a time-out or a
+# canary whose result changed fails the run; the input is left in
+# build-fuzz/artifacts/.
+#   scripts/fuzz.sh DURATION [TARGET...]    e.g. scripts/fuzz.sh 600 unit_compile
+# New inputs go to build-fuzz/corpus/TARGET; fuzz/corpus/TARGET (committed
+# seeds and reproducers) is only read, as are the test fixtures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+duration=${1:?usage: scripts/fuzz.sh DURATION [TARGET...]}
+shift
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(unit_compile external_name number_text debugger_expression
+                                     debug_block precompiled_header target_file)
+
+bash fuzz/build.sh
+out=$(realpath -m "${VOREL_FUZZ_BUILD:-build-fuzz}")
+mkdir -p "$out/logs" "$out/artifacts"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$t"
+  dict=()
+  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
+  # The test fixtures are source texts too: they seed the whole-unit target.
+  seeds=("fuzz/corpus/$t")
+  [ "$t" = unit_compile ] && seeds+=(tests/fixtures)
+  # Leaks are checked after every input; one input may take 10 seconds at most.
+  "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" \
+      "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  status=ok
+  wait "${pids[$i]}" || status=FAILED
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$t.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/logs/$t.log")
+  echo "fuzz_$t: ${execs:-?} executions, ${rate:-?} per second: $status"
+  if [ $status != ok ]; then
+    failed=$((failed + 1))
+    grep -aE -A40 'ERROR|canary result|deadly|timeout|leak' "$out/logs/$t.log" | head -80 ||
+      tail -20 "$out/logs/$t.log"
+  fi
+done
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+[ $failed -eq 0 ]
