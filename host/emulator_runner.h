@@ -168,6 +168,9 @@ public:
     static constexpr uint32_t CodeBase = 0x00400000;
     static constexpr uint32_t StackTop = 0x00F00000;
     static constexpr uint32_t StackSize = 0x00010000;
+    // A whole program's stack: the runner's own and the region a program
+    // runner maps directly below it (what a thread of the target platform gets).
+    static constexpr uint32_t ProgramStackSize = 0x00100000;
     static constexpr uint32_t ReturnSentinel = 0x00FE0000;
 
 private:

@@ -112,6 +112,13 @@ bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string&
         error = "the heap cannot be mapped";
         return false;
     }
+    // The rest of the program's stack, directly below the runner's own.
+    constexpr uint32_t below = EmulatorRunner::StackTop - EmulatorRunner::StackSize;
+    constexpr uint32_t extra = EmulatorRunner::ProgramStackSize - EmulatorRunner::StackSize;
+    if (!machine.runner.MapRegion(below - extra, extra, true, false, {})) {
+        error = "the stack cannot be mapped";
+        return false;
+    }
     return true;
 }
 

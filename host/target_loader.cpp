@@ -35,7 +35,7 @@ bool ChooseAddresses(const TargetImage& image, PlacedTarget& placed, std::string
         placed.debugPartAddress = static_cast<uint32_t>(next);
         next += PagesFor(image.debugPart.size());
     }
-    if (next > EmulatorRunner::StackTop - EmulatorRunner::StackSize)
+    if (next > EmulatorRunner::StackTop - EmulatorRunner::ProgramStackSize)
         return Refuse(error, "the sections need " + std::to_string(next - EmulatorRunner::CodeBase) +
                                  " bytes, more than the memory below the stack");
     return true;
