@@ -1,6 +1,6 @@
 // Whole programs compiled from source text and run: every statement kind,
-// recursion, a large frame, and the order in which objects are built and
-// destroyed, checked by what they print.
+// recursion, a large frame, inline assembler, and the order in which objects
+// are built and destroyed, checked by what they print.
 #include "compile_fixture.h"
 
 namespace compiletest {
@@ -87,6 +87,14 @@ const ProgramCase kPrograms[] = {
      "int use(const T& t) { return t.v; }\n"
      "int main() { printf(\"%d\", use(T(7))); putchar('|'); return 0; }",
      "t7~|"},
+    {"inline assembler on parameters, locals, labels and this",
+     "struct S { int m; int Get() { int r; _asm { mov eax, [ebx] } _asm mov r, eax\n"
+     "  return r + m; } };\n"
+     "int add(int a, int b) { int s;\n"
+     "  _asm {\n mov eax, a\n add eax, b\n mov ecx, 3\n again:\n add eax, 1\n loop again\n"
+     "  mov s, eax\n }\n  return s; }\n"
+     "int main() { S x; x.m = 5; printf(\"%d %d\", add(2, 3), x.Get()); return 0; }",
+     "8 10"},
 };
 
 using ProgramsTest = CompileTest;
