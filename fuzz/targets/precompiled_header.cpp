@@ -8,6 +8,7 @@
 #include "codegen/literal_pools.h"
 #include "declarations/unit_loop.h"
 #include "fuzz_support.h"
+#include "host/instruction_encoder.h"
 #include "host/number_value.h"
 #include "output/compile_settings.h"
 #include "output/output_services.h"
@@ -71,6 +72,7 @@ void ResetAll() {
     DiagnosticCallback = fuzz::RecordDiagnostic;
     IncludeResolver = ResolveHeader;
     NumberValueCallback = HostNumberValue;
+    HostInstructionEncoder = HostEncodeInstruction;  // functions the header defines are compiled
 }
 
 // Lexes the file with the precompiled-header hand-off allowed for its first
@@ -119,7 +121,10 @@ std::vector<uint8_t> CanaryPch;
 std::vector<uint8_t> MakePch() {
     ResetAll();
     PchHeaderName = nullptr;
-    if (CompileFile(HeaderPath) != ParseParsed || !fuzz::Diagnostics.empty()) std::abort();
+    if (CompileFile(HeaderPath) != ParseParsed || !fuzz::Diagnostics.empty()) {
+        std::fprintf(stderr, "the header does not compile:\n%s", fuzz::Diagnostics.c_str());
+        std::abort();
+    }
     TargetFileName = PchFile;
     TargetFile = std::fopen(PchFile.c_str(), "wb+");
     ErrorRecord error;
