@@ -3,6 +3,7 @@
 // functions, and how a run that goes wrong ends.
 #include "compile_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/debug_part_layout.h"
@@ -57,6 +58,11 @@ const ProgramCase kPrograms[] = {
      "template <class T> struct Box { T v; Box(T x) : v(x) {} T Get() const { return v; } };\n"
      "int main() { Box<int> b(4); Box<char> c('z'); printf(\"%d%c\\n\", b.Get(), c.Get()); return 0; }",
      "4z\n", 0},
+    {"chained assignments between enum values",
+     "namespace geo { enum Color { Red, Green, Blue }; }\n"
+     "int main() { geo::Color a, b; a = b = geo::Blue; int k = (b = geo::Red);\n"
+     "printf(\"%d %d %d\\n\", a, b, k); return 0; }",
+     "2 0 0\n", 0},
 };
 
 using EndToEndTest = CompileTest;
@@ -144,6 +150,44 @@ TEST_F(EndToEndTest, TheDebugPartDescribesTheCode) {
     }
     EXPECT_EQ(found, 2);
     ClearDebugInfo();
+}
+
+// The body of a member function defined in its class is compiled later from
+// its saved tokens; its line records name the same lines as the identical body
+// of a member defined outside the class.
+TEST_F(EndToEndTest, LineRecordsOfAnInClassBodyNameItsOwnLines) {
+    std::vector<uint8_t> file = CompileText("struct P {\n"        // 1
+                                            "  int a;\n"          // 2
+                                            "  int h(int x) {\n"  // 3
+                                            "    a = x;\n"        // 4
+                                            "    return a + 1;\n" // 5
+                                            "  }\n"               // 6
+                                            "  int g(int x);\n"   // 7
+                                            "};\n"                // 8
+                                            "int P::g(int x) {\n" // 9
+                                            "  a = x;\n"          // 10
+                                            "  return a + 1;\n"   // 11
+                                            "}\n"                 // 12
+                                            "int main() { P p; return p.h(1) + p.g(2); }\n",
+                                            1);
+    TargetImage image;
+    std::string error;
+    ASSERT_TRUE(ReadTargetImage(file, image, error)) << error;
+    DebugPartHeader header;
+    ASSERT_TRUE(ReadDebugPartHeader(image.debugPart, header));
+    std::vector<uint32_t> lines;
+    for (const DebugLineRecord& l : header.lines) lines.push_back(l.line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<uint32_t>{3, 4, 5, 6, 9, 10, 11, 12, 13}));
+    uint32_t inClass = 0, outside = 0;
+    ASSERT_TRUE(FindLineStart(header, 1, 3, inClass));
+    ASSERT_TRUE(FindLineStart(header, 1, 9, outside));
+    for (uint32_t step = 1; step <= 3; ++step) {
+        uint32_t a = 0, b = 0;
+        ASSERT_TRUE(FindLineStart(header, 1, 3 + step, a)) << step;
+        ASSERT_TRUE(FindLineStart(header, 1, 9 + step, b)) << step;
+        EXPECT_EQ(a - inClass, b - outside) << "line " << 3 + step;
+    }
 }
 
 }  // namespace
