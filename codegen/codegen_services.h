@@ -33,7 +33,10 @@ bool GenerateStatement(const ExprNode& statement, InstrList& code, uint32_t busy
 // epilogue of the epilogue kind. argumentBytes: what the return removes, -1
 // when the caller removes the arguments; classSize: what a destructor returns.
 // The start position labels the prologue, the end position the epilogue.
-void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& code,
+// False when the code of some statement could not be generated (registers ran
+// out, or a conversion the generator does not make): `code` then holds the
+// partial function, which the caller must discard rather than assemble.
+bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& code,
                           uint32_t frameSize, int32_t argumentBytes, uint8_t hasThis,
                           uint8_t keepValueOnStack, const TypeDesc& returnType,
                           uint32_t epilogueKind, uint32_t classSize, uint32_t startFile,

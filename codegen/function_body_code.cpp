@@ -233,7 +233,7 @@ void WrapFunctionBody(const FunctionFrame& frame, uint32_t usedRegisters, InstrL
     RemoveJumpsToNextLabel(code);
 }
 
-void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& code,
+bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& code,
                           uint32_t frameSize, int32_t argumentBytes, uint8_t hasThis,
                           uint8_t keepValueOnStack, const TypeDesc& returnType,
                           uint32_t epilogueKind, uint32_t classSize, uint32_t startFile,
@@ -247,11 +247,14 @@ void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
     // that no return took reaches the exit label with it as well.
     if (keepValueOnStack) AppendKeptValuePlaceholder(body, returnType, startFile, startLine);
     uint32_t usedRegisters = 0;
+    bool generated = true;
     for (const ExprNode& statement : statements) {
         InstrList part;
         uint32_t x87Depth = 0, used = 0;
-        // A statement that ran out of registers keeps the code it made.
-        GenerateStatement(statement, part, busy, x87Depth, used, frameSize, nullptr, nullptr);
+        // The whole function is still built, so that the list is complete
+        // either way; a failed statement only marks the result.
+        if (!GenerateStatement(statement, part, busy, x87Depth, used, frameSize, nullptr, nullptr))
+            generated = false;
         usedRegisters |= used;
         SpliceInstrList(body, part);
     }
@@ -268,6 +271,7 @@ void GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
     frame.endFile = endFile;
     frame.endLine = endLine;
     WrapFunctionBody(frame, usedRegisters, body, code);
+    return generated;
 }
 
 bool EmitThisAdjustingThunk(uint32_t adjustment, SymbolRecord* function) {

@@ -57,8 +57,11 @@ StepEnd BuildEntry(std::vector<ExprNode>& statements, const char* name,
     SymbolRecord& entry = MakeEntryRecord(name, static_cast<int32_t>(CodePosition));
     externalEntry = &MakeEntryRecord(externalName, -1);
     InstrList code;
-    GenerateFunctionBody(statements, code, 0, 0, 0, 0, TypeDesc(), epilogueKind, 0, 0, 0, 0, 0);
-    bool assembled = AssembleInstructionList(code);
+    // A statement whose code could not be generated fails the entry like a
+    // failed assembly: nothing of the partial list is assembled.
+    bool generated =
+        GenerateFunctionBody(statements, code, 0, 0, 0, 0, TypeDesc(), epilogueKind, 0, 0, 0, 0, 0);
+    bool assembled = generated && AssembleInstructionList(code);
     ClearInstrList(code);
     if (!assembled) {
         ReportOutputError(kAssemblyFailed);

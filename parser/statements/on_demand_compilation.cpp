@@ -34,12 +34,13 @@ ParseOutcome ParseSavedBody(SymbolRecord& f) {
     return r;
 }
 
-// Assembles a generated list; when it fails, the function keeps no code
-// position and no relocation or line record of its partial code is left.
-bool AssembleFunction(SymbolRecord& f, InstrList& code) {
+// Assembles a generated list, unless its generation failed (`generated`
+// false), which fails the same way: the function keeps no code position, no
+// relocation or line record of its partial code is left and 191 is reported.
+bool AssembleFunction(SymbolRecord& f, InstrList& code, bool generated) {
     size_t relocations = RelocationRecords.size(), lines = LineRecords.size();
     f.address = static_cast<int32_t>(CodePosition);
-    bool assembled = AssembleInstructionList(code);
+    bool assembled = generated && AssembleInstructionList(code);
     ClearInstrList(code);
     if (assembled) {
         f.secondWord = CodePosition - static_cast<uint32_t>(f.address);
@@ -63,13 +64,14 @@ bool GenerateAndAssemble(SymbolRecord& f, std::vector<SymbolRecord*>& callees) {
     TypeDesc returnType = f.type;
     if (!returnType.modifiers.empty()) returnType.modifiers.erase(returnType.modifiers.begin());
     InstrList code;
-    GenerateFunctionBody(body.statements, code, body.frameSize, body.poppedBytes, body.hasThis,
-                         body.keepReturnValue, returnType, body.epilogueKind, body.classSize,
-                         body.positions[BodyStartFile], body.positions[BodyStartLine],
-                         body.positions[BodyEndFile], body.positions[BodyEndLine]);
+    bool generated = GenerateFunctionBody(
+        body.statements, code, body.frameSize, body.poppedBytes, body.hasThis,
+        body.keepReturnValue, returnType, body.epilogueKind, body.classSize,
+        body.positions[BodyStartFile], body.positions[BodyStartLine],
+        body.positions[BodyEndFile], body.positions[BodyEndLine]);
     CollectCalledFunctions(body.statements, callees);
     DeleteFunctionBodyRecord(f.pendingBody);
-    return AssembleFunction(f, code);
+    return AssembleFunction(f, code, generated);
 }
 
 // Reaches one function: 0 (its callees in `callees`), or a negative outcome.

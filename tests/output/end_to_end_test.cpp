@@ -63,6 +63,20 @@ const ProgramCase kPrograms[] = {
      "int main() { geo::Color a, b; a = b = geo::Blue; int k = (b = geo::Red);\n"
      "printf(\"%d %d %d\\n\", a, b, k); return 0; }",
      "2 0 0\n", 0},
+    {"a local object's virtual base written and read, and the statements after it",
+     "struct VBase { int v; };\n"
+     "struct Virt : virtual VBase { int w; };\n"
+     "int main() { Virt v; v.v = 5; v.w = 6; printf(\"%d %d\\n\", v.v, v.w); return v.v; }",
+     "5 6\n", 5},
+    {"a virtual base shared in a diamond, reached through objects and base pointers",
+     "struct VBase { int v; };\n"
+     "struct Virt : virtual VBase { int w; };\n"
+     "struct Other : virtual VBase { int o; };\n"
+     "struct Both : Virt, Other { int b; };\n"
+     "int Read(VBase* p) { return p->v; }\n"
+     "int main() { int before = 1; Both d; d.v = 9; Other* po = &d; po->v += before;\n"
+     "Virt local; local.v = 3; printf(\"%d %d %d\\n\", d.v, Read(&d), Read(&local)); return 0; }",
+     "10 10 3\n", 0},
 };
 
 using EndToEndTest = CompileTest;
@@ -74,6 +88,23 @@ TEST_F(EndToEndTest, ProgramsRunWithTheirOutputAndStatus) {
         EXPECT_EQ(r.output, c.output) << c.what;
         EXPECT_EQ(r.exitStatus, c.status) << c.what;
     }
+}
+
+// A statement the code generator cannot make code for (a cast from a virtual
+// base down to its derived class) fails the compile with 191 and leaves no
+// target, rather than dropping the statement and running the rest.
+TEST_F(EndToEndTest, AStatementWithoutCodeFailsTheCompile) {
+    CompileArguments a = ArgumentsFor(WriteFile(
+        "unit.cpp", std::string(kRuntime) +
+                        "struct VBase { int v; };\n"
+                        "struct Virt : virtual VBase { int w; };\n"
+                        "int main() { Virt v; VBase* pb = &v; Virt* pv = (Virt*)pb;\n"
+                        "printf(\"after\\n\"); return pv->w; }\n"));
+    WriteFile("unit.krx", "an earlier target");
+    EXPECT_NE(Compile(a), 0);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported[0].code, 191);
+    EXPECT_FALSE(Exists(a.target));
 }
 
 TEST_F(EndToEndTest, ARunawayProgramEndsWithAClearMessage) {
