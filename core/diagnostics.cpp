@@ -6,6 +6,7 @@
 #include "preprocessor/token_stream.h"
 
 int32_t ErrorCount = 0;
+uint32_t ReportsMade = 0;
 uint8_t ReportingStopped = 0;
 std::vector<int32_t> SpeculationErrorStack;
 uintptr_t NestingGuardBase = 0;
@@ -24,6 +25,7 @@ const char* FileNameOfIndex(int32_t index) {
 
 bool ReportDiagnostic(const ErrorRecord& error) {
     if (error.code == 0) return true;
+    ++ReportsMade;
     if (ReportingStopped) return false;
     if (error.code != kNestingTooDeep && !SpeculationErrorStack.empty()) {
         ++SpeculationErrorStack.back();
@@ -100,6 +102,7 @@ bool DeliverHeldDiagnostics(std::vector<ErrorRecord>& held) {
 void ResetDiagnostics() {
     HeldDiagnostics = nullptr;
     ErrorCount = 0;
+    ReportsMade = 0;
     ReportingStopped = 0;
     SpeculationErrorStack.clear();
 }

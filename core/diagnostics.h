@@ -9,6 +9,9 @@
 
 // Diagnostics delivered to the host since the compile began.
 extern int32_t ErrorCount;
+// Diagnostics reported since the compile began, whether delivered, held,
+// counted by a speculation or dropped: a parse that made none left no report.
+extern uint32_t ReportsMade;
 // Once set, nothing more is delivered for the rest of the compile.
 extern uint8_t ReportingStopped;
 // One counter per speculative instantiation in progress; errors are counted on the top.

@@ -1,6 +1,8 @@
 // Template argument lists: "<" argument {"," argument} ">", each argument a
 // type-id or, when it is none, a constant expression in which ">" is no operator.
 #include "core/diagnostic_codes.h"
+#include "core/diagnostics.h"
+#include "core/template_list_memory.h"
 #include "core/templates.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/expressions/expression_services.h"
@@ -57,25 +59,38 @@ ParseOutcome ReadTemplateArgument(SymbolRecord* scope, ErrorRecord& error, ExprN
     return end == ArgumentEnd::Other ? ParseWrong : ParseParsed;
 }
 
-}  // namespace
-
 // template-argument-list: "<" argument {"," argument} ">"
-ParseOutcome ParseTemplateArgumentList(SymbolRecord* scope, ErrorRecord& error,
-                                       std::vector<Token>& consumed,
-                                       std::vector<ExprNode>& arguments) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
+ParseOutcome ReadTemplateArgumentList(ListReading& l) {
+    Token* t = NextParserToken(l.consumed);
     if (!t) return ParseEnd;
     if (t->kind != PunctLess) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, mark);
+        SetErrorAtToken(l.error, kUnexpectedToken, *t);
+        return GiveBackTokensSince(l.consumed, l.mark);
     }
-    arguments.clear();
+    l.arguments.clear();
     for (;;) {
-        arguments.emplace_back();
+        l.arguments.emplace_back();
         ArgumentEnd end = ArgumentEnd::Other;
-        ParseOutcome r = ReadTemplateArgument(scope, error, arguments.back(), consumed, end);
+        ParseOutcome r = ReadTemplateArgument(l.scope, l.error, l.arguments.back(), l.consumed, end);
         if (r != ParseParsed) return r;
         if (end == ArgumentEnd::Last) return ParseParsed;
     }
+}
+
+}  // namespace
+
+// The list read once per place while the outermost list is read (see
+// template_list_memory.h): later readings of the same tokens take the result.
+ParseOutcome ParseTemplateArgumentList(SymbolRecord* scope, ErrorRecord& error,
+                                       std::vector<Token>& consumed,
+                                       std::vector<ExprNode>& arguments) {
+    TemplateListMemory memory(scope);
+    ListReading l{scope, error, consumed, arguments, consumed.size()};
+    ParseOutcome r = ParseParsed;
+    if (TakeRememberedList(l, r)) return r;
+    ErrorRecord before = error;
+    uint32_t reportsBefore = ReportsMade;
+    r = ReadTemplateArgumentList(l);
+    RememberList(l, before, reportsBefore, r);
+    return r;
 }

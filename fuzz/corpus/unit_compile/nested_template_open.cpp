@@ -1,0 +1,1 @@
+template<class T> struct A{}; A<A<A<A<A<A<A<A<int x;
