@@ -5,7 +5,7 @@
 # build-fuzz/artifacts/.
 #   scripts/fuzz.sh DURATION [TARGET...]    e.g. scripts/fuzz.sh 600 unit_compile
 # New inputs go to build-fuzz/corpus/TARGET; fuzz/corpus/TARGET (committed
-# seeds and reproducers) is only read, as are the test fixtures.
+# starting inputs and reproducers) is only read, as are the test fixtures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,13 +23,13 @@ for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
   dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  # The test fixtures are source texts too: they seed the whole-unit target.
-  seeds=("fuzz/corpus/$t")
-  [ "$t" = unit_compile ] && seeds+=(tests/fixtures)
+  # The test fixtures are source texts too: they are starting inputs of the whole-unit target.
+  inputs=("fuzz/corpus/$t")
+  [ "$t" = unit_compile ] && inputs+=(tests/fixtures)
   # Leaks are checked after every input; one input may take 10 seconds at most.
   "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" \
-      "$out/corpus/$t" "${seeds[@]}" >"$out/logs/$t.log" 2>&1 &
+      "$out/corpus/$t" "${inputs[@]}" >"$out/logs/$t.log" 2>&1 &
   pids+=($!)
 done
 

@@ -114,7 +114,7 @@ private:
 };
 
 // VOREL_FUZZ_WRITE_SEED=path makes a target write its canary input there at
-// start-up, which is how the committed seed files are made.
+// start-up, which is how the committed starting inputs are made.
 inline void MaybeWriteSeed(const void* data, size_t size) {
     const char* path = std::getenv("VOREL_FUZZ_WRITE_SEED");
     if (path) WriteFile(path, data, size);

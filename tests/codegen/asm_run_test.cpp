@@ -70,7 +70,7 @@ protected:
         Add(Return(Parse(value), exit));
         Add(Label(exit));
     }
-    FunctionRun Run(std::vector<Argument> arguments = {}, const BodySpec& spec = BodySpec()) {
+    FunctionRun Run(std::vector<Argument> arguments = {}, const BodyShape& shape = BodyShape()) {
         Preprocessor.fileNames = {"unit.cpp"};  // file 1 of the reported positions
         // The labels are placed anew by this run; the code of earlier runs is
         // not run again, so its references to them are dropped.
@@ -83,7 +83,7 @@ protected:
                                                    }),
                                     RelocationRecords.end());
         }
-        return RunBody(body_, spec, std::move(arguments));
+        return RunBody(body_, shape, std::move(arguments));
     }
     static std::string Listing(const FunctionRun& run) {
         std::string out;
@@ -306,13 +306,13 @@ TEST_F(AsmRunTest, X87InstructionsOnDoubleParametersAndLocals) {
     Asm("fld1 ");
     Asm("faddp st(1) , st ");
     Asm("fstp r ");
-    BodySpec spec;
-    spec.returnType = MakeFundamentalType(KindDouble);
+    BodyShape shape;
+    shape.returnType = MakeFundamentalType(KindDouble);
     ReturnValue("r");
     for (double d : {1.5, -2.0, 0.0}) {
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
-        FunctionRun run = Run({uint32_t(bits), uint32_t(bits >> 32)}, spec);
+        FunctionRun run = Run({uint32_t(bits), uint32_t(bits >> 32)}, shape);
         ASSERT_TRUE(run.ran);
         ASSERT_TRUE(run.run.hasFloat);
         EXPECT_EQ(run.run.floatTop, d * d + 2) << d;

@@ -87,13 +87,13 @@ ExprNode StatementTest::Label(uint32_t number) {
 
 uint32_t StatementTest::FreshLabel() { return ++LabelCounter; }
 
-FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const BodySpec& spec,
+FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const BodyShape& shape,
                                    std::vector<Argument> arguments, std::vector<uint8_t> guards) {
     FunctionRun out;
     InstrList code;
     uint8_t hasThis = CurrentFunctionHasThis ? 1 : 0;
-    GenerateFunctionBody(body, code, std::max(spec.frameSize, LocalsSize()), spec.argumentBytes,
-                         hasThis, spec.keepValueOnStack, spec.returnType, EpilogueReturn, 0, 1, 1,
+    GenerateFunctionBody(body, code, std::max(shape.frameSize, LocalsSize()), shape.argumentBytes,
+                         hasThis, shape.keepValueOnStack, shape.returnType, EpilogueReturn, 0, 1, 1,
                          1, 2);
     out.code = codetext::Lines(code, true);
     uint32_t function = CodePosition;

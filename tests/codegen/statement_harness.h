@@ -39,7 +39,7 @@ struct Argument {
 };
 
 // One function body as GenerateFunctionBody takes it.
-struct BodySpec {
+struct BodyShape {
     TypeDesc returnType = MakeFundamentalType(KindInt);
     uint8_t keepValueOnStack = 0;
     int32_t argumentBytes = -1;  // -1: the caller removes the arguments
@@ -70,7 +70,7 @@ protected:
     // Generates the body, assembles it with its caller and runs it with the
     // arguments (words, pushed right to left). `guards` are the first bytes
     // of the guard-bit area.
-    FunctionRun RunBody(const std::vector<ExprNode>& body, const BodySpec& spec = BodySpec(),
+    FunctionRun RunBody(const std::vector<ExprNode>& body, const BodyShape& shape = BodyShape(),
                         std::vector<Argument> arguments = {}, std::vector<uint8_t> guards = {});
     // The address of a namespace-level variable as an argument.
     Argument AddressArgument(const std::string& variable);

@@ -83,7 +83,7 @@ TEST_F(StatementRunTest, SwitchDispatchesDenseAndSparseCasesAndFallsThrough) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.sel) + (withDefault ? " with default" : " without"));
-            FunctionRun run = RunBody(function, BodySpec(), {uint32_t(c.sel)});
+            FunctionRun run = RunBody(function, BodyShape(), {uint32_t(c.sel)});
             ExpectCallerStateKept(run, 4);
             EXPECT_EQ(run.run.eax, c.result);
             EXPECT_EQ(MarksAfter(), withDefault ? c.marks : c.marksWithoutDefault);
@@ -212,9 +212,9 @@ TEST_F(KeptValueRunTest, EveryPathIntoTheExitLabelReachesItAtTheSameDepth) {
     };
     for (const Case& c : cases) {
         std::vector<ExprNode> body = Body(Parse(c.value));
-        BodySpec spec;
-        spec.returnType = c.type;
-        spec.keepValueOnStack = 1;
+        BodyShape shape;
+        shape.returnType = c.type;
+        shape.keepValueOnStack = 1;
         struct Path {
             uint32_t p, q;
             const char* marks;
@@ -223,7 +223,7 @@ TEST_F(KeptValueRunTest, EveryPathIntoTheExitLabelReachesItAtTheSameDepth) {
         for (const Path& path : paths) {
             SCOPED_TRACE(std::string(c.what) + " p=" + std::to_string(path.p) + " q=" +
                          std::to_string(path.q));
-            FunctionRun run = RunBody(body, spec, {AddressArgument("big"), path.p, path.q});
+            FunctionRun run = RunBody(body, shape, {AddressArgument("big"), path.p, path.q});
             ExpectCallerStateKept(run, 12);
             EXPECT_EQ(MarksAfter(), path.marks);
             EXPECT_EQ(Bytes("big", 4), std::string(4, '\0'));
@@ -257,9 +257,9 @@ TEST_F(KeptValueRunTest, ReturnWithItsOwnCleanUpGetsItsValueBack) {
         std::vector<ExprNode> body;
         body.push_back(Return(Parse(c.value), exit, std::move(cleanUp)));
         body.push_back(Label(exit));
-        BodySpec spec;
-        spec.returnType = c.type;
-        FunctionRun run = RunBody(body, spec, {AddressArgument("big"), 0u, 0u});
+        BodyShape shape;
+        shape.returnType = c.type;
+        FunctionRun run = RunBody(body, shape, {AddressArgument("big"), 0u, 0u});
         ExpectCallerStateKept(run, 12);
         EXPECT_EQ(Bytes("big", 4), std::string(4, '\0'));
         ExpectReturned(run, c.type, c.returned);
@@ -286,7 +286,7 @@ TEST_F(StatementRunTest, GuardsRunTheirStatementsByTheirBit) {
     body.push_back(std::move(once));
     for (uint8_t bits : {0x00, 0xFF}) {
         SCOPED_TRACE(int(bits));
-        FunctionRun run = RunBody(body, BodySpec(), {}, {0, uint8_t(bits & 0x04), uint8_t(bits & 0x02)});
+        FunctionRun run = RunBody(body, BodyShape(), {}, {0, uint8_t(bits & 0x04), uint8_t(bits & 0x02)});
         ExpectCallerStateKept(run);
         EXPECT_EQ(MarksAfter(), bits ? "A......." : ".B......");
         EXPECT_EQ(GuardByte(2), 0x02) << "the run-once bit is set after its statements";
@@ -330,7 +330,7 @@ TEST_F(StatementRunTest, ElementLoopsVisitEveryElement) {
                                       c.letters));
         std::vector<ExprNode> body;
         body.push_back(std::move(loop));
-        FunctionRun run = RunBody(body, BodySpec(),
+        FunctionRun run = RunBody(body, BodyShape(),
                                   {AddressArgument("pairs"), AddressArgument("dozens"),
                                    AddressArgument("ones"), c.count});
         ExpectCallerStateKept(run, 16);
@@ -366,7 +366,7 @@ TEST_F(StatementRunTest, ZeroFillClearsTheRestOfTheArea) {
         fill.count.word = c.bits;
         std::vector<ExprNode> body;
         body.push_back(std::move(fill));
-        FunctionRun run = RunBody(body, BodySpec(), {AddressArgument("area")});
+        FunctionRun run = RunBody(body, BodyShape(), {AddressArgument("area")});
         ExpectCallerStateKept(run, 4);
         std::string expected(48, '\xFF');
         uint32_t whole = c.bits / 8;
@@ -404,7 +404,7 @@ TEST_F(StatementRunTest, ConditionsAndValuesComputedByOperators) {
                  {9, 1, 19},  {10, 3, 23},  {11, 4, 7}, {-1, 99, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        FunctionRun run = RunBody(body, BodySpec(), {uint32_t(c.x), uint32_t(c.y)});
+        FunctionRun run = RunBody(body, BodyShape(), {uint32_t(c.x), uint32_t(c.y)});
         ExpectCallerStateKept(run, 8);
         EXPECT_EQ(int32_t(run.run.eax), c.result);
     }
@@ -435,10 +435,10 @@ TEST_F(KeptValueRunTest, ComputedValuesComeBackFromEveryKindOfReturn) {
                 body.push_back(Return(Parse(c.value), exit, {Marker({Mark('e', 'E')})}));
                 body.push_back(Label(exit));
             }
-            BodySpec spec;
-            spec.returnType = c.type;
-            spec.keepValueOnStack = keep;
-            FunctionRun run = RunBody(body, spec, {AddressArgument("big"), 2u, 1u});
+            BodyShape shape;
+            shape.returnType = c.type;
+            shape.keepValueOnStack = keep;
+            FunctionRun run = RunBody(body, shape, {AddressArgument("big"), 2u, 1u});
             ExpectCallerStateKept(run, 12);
             if (GetBasicTypeCode(c.type) == KindBool)
                 EXPECT_EQ(run.run.eax & 0xFF, uint32_t(c.returned));
