@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/vorel.h"
+#include "host/library_exports.h"
 #include "host/number_value.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct MachineScope {
 bool TakeText(char* text, std::string& out) {
     if (!text) return false;
     out = text;
-    DeleteMemory(text);
+    Library().DeleteMemory(text);
     return true;
 }
 
@@ -92,7 +93,7 @@ std::string ReadFundamental(const EmulatorRunner& machine, uint32_t address, uin
 }  // namespace
 
 DebugSession::~DebugSession() {
-    if (functionsLoaded_ != 0) ClearDebugInfo();
+    if (functionsLoaded_ != 0) Library().ClearDebugInfo();
 }
 
 bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
@@ -116,7 +117,7 @@ bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
     frameBase_ = run_.stopFrameBase;
     const PlacedTarget& placed = machine_.placed;
     MachineScope scope(machine_.runner);
-    functionsLoaded_ = LoadCPPDebugInfo(placed.debugPartAddress + header_.blockOffset,
+    functionsLoaded_ = Library().LoadCPPDebugInfo(placed.debugPartAddress + header_.blockOffset,
                                         ReadDebuggedMemory, placed.sectionBase[1],
                                         placed.sectionBase[2], placed.sectionBase[3],
                                         placed.sectionBase[4]);
@@ -135,12 +136,12 @@ DebugAnswer DebugSession::EvaluateAt(uint32_t codeAddress, uint32_t frameBase,
     uint32_t length = 0;
     char* error = nullptr;
     MachineScope scope(machine_.runner);
-    answer.result = GetCPPExpress(codeAddress, expression.c_str(), frameBase, &type, &length,
+    answer.result = Library().GetCPPExpress(codeAddress, expression.c_str(), frameBase, &type, &length,
                                   &answer.value, &answer.floating, &answer.mask, &error,
                                   ReadDebuggedMemory, HostNumberValue);
     if (type) {
         answer.type.assign(type, type + length);
-        DeleteMemory(type);
+        Library().DeleteMemory(type);
     }
     TakeText(error, answer.error);
     return answer;
@@ -149,32 +150,32 @@ DebugAnswer DebugSession::EvaluateAt(uint32_t codeAddress, uint32_t frameBase,
 FunctionAnswer DebugSession::FunctionAt(uint32_t address) {
     FunctionAnswer answer;
     char* name = nullptr;
-    answer.size = GetFunctionInfoFromAddr(address, &answer.start, &name, &answer.convention);
+    answer.size = Library().GetFunctionInfoFromAddr(address, &answer.start, &name, &answer.convention);
     TakeText(name, answer.name);
     return answer;
 }
 
 bool StructNameOf(uint32_t typeHandle, std::string& name) {
     char* text = nullptr;
-    GetStructName(typeHandle, &text);
+    Library().GetStructName(typeHandle, &text);
     return TakeText(text, name);
 }
 
 bool StructMemberNameOf(uint32_t typeHandle, uint32_t index, std::string& name) {
     char* text = nullptr;
-    bool found = GetStructMemberName(typeHandle, index, &text) != 0;
+    bool found = Library().GetStructMemberName(typeHandle, index, &text) != 0;
     return TakeText(text, name) && found;
 }
 
 bool EnumValueNameOf(uint32_t typeHandle, int32_t value, std::string& name) {
     char* text = nullptr;
-    bool found = GetEnumValueName(typeHandle, value, &text) != 0;
+    bool found = Library().GetEnumValueName(typeHandle, value, &text) != 0;
     return TakeText(text, name) && found;
 }
 
 bool AsmNumberOf(const char* literal, std::string& text) {
     char* out = nullptr;
-    bool converted = TransCNumberToASMNumber(literal, &out) != 0;
+    bool converted = Library().TransCNumberToASMNumber(literal, &out) != 0;
     return TakeText(out, text) && converted;
 }
 

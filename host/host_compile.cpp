@@ -1,6 +1,7 @@
 #include "host/host_compile.h"
 
 #include "api/vorel.h"
+#include "host/library_exports.h"
 #include "host/asm_error_text.h"
 #include "host/asm_line_parser.h"
 #include "host/diagnostic_sink.h"
@@ -16,7 +17,7 @@ int32_t CompileWithHost(const std::string& source, const std::string& target,
     const std::string data = target + ".data.tmp";
     const std::string code = target + ".code.tmp";
     const std::string readOnly = target + ".rodata.tmp";
-    return CompileCppFile(source.c_str(), target.c_str(), HostEncodeInstruction, HostParseAsmLine,
+    return Library().CompileCppFile(source.c_str(), target.c_str(), HostEncodeInstruction, HostParseAsmLine,
                           HostAsmErrorText, HostPrintDiagnostic, HostResolveInclude,
                           HostNumberValue, data.c_str(), code.c_str(), readOnly.c_str(),
                           options.debugInfo ? 1u : 0u, nullptr, nullptr);

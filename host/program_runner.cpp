@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/vorel.h"
+#include "host/library_exports.h"
 #include "host/emulator_runner.h"
 #include "host/host_runtime.h"
 #include "host/target_loader.h"
@@ -38,7 +39,7 @@ std::string FunctionAt(const PlacedTarget& placed, uint32_t address) {
         }
     }
     if (!best) return "code outside the program";
-    return TransExterSymbolNameToReadable(best->c_str());
+    return Library().TransExterSymbolNameToReadable(best->c_str());
 }
 
 // Why a call did not return, as one line.
@@ -96,7 +97,7 @@ bool FindMain(const PlacedTarget& placed, uint32_t& entry) {
 bool IsMainFunctionName(const std::string& externalName) {
     if (externalName == "_main") return true;
     if (externalName.empty() || externalName[0] != '`') return false;
-    std::string readable = TransExterSymbolNameToReadable(externalName.c_str());
+    std::string readable = Library().TransExterSymbolNameToReadable(externalName.c_str());
     size_t open = readable.find('(');
     if (open == std::string::npos) return false;
     size_t start = readable.rfind(' ', open);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "api/vorel.h"
+#include "host/library_exports.h"
 #include "host/diagnostic_sink.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string Hex(uint64_t value) {
 }
 
 std::string Readable(const std::string& name) {
-    return GbkToUtf8(TransExterSymbolNameToReadable(name.c_str()));
+    return GbkToUtf8(Library().TransExterSymbolNameToReadable(name.c_str()));
 }
 
 const char* SectionName(uint32_t section) { return kSectionNames[section <= 4 ? section : 0]; }
