@@ -136,13 +136,30 @@ int32_t EvaluateMemberSelection(const ExprNode& node, EvaluatorValue& v) {
     return EvaluationDone;
 }
 
+// The address of the `target` sub-object, a base of `source` any number of
+// levels up (one path, or several through one shared virtual base): one
+// base step after the other from `source` through the classes between.
+int32_t AdjustToIndirectBase(SymbolRecord& source, SymbolRecord* target, uint32_t& address) {
+    int32_t direct = AdjustToBase(source, target, address);
+    if (direct != EvaluationNotEvaluable) return direct;
+    BasePath path;
+    if (FindBaseClassPath(target, &source, nullptr, &path, nullptr, nullptr) != UniqueBase)
+        return EvaluationNotEvaluable;
+    const SymbolRecord* from = &source;
+    for (auto step = path.rbegin(); step != path.rend(); from = *step++) {
+        int32_t r = AdjustToBase(*from, *step, address);
+        if (r != EvaluationDone) return r;
+    }
+    return AdjustToBase(*from, target, address);
+}
+
 // A conversion to a class: the base sub-object of the object.
-int32_t ConvertToClass(const ExprNode& child, const SymbolRecord* target, EvaluatorValue& v) {
-    const SymbolRecord* source = GetClassOfType(child.type);
+int32_t ConvertToClass(const ExprNode& child, SymbolRecord* target, EvaluatorValue& v) {
+    SymbolRecord* source = GetClassOfType(child.type);
     if (source == target) return EvaluationDone;
     if (!source || v.state != StateAddress) return EvaluationNotEvaluable;
     uint32_t address = v.value.u32;
-    int32_t r = AdjustToBase(*source, target, address);
+    int32_t r = AdjustToIndirectBase(*source, target, address);
     if (r == EvaluationDone) SetAddress(v, address, 0);
     return r;
 }
@@ -155,7 +172,7 @@ int32_t AdjustClassPointer(const ExprNode& node, const ExprNode& child, NodeValu
     if (FindBaseClassPath(to, from, nullptr, nullptr, nullptr, nullptr) == NotABase)
         return EvaluationDone;
     uint32_t address = value.u32;
-    int32_t r = AdjustToBase(*from, to, address);
+    int32_t r = AdjustToIndirectBase(*from, to, address);
     value.bits = address;
     return r;
 }
@@ -166,7 +183,7 @@ int32_t EvaluateConversion(const ExprNode& node, EvaluatorValue& v) {
     const ExprNode& child = node.children[0];
     int32_t r = EvaluateExpressionTree(child, v);
     if (r != EvaluationDone) return r;
-    if (const SymbolRecord* target = GetClassOfType(node.type)) return ConvertToClass(child, target, v);
+    if (SymbolRecord* target = GetClassOfType(node.type)) return ConvertToClass(child, target, v);
     if (!IsArrayType(child.type) && !ReadVariableValue(child.type, v)) return EvaluationReadFailed;
     double d = ValueToDouble(KindOf(child), GetBitFieldWidth(child.type), v.value);
     NodeValue value = DoubleToKind(KindOf(node), d);

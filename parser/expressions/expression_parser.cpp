@@ -294,7 +294,7 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     } else if (!callable && p.context == OpBitAnd) {
         p.current = MakeMemberEntity(found);
     } else {
-        if (!BuildImplicitThisMember(found, p.scope, p.error, p.current)) {
+        if (!BuildImplicitThisMember(found, p.scope, path, p.error, p.current)) {
             uint32_t failed = p.error.code;
             SetErrorAtToken(p.error, failed, name);
             return p.Fail(0);

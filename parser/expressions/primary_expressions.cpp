@@ -103,7 +103,7 @@ bool IsClassMember(const SymbolRecord& s) { return s.parent && s.parent->kind ==
 
 // What a plain name found by lookup stands for. False with the error set.
 bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEntry* enumerator,
-                   const Token& name, ErrorRecord& error, ExprNode& result) {
+                   const BasePath& path, const Token& name, ErrorRecord& error, ExprNode& result) {
     if (enumerator) {
         result = MakeConstantNode(KindInt, static_cast<uint32_t>(enumerator->value));
         result.type = MakeRecordType(enumerator->owningEnum);
@@ -141,7 +141,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         SetErrorAtToken(error, kNonStaticMemberHere, name);
         return false;
     }
-    if (!BuildImplicitThisMember(found, scope, error, result)) {
+    if (!BuildImplicitThisMember(found, scope, path, error, result)) {
         uint32_t code = error.code;
         SetErrorAtToken(error, code, name);
         return false;
@@ -174,7 +174,7 @@ ParseOutcome ReadOperatorName(SymbolRecord* scope, const Token& name, ErrorRecor
         }
     }
     if (IsClassMember(*found) && !(found->flags & FlagStatic)) {
-        if (!BuildImplicitThisMember(found, scope, error, result)) {
+        if (!BuildImplicitThisMember(found, scope, path, error, result)) {
             uint32_t code = error.code;
             SetErrorAtToken(error, code, name);
             return ParseWrong;
@@ -223,8 +223,8 @@ void WrapIfReference(ExprNode& node) {
     WrapInDereference(node);
 }
 
-bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, ErrorRecord& error,
-                             ExprNode& result) {
+bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, const BasePath& path,
+                             ErrorRecord& error, ExprNode& result) {
     uint32_t qualifier = ThisPlain;
     SymbolRecord* cls = GetEnclosingClass(scope, &qualifier);
     if (!cls || qualifier == ThisAbsent) {
@@ -240,6 +240,8 @@ bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, ErrorRec
     ExprNode object = MakeOperatorNode(OpMul, objectType, true);
     object.children.push_back(std::move(thisNode));
     ExprNode memberNode = MakeMemberEntity(member);
+    // A member of an indirect base is reached through the classes between.
+    memberNode.type.modifiers[0].memberPath = path;
     return ApplyOperator(&object, OpDot, nullptr, &memberNode, nullptr, result, &error, scope);
 }
 
@@ -288,7 +290,7 @@ ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, Expr
                                            &found, &enumerator, &path, nullptr);
         if (r < 0) return r;
         if (r > 0) return fail(r);
-        if (!ReadFoundName(scope, found, enumerator, name, error, result)) return fail(0);
+        if (!ReadFoundName(scope, found, enumerator, path, name, error, result)) return fail(0);
         PlaceAt(result, name);
         return ParseParsed;
     } else if (first == '"') {

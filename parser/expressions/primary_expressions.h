@@ -6,6 +6,7 @@
 
 #include "core/error_record.h"
 #include "core/expr_node.h"
+#include "core/name_lookup.h"
 #include "core/parse_outcome.h"
 #include "core/token.h"
 
@@ -16,9 +17,11 @@ struct SymbolRecord;
 ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, ExprNode& result,
                                    std::vector<Token>& consumed);
 // The member selection on *this that `member`, named inside a member function
-// of its class, stands for; false with the diagnostic code in `error`.
-bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, ErrorRecord& error,
-                             ExprNode& result);
+// of its class, stands for; false with the diagnostic code in `error`. `path`
+// is the lookup's base path from the function's class to the member's class
+// (empty for a member of the class itself or of a direct base).
+bool BuildImplicitThisMember(SymbolRecord* member, SymbolRecord* scope, const BasePath& path,
+                             ErrorRecord& error, ExprNode& result);
 
 // A named-entity node of the symbol (a function template as a category-6
 // type); an lvalue unless a function or template. Reference types are left

@@ -1,20 +1,12 @@
 // Programs compiled with debug information, run on the emulator to chosen
 // lines and questioned through the exported debugger interface, as the
 // tool's debug command does.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
-
 #include "api/vorel.h"
-#include "host/debug_session.h"
-#include "host/host_compile.h"
+#include "debugger/debug_session_fixture.h"
 
 namespace {
+
+using debugtest::DebugSessionTest;
 
 // A program with a member function of a namespace class defined outside the
 // class, a _stdcall function, single and multiple inheritance, bit fields,
@@ -48,46 +40,6 @@ const char* const kProgram =
     "    printf(\"%d\\n\", s);\n"
     "    return 0;\n"
     "}\n";
-
-// The line holding the marker, counted from 1.
-uint32_t LineOf(const std::string& text, const std::string& marker) {
-    size_t at = text.find(marker);
-    uint32_t line = 1;
-    for (size_t i = 0; i < at && at != std::string::npos; ++i) line += text[i] == '\n';
-    return line;
-}
-
-class DebugSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vorel-debug-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + directory).c_str()); }
-
-    // Compiles `text` with debug information and stops at the marker's line.
-    void StopAt(const std::string& text, const std::string& marker) {
-        std::string source = directory + "/unit.cpp", target = directory + "/unit.krx";
-        std::ofstream(source, std::ios::binary) << text;
-        HostCompileOptions options;
-        options.debugInfo = true;
-        ASSERT_EQ(CompileWithHost(source, target, options), 0);
-        std::string error;
-        session.reset(new DebugSession);
-        ASSERT_TRUE(session->StopAtLine(target, LineOf(text, marker), ProgramRunOptions(), error))
-            << error;
-    }
-    // The value of an object answer read from the machine as an int.
-    int32_t Word(const DebugAnswer& a) {
-        int32_t word = 0;
-        EXPECT_TRUE(session->Machine().Read(a.value, &word, 4));
-        return word;
-    }
-
-    std::string directory;
-    std::unique_ptr<DebugSession> session;
-};
 
 TEST_F(DebugSessionTest, TheStopIsInTheFunctionOfTheLine) {
     StopAt(kProgram, "@sum");
@@ -160,6 +112,7 @@ TEST_F(DebugSessionTest, MembersOfSingleAndMultipleBasesBitFieldsAndFloats) {
         const char* text;
         int32_t value;
     } cases[] = {{"m.b", 1}, {"m.l", 2}, {"m.o", 3}, {"m.m", 4}, {"((geo::Other*)&m)->o", 3},
+                 {"((geo::Base*)&m)->b", 1},
                  {"p.x", 3}, {"p.y", -4}, {"*good", 3}, {"(int)c", 2}, {"p.x + p.y", -1}};
     for (const MemberCase& c : cases) {
         SCOPED_TRACE(c.text);

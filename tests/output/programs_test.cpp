@@ -59,6 +59,19 @@ const ProgramCase kPrograms[] = {
      "struct D : L, R { M m; M arr[2]; D() { putchar('D'); } ~D() { putchar('d'); } };\n"
      "int main() { { D d; putchar('|'); } return 0; }",
      "VLRMMMD|dxxxlrv"},
+    {"bare names of members of indirect and virtual bases inside member functions",
+     "struct X { int x; };\n"
+     "struct Y : X { int y; };\n"
+     "struct Z : Y { int f() { return x * 100 + y; } int g(); };\n"
+     "int Z::g() { return x; }\n"
+     "struct V { int v; int twice() { return 2 * v; } };\n"
+     "struct L : virtual V { int l; };\n"
+     "struct R : virtual V { int r; };\n"
+     "struct D : L, R { int d; int sum(); };\n"
+     "int D::sum() { return v * 1000 + l * 100 + r * 10 + d + twice(); }\n"
+     "int main() { Z z; z.x = 3; z.y = 4; D d; d.v = 1; d.l = 2; d.r = 3; d.d = 4;\n"
+     "  printf(\"%d %d %d\", z.f(), z.g(), d.sum()); return 0; }",
+     "304 3 1236"},
     {"initialiser lists in any written order; a virtual call through the first base",
      "struct B { int b; B(int x) : b(x) { printf(\"B%d\", b); } virtual int f() { return b; } };\n"
      "struct C { int c; C(int x) : c(x) { printf(\"C%d\", c); } };\n"
