@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/runtime_names.h"
 #include "host/target_loader.h"
 
 class HostRuntime {
@@ -16,7 +17,7 @@ public:
     static constexpr uint32_t HeapBase = 0x01000000;
     static constexpr uint32_t HeapSize = 0x01000000;
     // The status of a program that called abort.
-    static constexpr int32_t AbortStatus = 3;
+    static constexpr int32_t AbortStatus = RuntimeAbortStatus;
 
     // Maps the heap (after the runner was loaded) and forgets earlier
     // allocations and output.
