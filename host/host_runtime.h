@@ -2,7 +2,8 @@
 // names the target file gives them: the C-linkage names ("_printf"), the
 // built-in allocation functions and the external construction and destruction
 // entries (which have nothing further to run). The program's output is
-// collected in memory; host functions change no register but EAX.
+// collected in memory; host functions return in EAX and change ECX and EDX,
+// like the real runtime's _cdecl functions.
 #pragma once
 #include <cstdint>
 #include <map>
