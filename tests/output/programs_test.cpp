@@ -95,6 +95,14 @@ const ProgramCase kPrograms[] = {
      "  mov s, eax\n }\n  return s; }\n"
      "int main() { S x; x.m = 5; printf(\"%d %d\", add(2, 3), x.Get()); return 0; }",
      "8 10"},
+    {"a floating value set aside across a call keeps its slot apart from the call's temporaries",
+     "int five() { return 5; }\n"
+     "unsigned two() { return 2; }\n"
+     "int main() { double d = five() / 2.0 + five() * 0.25;\n"
+     "  double e = two() / 4.0 + two() * 0.5;\n"
+     "  float f = five() * 0.5f - five() * 0.25f;\n"
+     "  printf(\"%g %g %g %d\", d, e, f, five() / 2.0 < five() * 0.25); return 0; }",
+     "3.75 1.5 1.25 0"},
 };
 
 using ProgramsTest = CompileTest;
