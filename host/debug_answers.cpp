@@ -34,6 +34,8 @@ constexpr uint32_t kBitFieldWord = 15;
 constexpr uint32_t kFloatCode = 10;
 constexpr uint32_t kDoubleCode = 11;
 constexpr uint32_t kFirstHandle = 16;
+// More member positions than any class the tool shows has.
+constexpr uint32_t kMemberLimit = 1024;
 
 std::string BaseTypeName(uint32_t word) {
     if (word < kFundamentalCount) return kFundamentals[word].name;
@@ -182,4 +184,22 @@ std::string FormatDebugAnswer(const DebugAnswer& answer, ReadMemoryCallbackFn re
         if (!value.empty()) line += " = " + value;
     }
     return line;
+}
+
+std::string DescribeNamedType(const DebugAnswer& answer, ReadMemoryCallbackFn readMemory) {
+    if ((answer.result != 1 && answer.result != 2) || answer.type.size() != 1 ||
+        answer.type[0] < kFirstHandle)
+        return "";
+    uint32_t handle = answer.type[0];
+    std::string name;
+    if (Library().IsStruct(handle) != 0) {
+        std::string members;
+        for (uint32_t i = 0; i < kMemberLimit && StructMemberNameOf(handle, i, name); ++i)
+            members += (i ? ", " : "") + name;
+        return members.empty() ? "" : "members: " + members;
+    }
+    uint32_t value = answer.value;
+    if (answer.result == 2 && !HostSaidTrue(readMemory(answer.value, &value, 4))) return "";
+    if (!EnumValueNameOf(handle, static_cast<int32_t>(value), name)) return "";
+    return "enumerator: " + name;
 }

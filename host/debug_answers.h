@@ -43,6 +43,11 @@ bool AsmNumberOf(const char* literal, std::string& text);
 // A type description as C++ text ("int*", "char[4]", "unsigned int:3", a
 // class's name); "?" for a word it cannot name.
 std::string DescribeDebugType(const std::vector<uint32_t>& type);
+// For an answer whose type is a class: "members: " and its member names in
+// position order (bases first); for one of an enum type: "enumerator: " and
+// the name of its value (read through `readMemory` for an object). Empty for
+// any other type, or when the library names nothing.
+std::string DescribeNamedType(const DebugAnswer& answer, ReadMemoryCallbackFn readMemory);
 // One answer as the tool prints it; for an object of a fundamental type its
 // value is read through `readMemory`.
 std::string FormatDebugAnswer(const DebugAnswer& answer, ReadMemoryCallbackFn readMemory);

@@ -64,6 +64,8 @@ void PrintAnswers(const char* when, uint32_t scope, const InspectOptions& option
         DebugAnswer answer = EvaluateDebugExpression(scope, 0, expression, ReadOwnMemory);
         std::printf("%s: %s: %s\n", when, expression.c_str(),
                     FormatDebugAnswer(answer, ReadOwnMemory).c_str());
+        std::string names = DescribeNamedType(answer, ReadOwnMemory);
+        if (!names.empty()) std::printf("%s: %s: %s\n", when, expression.c_str(), names.c_str());
     }
     std::fflush(stdout);
 }

@@ -48,13 +48,28 @@ for source in "${programs[@]}"; do
   [ -e "$source" ] && compare_program "$source"
 done
 
-# A fault in the program is an error of the run, not a crash of the tool.
-printf 'int main() { int* p = (int*)16; return *p; }\n' > "$work/fault.cpp"
-"$tool" compile "$work/fault.cpp" -o "$work/fault.krx" || fail "fault.cpp does not compile"
-out="$(native exec "$(winepath -w "$work/fault.krx" 2>/dev/null)")"; status=${PIPESTATUS[0]}
-[ "$status" = 125 ] || fail "a faulting program ended with $status"
-grep -q "memory fault: access to 0x00000010 in _main (instruction at" "$work/stderr" ||
-  fail "fault report: $(cat "$work/stderr")"
+# A fault in the program is an error of the run, not a crash of the tool; a
+# frame larger than the guard page works; abort ends with status 3 and no
+# destructions. Each: name, source, status, pattern of the native report.
+faults=(
+  "null_read|int main() { int* p = (int*)16; return *p; }|125|memory fault: access to 0x00000010 in _main \(instruction at"
+  "null_call|typedef int (*F)(); int main() { F f = 0; return f(); }|125|memory fault: access to 0x00000000 in code outside the program"
+  "literal_write|int main() { char* s = (char*)\"text\"; s[0] = 0; return 0; }|125|memory fault: write to 0x[0-9A-F]{8} in _main"
+  "division|int zero = 0; int main() { return 7 / zero; }|125|integer division fault in _main"
+  "recursion|int down(int n) { int pad[64]; pad[0] = n; return down(n + 1) + pad[0]; } int main() { return down(0); }|125|stack overflowed in int _cdecl down\(int\)"
+  "big_frame|int big() { char a[100000]; a[0] = 1; a[99999] = 2; return a[0] + a[99999]; } int main() { return big(); }|3|^$"
+  "abort|extern \"C\" void abort(); extern \"C\" int puts(const char*); struct G { ~G() { puts(\"no\"); } }; G g; int main() { puts(\"before\"); abort(); return 1; }|3|^$"
+)
+for row in "${faults[@]}"; do
+  IFS='|' read -r name source status pattern <<<"$row"
+  printf '%s\n' "$source" > "$work/$name.cpp"
+  compare_program "$work/$name.cpp"
+  native exec "$(winepath -w "$work/$name.krx" 2>/dev/null)" >/dev/null
+  got=${PIPESTATUS[0]}
+  [ "$got" = "$status" ] || fail "$name ended natively with $got, not $status"
+  grep -qE -- "$pattern" "$work/stderr" || [ "$pattern" = '^$' -a ! -s "$work/stderr" ] ||
+    fail "$name reported: $(cat "$work/stderr")"
+done
 
 # The debugger services over the natively loaded program.
 inspect() {  # SOURCE ARGUMENTS...
@@ -66,8 +81,9 @@ expect_line() {  # TEXT PATTERN
   grep -qE -- "$2" <<<"$1" || fail "no line matching '$2' in:"$'\n'"$1"
 }
 answers="$(inspect "$root/tests/windows/programs/globals.cpp" --before-main --functions \
-  --eval counter --eval ratio --eval label --eval "second.value_" --eval "&first" \
-  --eval "counter * 2 + 1" --eval nothing)"
+  --eval counter --eval ratio --eval label --eval "second.value_" --eval "&first" --eval first \
+  --eval "counter * 2 + 1" --eval nothing --eval phase --eval origin --eval "origin.y" \
+  --eval "Point::made" --eval "(Phase)1")"
 for pattern in \
   '^debug information: [0-9]+ functions$' \
   '^function main at code\+0x0, [0-9]+ bytes, _cdecl$' \
@@ -82,6 +98,16 @@ for pattern in \
   '^after main: counter \* 2 \+ 1: int = 41 \(0x29\)$' \
   '^after main: label: char\* at 0x[0-9A-F]{8}$' \
   '^after main: nothing: error: ' \
+  '^before main: phase: Phase at 0x[0-9A-F]{8}$' \
+  '^before main: phase: enumerator: Middle$' \
+  '^after main: phase: enumerator: Late$' \
+  '^after main: origin: Point at 0x[0-9A-F]{8}$' \
+  '^after main: origin: members: \{Base\}, x, y$' \
+  '^after main: first: members: name_, value_$' \
+  '^before main: origin.y: int at 0x[0-9A-F]{8} = 0 \(0x0\)$' \
+  '^after main: origin.y: int at 0x[0-9A-F]{8} = 9 \(0x9\)$' \
+  '^after main: Point::made: int at 0x[0-9A-F]{8} = 2 \(0x2\)$' \
+  '^after main: \(Phase\)1: enumerator: Middle$' \
   '^main sees 20 global label 2.5$' \
   '^destroy first 5$' \
   '^exit status 0$'; do

@@ -11,6 +11,18 @@ struct Tracer {
     int value_;
 };
 
+struct Base {
+    int level;
+};
+struct Point : Base {
+    int x, y;
+    static int made;
+};
+int Point::made = 2;
+enum Phase { Early, Middle, Late };
+
+Phase phase = Middle;
+Point origin;
 int counter = 5;
 double ratio = 2.5;
 const char* label = "global label";
@@ -19,6 +31,8 @@ Tracer second("second", counter * 2);
 
 int main() {
     counter += first.value_ + second.value_;
+    phase = Late;
+    origin.y = 9;
     printf("main sees %d %s %g\n", counter, label, ratio);
     return 0;
 }
