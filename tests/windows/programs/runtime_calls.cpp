@@ -20,10 +20,7 @@ struct Pair {
 int twice(int x) { return 2 * x; }
 
 int main() {
-    const char* words[3];
-    words[0] = "alpha";
-    words[1] = "be";
-    words[2] = "gamma!";
+    const char* words[3] = {"alpha", "be", "gamma!"};
     int i = 1;
     int total = strlen(words[0]) * 100 + strlen(words[i]) * 10 + strlen(words[i + 1]);
     printf("total %d\n", total);
