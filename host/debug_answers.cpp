@@ -76,7 +76,8 @@ std::string ReadFundamental(ReadMemoryCallbackFn readMemory, uint32_t address, u
 }  // namespace
 
 DebugAnswer EvaluateDebugExpression(uint32_t codeAddress, uint32_t frameBase,
-                                    const std::string& expression, ReadMemoryCallbackFn readMemory) {
+                                    const std::string& expression,
+                                    ReadMemoryCallbackFn readMemory) {
     DebugAnswer answer;
     uint32_t* type = nullptr;
     uint32_t length = 0;

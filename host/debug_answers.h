@@ -29,7 +29,8 @@ struct FunctionAnswer {
 // An expression in the scope of `codeAddress` against the frame at `frameBase`,
 // the debugged process's memory read through `readMemory`.
 DebugAnswer EvaluateDebugExpression(uint32_t codeAddress, uint32_t frameBase,
-                                    const std::string& expression, ReadMemoryCallbackFn readMemory);
+                                    const std::string& expression,
+                                    ReadMemoryCallbackFn readMemory);
 // The loaded function whose code holds `address`.
 FunctionAnswer DebugFunctionAt(uint32_t address);
 

@@ -108,6 +108,10 @@ bool IsFaultCode(DWORD code) {
     return false;
 }
 
+uint32_t Address(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
 // Resumes a faulting program at NativeLeaveAfterFault, which returns from
 // NativeEnterProgram with the registers it saved.
 LONG CALLBACK GuardProgram(EXCEPTION_POINTERS* pointers) {
@@ -115,7 +119,7 @@ LONG CALLBACK GuardProgram(EXCEPTION_POINTERS* pointers) {
     if (!fault.running || !IsFaultCode(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
     fault.running = false;
     fault.code = record->ExceptionCode;
-    fault.instruction = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record->ExceptionAddress));
+    fault.instruction = Address(record->ExceptionAddress);
     if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
         fault.wrote = record->ExceptionInformation[0] == 1;
         fault.accessed = static_cast<uint32_t>(record->ExceptionInformation[1]);
@@ -128,10 +132,6 @@ LONG CALLBACK GuardProgram(EXCEPTION_POINTERS* pointers) {
 void InstallGuard() {
     static bool installed = false;
     if (!installed) installed = AddVectoredExceptionHandler(1, GuardProgram) != nullptr;
-}
-
-uint32_t Address(const void* function) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(function));
 }
 
 int Nothing() { return 0; }
@@ -228,8 +228,10 @@ NativeProgram::~NativeProgram() {
 bool NativeProgram::Load(const TargetImage& image, std::string& error) {
     placed_ = PlacedTarget();
     uint64_t size = LayOutTargetSections(image, 0, placed_);
-    if (size > MaximumImage) return (error = "the sections need " + std::to_string(size) + " bytes"), false;
-    memory_ = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (size > MaximumImage)
+        return (error = "the sections need " + std::to_string(size) + " bytes"), false;
+    memory_ = VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE | MEM_COMMIT,
+                           PAGE_READWRITE);
     if (!memory_) return (error = "the memory for the sections was refused"), false;
     LayOutTargetSections(image, Address(memory_), placed_);
     std::vector<uint32_t> addresses;
@@ -244,7 +246,8 @@ bool NativeProgram::Load(const TargetImage& image, std::string& error) {
         Protect(placed_.debugPartAddress, image.debugPart.size(), PAGE_READONLY);
     if (!protectedOk) return (error = "the sections could not be protected"), false;
     FlushInstructionCache(GetCurrentProcess(), memory_, static_cast<SIZE_T>(size));
-    if (!FindMain(placed_, mainAddress_)) return (error = "the program has no function main"), false;
+    if (!FindMain(placed_, mainAddress_))
+        return (error = "the program has no function main"), false;
     return true;
 }
 
@@ -295,7 +298,8 @@ bool NativeProgram::RunStage(NativeStage stage, NativeRunResult& result) {
 
 NativeRunResult NativeProgram::Run() {
     NativeRunResult result;
-    for (NativeStage stage : {NativeStage::Construction, NativeStage::Main, NativeStage::Destruction})
+    for (NativeStage stage :
+         {NativeStage::Construction, NativeStage::Main, NativeStage::Destruction})
         if (!RunStage(stage, result)) break;
     return result;
 }
