@@ -74,3 +74,8 @@ std::string FormatDebugAnswer(const DebugAnswer& answer, const EmulatorRunner& m
     MachineScope scope(machine);
     return FormatDebugAnswer(answer, ReadDebuggedMemory);
 }
+
+std::string DescribeNamedType(const DebugAnswer& answer, const EmulatorRunner& machine) {
+    MachineScope scope(machine);
+    return DescribeNamedType(answer, ReadDebuggedMemory);
+}

@@ -53,3 +53,5 @@ private:
 // One answer as the tool prints it; for an object of a fundamental type its
 // value is read from the machine.
 std::string FormatDebugAnswer(const DebugAnswer& answer, const EmulatorRunner& machine);
+// The names of an answer's class or enum type, read from the machine.
+std::string DescribeNamedType(const DebugAnswer& answer, const EmulatorRunner& machine);
