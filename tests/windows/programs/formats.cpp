@@ -13,6 +13,12 @@ int main() {
     printf("[%c%c%c]\n", 'a', 'b', 'c');
     printf("[%f] [%.2f] [%10.4f] [%e] [%g] [%g]\n", pi, pi, pi, tiny, tiny, 1e20);
     printf("[%.0f] [%g] [%f]\n", 2.5, -0.5, (double)negative / 7);
+    long l = -70000;
+    unsigned long ul = 3000000000ul;
+    short sh = -3;
+    printf("[%ld] [%lu] [%hd] [%i] [%hhd] [%#x] [%#o] [% d]\n", l, ul, sh, 12, 300, 255, 8, 5);
+    printf("[%*d] [%-*d|] [%.*f]\n", 6, 42, 4, 7, 2, pi);
+    printf("[%s] [%E] [%G] [%a]\n", (const char*)0, 12345.678, 0.00001234, 1.0);
     printf("100%%\n");
     return 0;
 }
