@@ -39,10 +39,9 @@ int32_t VOREL_CDECL ReadOwnMemory(uint32_t address, void* buffer, uint32_t size)
 
 const char* ConventionName(int32_t code) { return code == 2 ? "_cdecl" : "_stdcall"; }
 
-// One line per function the address queries know, walking the code from its
-// start: each function's name, start, size and convention, and whether its
-// last byte still belongs to it.
-void PrintFunctions(const PlacedTarget& placed, uint32_t codeSize) {
+// The functions the address queries know, walking the code from its start.
+std::vector<FunctionAnswer> LoadedFunctions(const PlacedTarget& placed, uint32_t codeSize) {
+    std::vector<FunctionAnswer> functions;
     uint32_t base = placed.sectionBase[1];
     for (uint32_t address = base; address < base + codeSize;) {
         FunctionAnswer f = DebugFunctionAt(address);
@@ -50,22 +49,46 @@ void PrintFunctions(const PlacedTarget& placed, uint32_t codeSize) {
             ++address;
             continue;
         }
-        bool lastInside = DebugFunctionAt(f.start + f.size - 1).start == f.start;
-        std::printf("function %s at code+0x%X, %u bytes, %s%s\n", f.name.c_str(), f.start - base,
-                    f.size, ConventionName(f.convention),
-                    lastInside ? "" : " (its last byte belongs elsewhere)");
+        functions.push_back(f);
         address = f.start + f.size;
+    }
+    return functions;
+}
+
+// One line per function: its name, start, size and convention, and whether
+// its last byte still belongs to it.
+void PrintFunctions(const PlacedTarget& placed, uint32_t codeSize) {
+    for (const FunctionAnswer& f : LoadedFunctions(placed, codeSize)) {
+        bool lastInside = DebugFunctionAt(f.start + f.size - 1).start == f.start;
+        std::printf("function %s at code+0x%X, %u bytes, %s%s\n", f.name.c_str(),
+                    f.start - placed.sectionBase[1], f.size, ConventionName(f.convention),
+                    lastInside ? "" : " (its last byte belongs elsewhere)");
     }
 }
 
-void PrintAnswers(const char* when, uint32_t scope, const InspectOptions& options) {
+// The start of the loaded function with this qualified name; 0 when none.
+uint32_t FunctionNamed(const PlacedTarget& placed, uint32_t codeSize, const std::string& name) {
+    for (const FunctionAnswer& f : LoadedFunctions(placed, codeSize))
+        if (f.name == name) return f.start;
+    return 0;
+}
+
+// Each expression's answer (and the names of its type) in its scope.
+void PrintAnswers(const char* when, const PlacedTarget& placed, uint32_t codeSize,
+                  uint32_t mainScope, const InspectOptions& options) {
     std::fflush(stdout);
-    for (const std::string& expression : options.expressions) {
-        DebugAnswer answer = EvaluateDebugExpression(scope, 0, expression, ReadOwnMemory);
-        std::printf("%s: %s: %s\n", when, expression.c_str(),
+    for (const InspectExpression& e : options.expressions) {
+        uint32_t scope =
+            e.function.empty() ? mainScope : FunctionNamed(placed, codeSize, e.function);
+        if (scope == 0) {
+            std::printf("%s: %s: no function %s\n", when, e.text.c_str(), e.function.c_str());
+            continue;
+        }
+        DebugAnswer answer = EvaluateDebugExpression(scope, 0, e.text, ReadOwnMemory);
+        std::printf("%s: %s: %s\n", when, e.text.c_str(),
                     FormatDebugAnswer(answer, ReadOwnMemory).c_str());
         std::string names = DescribeNamedType(answer, ReadOwnMemory);
-        if (!names.empty()) std::printf("%s: %s: %s\n", when, expression.c_str(), names.c_str());
+        if (!names.empty()) std::printf("%s: %s: %s\n", when, e.text.c_str(), names.c_str());
     }
     std::fflush(stdout);
 }
@@ -99,6 +122,7 @@ int Fail(const std::string& error) {
 
 bool ParseInspectArguments(int argc, char** argv, int first, InspectOptions& options,
                            std::string& problem) {
+    std::string function;
     for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--before-main") {
@@ -106,7 +130,9 @@ bool ParseInspectArguments(int argc, char** argv, int first, InspectOptions& opt
         } else if (a == "--functions") {
             options.functions = true;
         } else if (a == "--eval" && i + 1 < argc) {
-            options.expressions.push_back(argv[++i]);
+            options.expressions.push_back({function, argv[++i]});
+        } else if (a == "--in" && i + 1 < argc) {
+            function = argv[++i];
         } else if (!a.empty() && a[0] != '-' && options.targetPath.empty()) {
             options.targetPath = a;
         } else {
@@ -135,9 +161,9 @@ int InspectTargetFile(const InspectOptions& options) {
     if (options.functions) PrintFunctions(placed, codeSize);
     NativeRunResult result;
     bool going = program.RunStage(NativeStage::Construction, result);
-    if (going && options.beforeMain) PrintAnswers("before main", scope, options);
+    if (going && options.beforeMain) PrintAnswers("before main", placed, codeSize, scope, options);
     going = going && program.RunStage(NativeStage::Main, result);
-    if (going) PrintAnswers("after main", scope, options);
+    if (going) PrintAnswers("after main", placed, codeSize, scope, options);
     if (going) program.RunStage(NativeStage::Destruction, result);
     Library().ClearDebugInfo();
     if (!result.completed) return Fail(result.error);
@@ -151,7 +177,7 @@ int InspectCommand(int argc, char** argv) {
     if (!ParseInspectArguments(argc, argv, 2, options, problem)) {
         std::fprintf(stderr,
                      "vorel: %s\nusage: vorel inspect TARGET [--before-main] [--functions] "
-                     "[--eval EXPR]...\n",
+                     "[--in FUNCTION] [--eval EXPR]...\n",
                      problem.c_str());
         return 2;
     }

@@ -5,17 +5,26 @@
 // before main runs (after the global constructions) and after it returned
 // (before the global destructions).
 //
-//   vorel inspect TARGET [--before-main] [--functions] [--eval EXPR]...
+//   vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...
+//
+// An expression is evaluated in main's scope, or in that of the function an
+// earlier --in names (its qualified name, as --functions lists it), so that a
+// static local of that function can be named.
 #pragma once
 #ifdef _WIN32
 #include <string>
 #include <vector>
 
+struct InspectExpression {
+    std::string function;  // the scope's function; empty: main's
+    std::string text;
+};
+
 struct InspectOptions {
     std::string targetPath;
     bool beforeMain = false;  // answer before main as well as after it
     bool functions = false;   // list what the address queries say about each global function
-    std::vector<std::string> expressions;
+    std::vector<InspectExpression> expressions;
 };
 
 // Parses the command's arguments (after "inspect"); false with a message.

@@ -115,5 +115,20 @@ for pattern in \
 done
 grep -q "belongs elsewhere" <<<"$answers" && fail "function bounds: $answers"
 
+# A static local, named in its function's scope; template and virtual members.
+answers="$(inspect "$root/tests/windows/programs/mixed_features.cpp" --before-main --functions \
+  --in NextTicket --eval ticket --in Classify --eval ticket --in nosuch --eval ticket)"
+for pattern in \
+  '^function NextTicket at code\+0x[0-9A-F]+, [0-9]+ bytes, _cdecl$' \
+  '^function Join::Id at code\+0x[0-9A-F]+, [0-9]+ bytes, _cdecl$' \
+  '^function Stack<double>::Push at code\+0x[0-9A-F]+, [0-9]+ bytes, _cdecl$' \
+  '^before main: ticket: int at 0x[0-9A-F]{8} = 0 \(0x0\)$' \
+  '^after main: ticket: int at 0x[0-9A-F]{8} = 103 \(0x67\)$' \
+  '^after main: ticket: error: ' \
+  '^after main: ticket: no function nosuch$' \
+  '^exit status 20$'; do
+  expect_line "$answers" "$pattern"
+done
+
 [ $failures = 0 ] && echo "programs run natively as on the emulator; the debugger answers under wine"
 exit $failures
