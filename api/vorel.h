@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #if defined(__i386__) || defined(_M_IX86)
-#define VOREL_STDCALL __attribute__((stdcall))
-#define VOREL_CDECL __attribute__((cdecl))
+#define VOREL_STDCALL __attribute__((__stdcall__))
+#define VOREL_CDECL __attribute__((__cdecl__))
 #else
 #define VOREL_STDCALL
 #define VOREL_CDECL

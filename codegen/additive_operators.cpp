@@ -145,6 +145,10 @@ bool GeneratePointerOffset(ExprGen& g, bool pointerFirst, bool subtract) {
     if (!GenerateOperandPair(g, g.node.children[0], g.node.children[1], a, b)) return false;
     GeneratedOperand& pointer = pointerFirst ? a : b;
     GeneratedOperand& count = pointerFirst ? b : a;
+    // An array operand (an element of a braced initialiser list is *(A + i))
+    // designates its own storage: its memory location is its address.
+    if (IsArrayType(g.node.children[pointerFirst ? 0 : 1].type) && pointer.where.kind == LocMemory)
+        pointer.where.kind = LocAddress;
     const TypeDesc& countType = g.node.children[pointerFirst ? 1 : 0].type;
     uint32_t s = PointeeSize(g.node.type);
     if (count.where.kind == LocFlags &&

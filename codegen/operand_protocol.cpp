@@ -25,12 +25,21 @@ const ConditionInstructions ConditionTable[ConditionCodeCount] = {
     {MnSETNE, MnJNE, MnJE},
 };
 
+// The deepest temporary offset handed out while the innermost operand pair
+// generates its second operand (whose scratch slots are given back when it
+// is done, but whose code still uses them).
+uint32_t DeepestTemporary = 0;
+
 // Step 5 of the protocol: the first operand leaves the x87 stack when the
 // second needs all of it; otherwise the deeper of the two settles the depth.
-void SettleFloatDepth(ExprGen& g, GeneratedOperand& a, const GeneratedOperand& b) {
+// The first operand's slot lies below every temporary of the second, whose
+// code runs while the slot holds the value.
+void SettleFloatDepth(ExprGen& g, GeneratedOperand& a, const GeneratedOperand& b,
+                      uint32_t secondsDeepest) {
     bool firstOnStack = a.where.kind == LocFloatStack;
     if (firstOnStack && b.x87Depth >= 8) {
         uint32_t size = GetBasicTypeCode(g.node.type) == KindFloat ? 4 : 8;
+        g.tempOffset = std::max(g.tempOffset, secondsDeepest);
         uint32_t offset = AllocateTemporary(g, size);
         AsmOperand slot = FrameOperand(size == 4 ? OpMem32 : OpMem64, RegEBP, -int32_t(offset));
         Emit(a.code, MnFSTP, g.node.file, g.node.line, {slot});
@@ -66,6 +75,7 @@ uint32_t RegisterWidthOf(const TypeDesc& type) {
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size) {
     g.tempOffset += (size + 3) & ~3u;
     CurrentFrameSize = std::max(CurrentFrameSize, g.tempOffset);
+    DeepestTemporary = std::max(DeepestTemporary, g.tempOffset);
     return g.tempOffset;
 }
 
@@ -99,16 +109,22 @@ bool GenerateOperandPair(ExprGen& g, const ExprNode& first, const ExprNode& seco
                          GeneratedOperand& a, GeneratedOperand& b, bool materialiseFlags) {
     if (!GenerateOperand(g, first, g.busy, EvalValue, 0, a)) return false;
     if (materialiseFlags && !MaterialiseFlags(g, a, g.busy)) return false;
-    while (!GenerateOperand(g, second, g.busy | a.resultRegisters, EvalValue, 0, b)) {
+    uint32_t outerDeepest = DeepestTemporary;
+    DeepestTemporary = g.tempOffset;
+    bool generated;
+    while (!(generated = GenerateOperand(g, second, g.busy | a.resultRegisters, EvalValue, 0, b))) {
         if (!SpillOperand(a.where, &g.spills, second.file, second.line, a.code,
                           a.resultRegisters))
-            return false;
+            break;
     }
+    uint32_t secondsDeepest = DeepestTemporary;
+    DeepestTemporary = std::max(outerDeepest, secondsDeepest);
+    if (!generated) return false;
     if (!RestoreSpilledRegisters(g.spills, g.busy, b.code, second.file, second.line, &b.where,
                                  &b.resultRegisters, RegisterWidthOf(first.type)))
         return false;
     g.usedRegisters |= a.usedRegisters | b.usedRegisters | a.resultRegisters | b.resultRegisters;
-    SettleFloatDepth(g, a, b);
+    SettleFloatDepth(g, a, b, secondsDeepest);
     SpliceInstrList(g.code, a.code);
     SpliceInstrList(g.code, b.code);
     return true;

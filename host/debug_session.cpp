@@ -1,11 +1,7 @@
 #include "host/debug_session.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "api/vorel.h"
 #include "host/library_exports.h"
-#include "host/number_value.h"
 
 namespace {
 
@@ -22,72 +18,9 @@ struct MachineScope {
     ~MachineScope() { DebuggedMachine = nullptr; }
 };
 
-// Takes a library array as a string and releases it.
-bool TakeText(char* text, std::string& out) {
-    if (!text) return false;
-    out = text;
-    Library().DeleteMemory(text);
-    return true;
-}
-
 bool Refuse(std::string& error, const std::string& why) {
     error = why;
     return false;
-}
-
-// The fundamental type codes of a type description: name and size in bytes.
-struct FundamentalType {
-    const char* name;
-    uint32_t size;
-};
-const FundamentalType kFundamentals[] = {
-    {"void", 0},          {"bool", 1},         {"char", 1},           {"unsigned char", 1},
-    {"short", 2},         {"unsigned short", 2}, {"int", 4},          {"unsigned int", 4},
-    {"long", 4},          {"unsigned long", 4}, {"float", 4},         {"double", 8},
-};
-constexpr uint32_t kFundamentalCount = sizeof kFundamentals / sizeof kFundamentals[0];
-constexpr uint32_t kPointerWord = 12;
-constexpr uint32_t kReferenceWord = 13;
-constexpr uint32_t kArrayWord = 14;
-constexpr uint32_t kBitFieldWord = 15;
-constexpr uint32_t kFloatCode = 10;
-constexpr uint32_t kDoubleCode = 11;
-constexpr uint32_t kFirstHandle = 16;
-
-std::string BaseTypeName(uint32_t word) {
-    if (word < kFundamentalCount) return kFundamentals[word].name;
-    std::string name;
-    if (word >= kFirstHandle && StructNameOf(word, name)) return name;
-    return "?";
-}
-
-// Reads a fundamental value of `code` at `address`, as text; empty when unreadable.
-std::string ReadFundamental(const EmulatorRunner& machine, uint32_t address, uint32_t code,
-                            uint32_t mask) {
-    uint8_t bytes[8] = {};
-    uint32_t size = kFundamentals[code].size;
-    if (size == 0 || !machine.Read(address, bytes, size)) return "";
-    char text[64];
-    if (code == kFloatCode || code == kDoubleCode) {
-        double v;
-        if (code == kFloatCode) {
-            float f;
-            std::memcpy(&f, bytes, 4);
-            v = f;
-        } else {
-            std::memcpy(&v, bytes, 8);
-        }
-        std::snprintf(text, sizeof text, "%g", v);
-        return text;
-    }
-    uint32_t word = 0;
-    std::memcpy(&word, bytes, size);
-    if (mask != 0) {
-        word &= mask;
-        while ((mask & 1) == 0) mask >>= 1, word >>= 1;
-    }
-    std::snprintf(text, sizeof text, "%u (0x%X)", word, word);
-    return text;
 }
 
 }  // namespace
@@ -131,111 +64,18 @@ DebugAnswer DebugSession::Evaluate(const std::string& expression) const {
 
 DebugAnswer DebugSession::EvaluateAt(uint32_t codeAddress, uint32_t frameBase,
                                      const std::string& expression) const {
-    DebugAnswer answer;
-    uint32_t* type = nullptr;
-    uint32_t length = 0;
-    char* error = nullptr;
     MachineScope scope(machine_.runner);
-    answer.result = Library().GetCPPExpress(codeAddress, expression.c_str(), frameBase, &type, &length,
-                                  &answer.value, &answer.floating, &answer.mask, &error,
-                                  ReadDebuggedMemory, HostNumberValue);
-    if (type) {
-        answer.type.assign(type, type + length);
-        Library().DeleteMemory(type);
-    }
-    TakeText(error, answer.error);
-    return answer;
+    return EvaluateDebugExpression(codeAddress, frameBase, expression, ReadDebuggedMemory);
 }
 
-FunctionAnswer DebugSession::FunctionAt(uint32_t address) {
-    FunctionAnswer answer;
-    char* name = nullptr;
-    answer.size = Library().GetFunctionInfoFromAddr(address, &answer.start, &name, &answer.convention);
-    TakeText(name, answer.name);
-    return answer;
-}
-
-bool StructNameOf(uint32_t typeHandle, std::string& name) {
-    char* text = nullptr;
-    Library().GetStructName(typeHandle, &text);
-    return TakeText(text, name);
-}
-
-bool StructMemberNameOf(uint32_t typeHandle, uint32_t index, std::string& name) {
-    char* text = nullptr;
-    bool found = Library().GetStructMemberName(typeHandle, index, &text) != 0;
-    return TakeText(text, name) && found;
-}
-
-bool EnumValueNameOf(uint32_t typeHandle, int32_t value, std::string& name) {
-    char* text = nullptr;
-    bool found = Library().GetEnumValueName(typeHandle, value, &text) != 0;
-    return TakeText(text, name) && found;
-}
-
-bool AsmNumberOf(const char* literal, std::string& text) {
-    char* out = nullptr;
-    bool converted = Library().TransCNumberToASMNumber(literal, &out) != 0;
-    return TakeText(out, text) && converted;
-}
-
-std::string DescribeDebugType(const std::vector<uint32_t>& type) {
-    if (type.empty()) return "?";
-    std::string text = BaseTypeName(type.back());
-    // The modifier words run from the name outwards: apply them from the type inwards.
-    std::vector<std::string> suffixes;
-    for (size_t i = 0; i + 1 < type.size(); ++i) {
-        uint32_t word = type[i];
-        bool counted = (word == kArrayWord || word == kBitFieldWord) && i + 2 < type.size();
-        if (word == kPointerWord) {
-            suffixes.push_back("*");
-        } else if (word == kReferenceWord) {
-            suffixes.push_back("&");
-        } else if (counted) {
-            std::string count = std::to_string(type[++i]);
-            suffixes.push_back(word == kArrayWord ? "[" + count + "]" : ":" + count);
-        } else {
-            suffixes.push_back("?");
-        }
-    }
-    for (size_t i = suffixes.size(); i-- > 0;) text += suffixes[i];
-    return text;
-}
+FunctionAnswer DebugSession::FunctionAt(uint32_t address) { return DebugFunctionAt(address); }
 
 std::string FormatDebugAnswer(const DebugAnswer& answer, const EmulatorRunner& machine) {
-    char text[64];
-    switch (answer.result) {
-    case 0:
-        return "error: " + answer.error;
-    case -1:
-        return "cannot be read from the program's memory";
-    case -2:
-        return "not evaluated (calls and assignments are refused)";
-    default:
-        break;
-    }
-    std::string type = DescribeDebugType(answer.type);
-    uint32_t base = answer.type.empty() ? 0 : answer.type.back();
-    bool plain = answer.type.size() == 1 || (answer.type.size() == 3 && answer.type[0] == kBitFieldWord);
-    bool floating = plain && (base == kFloatCode || base == kDoubleCode);
-    if (answer.result == 1) {
-        if (floating) {
-            std::snprintf(text, sizeof text, "%g", answer.floating);
-        } else {
-            std::snprintf(text, sizeof text, "%d (0x%X)", static_cast<int32_t>(answer.value),
-                          answer.value);
-        }
-        return type + " = " + text;
-    }
-    std::snprintf(text, sizeof text, "0x%08X", answer.value);
-    std::string line = type + " at " + text;
-    if (answer.mask != 0) {
-        std::snprintf(text, sizeof text, " mask 0x%08X", answer.mask);
-        line += text;
-    }
-    if (plain && base < kFundamentalCount) {
-        std::string value = ReadFundamental(machine, answer.value, base, answer.mask);
-        if (!value.empty()) line += " = " + value;
-    }
-    return line;
+    MachineScope scope(machine);
+    return FormatDebugAnswer(answer, ReadDebuggedMemory);
+}
+
+std::string DescribeNamedType(const DebugAnswer& answer, const EmulatorRunner& machine) {
+    MachineScope scope(machine);
+    return DescribeNamedType(answer, ReadDebuggedMemory);
 }

@@ -8,26 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/debug_answers.h"
 #include "host/debug_part_layout.h"
 #include "host/program_runner.h"
-
-// One GetCPPExpress answer.
-struct DebugAnswer {
-    int32_t result = 0;  // 1 value, 2 address of an object, 0 error text, -1 failed read, -2 not evaluable
-    std::vector<uint32_t> type;  // the type description's words
-    uint32_t value = 0;          // the value, or the object's address
-    double floating = 0;
-    uint32_t mask = 0;  // of a bit field inside its word
-    std::string error;
-};
-
-// One GetFunctionInfoFromAddr answer.
-struct FunctionAnswer {
-    uint32_t size = 0;  // 0: no loaded function holds the address
-    uint32_t start = 0;
-    std::string name;
-    int32_t convention = 0;  // 2 _cdecl, 1 _stdcall
-};
 
 class DebugSession {
 public:
@@ -67,16 +50,8 @@ private:
     uint32_t functionsLoaded_ = 0;
 };
 
-// The name queries, each copied out of the library's array: false when the
-// library found nothing.
-bool StructNameOf(uint32_t typeHandle, std::string& name);
-bool StructMemberNameOf(uint32_t typeHandle, uint32_t index, std::string& name);
-bool EnumValueNameOf(uint32_t typeHandle, int32_t value, std::string& name);
-bool AsmNumberOf(const char* literal, std::string& text);
-
-// A type description as C++ text ("int*", "char[4]", "unsigned int:3", a
-// class's name); "?" for a word it cannot name.
-std::string DescribeDebugType(const std::vector<uint32_t>& type);
 // One answer as the tool prints it; for an object of a fundamental type its
 // value is read from the machine.
 std::string FormatDebugAnswer(const DebugAnswer& answer, const EmulatorRunner& machine);
+// The names of an answer's class or enum type, read from the machine.
+std::string DescribeNamedType(const DebugAnswer& answer, const EmulatorRunner& machine);

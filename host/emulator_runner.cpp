@@ -83,6 +83,9 @@ struct EmulatorRunner::Engine {
             return;
         }
         uc_reg_write(uc, UC_X86_REG_EAX, &eax);
+        uint32_t scratch = HostFunctionScratch;
+        uc_reg_write(uc, UC_X86_REG_ECX, &scratch);
+        uc_reg_write(uc, UC_X86_REG_EDX, &scratch);
     }
 
     const EmulatorRunner* owner = nullptr;

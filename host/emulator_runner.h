@@ -124,9 +124,11 @@ struct HostCall {
     uint32_t Exit(int32_t status);
 };
 
-// A host function: returns the value the caller finds in EAX; every other
-// register the caller sees is left as it was.
+// A host function: returns the value the caller finds in EAX. ECX and EDX come
+// back holding HostFunctionScratch, as the real C runtime's _cdecl functions
+// leave them changed; every other register is left as it was.
 using HostFunctionHandler = std::function<uint32_t(HostCall&)>;
+constexpr uint32_t HostFunctionScratch = 0xDEADBEEF;
 
 class EmulatorRunner {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/runtime_memory.h"
+#include "host/runtime_names.h"
 #include "host/runtime_printf.h"
 
 namespace {
@@ -23,29 +24,31 @@ std::vector<HostBinding> HostRuntime::Bindings() {
         return [this, f](HostCall& call) { return (this->*f)(call); };
     };
     auto nothing = [](HostCall&) { return 0u; };
+    auto Name = RuntimeFunctionName;
     return {
-        {"_printf", bind(&HostRuntime::Printf)},
-        {"_puts", bind(&HostRuntime::Puts)},
-        {"_putchar", bind(&HostRuntime::Putchar)},
-        {"_malloc", bind(&HostRuntime::Malloc)},
-        {"_calloc", bind(&HostRuntime::Calloc)},
-        {"_realloc", bind(&HostRuntime::Realloc)},
-        {"_free", bind(&HostRuntime::Free)},
-        {"_memset", HostMemset},
-        {"_memcpy", HostMemmove},
-        {"_memmove", HostMemmove},
-        {"_memcmp", HostMemcmp},
-        {"_strlen", HostStrlen},
-        {"_strcpy", HostStrcpy},
-        {"_strcmp", HostStrcmp},
-        {"_strncmp", HostStrncmp},
-        {"_strcat", HostStrcat},
-        {"_abort", [](HostCall& call) { return call.Exit(AbortStatus); }},
-        {"_exit", [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); }},
-        {"`默認new函數", bind(&HostRuntime::Malloc)},
-        {"`默認delete函數", bind(&HostRuntime::Free)},
-        {"`外部全局變量構造入口", nothing},
-        {"`外部全局變量析構入口", nothing},
+        {Name(RuntimeFunction::Printf), bind(&HostRuntime::Printf)},
+        {Name(RuntimeFunction::Puts), bind(&HostRuntime::Puts)},
+        {Name(RuntimeFunction::Putchar), bind(&HostRuntime::Putchar)},
+        {Name(RuntimeFunction::Malloc), bind(&HostRuntime::Malloc)},
+        {Name(RuntimeFunction::Calloc), bind(&HostRuntime::Calloc)},
+        {Name(RuntimeFunction::Realloc), bind(&HostRuntime::Realloc)},
+        {Name(RuntimeFunction::Free), bind(&HostRuntime::Free)},
+        {Name(RuntimeFunction::Memset), HostMemset},
+        {Name(RuntimeFunction::Memcpy), HostMemmove},
+        {Name(RuntimeFunction::Memmove), HostMemmove},
+        {Name(RuntimeFunction::Memcmp), HostMemcmp},
+        {Name(RuntimeFunction::Strlen), HostStrlen},
+        {Name(RuntimeFunction::Strcpy), HostStrcpy},
+        {Name(RuntimeFunction::Strcmp), HostStrcmp},
+        {Name(RuntimeFunction::Strncmp), HostStrncmp},
+        {Name(RuntimeFunction::Strcat), HostStrcat},
+        {Name(RuntimeFunction::Abort), [](HostCall& call) { return call.Exit(AbortStatus); }},
+        {Name(RuntimeFunction::Exit),
+         [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); }},
+        {Name(RuntimeFunction::DefaultNew), bind(&HostRuntime::Malloc)},
+        {Name(RuntimeFunction::DefaultDelete), bind(&HostRuntime::Free)},
+        {Name(RuntimeFunction::ExternalConstruction), nothing},
+        {Name(RuntimeFunction::ExternalDestruction), nothing},
     };
 }
 

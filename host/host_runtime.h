@@ -2,13 +2,15 @@
 // names the target file gives them: the C-linkage names ("_printf"), the
 // built-in allocation functions and the external construction and destruction
 // entries (which have nothing further to run). The program's output is
-// collected in memory; host functions change no register but EAX.
+// collected in memory; host functions return in EAX and change ECX and EDX,
+// like the real runtime's _cdecl functions.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/runtime_names.h"
 #include "host/target_loader.h"
 
 class HostRuntime {
@@ -16,7 +18,7 @@ public:
     static constexpr uint32_t HeapBase = 0x01000000;
     static constexpr uint32_t HeapSize = 0x01000000;
     // The status of a program that called abort.
-    static constexpr int32_t AbortStatus = 3;
+    static constexpr int32_t AbortStatus = RuntimeAbortStatus;
 
     // Maps the heap (after the runner was loaded) and forgets earlier
     // allocations and output.

@@ -11,9 +11,6 @@
 
 namespace {
 
-const char* const kConstructionEntry = "`全局變量構造入口";
-const char* const kDestructionEntry = "`全局變量析構入口";
-
 std::string Hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -27,19 +24,7 @@ std::string FunctionAt(const PlacedTarget& placed, uint32_t address) {
             if (bound.second == address) return "host function " + bound.first;
         return "a host function";
     }
-    const std::string* best = nullptr;
-    uint32_t bestAddress = 0;
-    for (const auto& global : placed.globals) {
-        uint32_t entry = 0;
-        if (!placed.EntryOf(global.first, entry)) continue;
-        uint32_t start = placed.sectionBase[1] + entry;
-        if (start <= address && (!best || start >= bestAddress)) {
-            best = &global.first;
-            bestAddress = start;
-        }
-    }
-    if (!best) return "code outside the program";
-    return Library().TransExterSymbolNameToReadable(best->c_str());
+    return ProgramFunctionAt(placed, address);
 }
 
 // Why a call did not return, as one line.
@@ -94,18 +79,6 @@ bool FindMain(const PlacedTarget& placed, uint32_t& entry) {
 
 }  // namespace
 
-bool IsMainFunctionName(const std::string& externalName) {
-    if (externalName == "_main") return true;
-    if (externalName.empty() || externalName[0] != '`') return false;
-    std::string readable = Library().TransExterSymbolNameToReadable(externalName.c_str());
-    size_t open = readable.find('(');
-    if (open == std::string::npos) return false;
-    size_t start = readable.rfind(' ', open);
-    std::string name = readable.substr(start == std::string::npos ? 0 : start + 1,
-                                       open - (start == std::string::npos ? 0 : start + 1));
-    return name == "main";
-}
-
 bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string& error) {
     if (!LoadTargetImage(machine.runner, image, machine.runtime.Bindings(), machine.placed, error))
         return false;
@@ -134,13 +107,13 @@ ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptio
     }
     uint32_t eax = 0, entry = 0;
     bool going = true;
-    if (placed.EntryOf(kConstructionEntry, entry))
+    if (placed.EntryOf(ConstructionEntrySymbol, entry))
         going = RunEntry(runner, placed, entry, options, result, eax);
     if (going && (going = RunEntry(runner, placed, mainEntry, options, result, eax))) {
         result.completed = true;
         result.exitStatus = static_cast<int32_t>(eax);
     }
-    if (going && placed.EntryOf(kDestructionEntry, entry)) {
+    if (going && placed.EntryOf(DestructionEntrySymbol, entry)) {
         int32_t status = result.exitStatus;
         result.completed = false;
         if (RunEntry(runner, placed, entry, options, result, eax)) {

@@ -8,6 +8,7 @@
 
 #include "host/emulator_runner.h"
 #include "host/host_runtime.h"
+#include "host/runtime_names.h"
 #include "host/target_image.h"
 #include "host/target_loader.h"
 
@@ -34,10 +35,6 @@ struct ProgramMachine {
     HostRuntime runtime;
     PlacedTarget placed;
 };
-
-// The internal names of main as the target file may spell it: the C-linkage
-// "_main", or a namespace-level function whose readable name is main's.
-bool IsMainFunctionName(const std::string& externalName);
 
 // Loads and runs the target file at `path`.
 ProgramRunResult RunTargetFile(const std::string& path, const ProgramRunOptions& options);

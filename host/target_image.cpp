@@ -224,9 +224,9 @@ bool LocateImageField(const TargetImage& image, uint32_t imagePosition, TargetSe
 }
 
 uint32_t ImageFieldValue(const TargetImage& image, uint32_t imagePosition) {
-    TargetSection section;
-    uint32_t offset, value = 0;
-    LocateImageField(image, imagePosition, section, offset);
+    TargetSection section = TargetSection::Code;
+    uint32_t offset = 0, value = 0;
+    if (!LocateImageField(image, imagePosition, section, offset)) return 0;
     const std::vector<uint8_t>& bytes = section == TargetSection::Code ? image.code
                                         : section == TargetSection::ReadOnly ? image.readOnly
                                                                              : image.writableData;
@@ -252,4 +252,21 @@ bool ReadTargetImage(const std::vector<uint8_t>& file, TargetImage& image, std::
            ReadExternals(b.externals, h, image, error) &&
            ReadReferences(b.references, h, image, error) &&
            ReadGlobals(b.globals, h, image, error) && CheckDebugPart(image, error);
+}
+
+bool ReadTargetFile(const std::string& path, TargetImage& image, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return (error = "cannot open " + path), false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed) return (error = "cannot read " + path), false;
+    if (!ReadTargetImage(bytes, image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
 }

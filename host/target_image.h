@@ -45,6 +45,8 @@ struct TargetImage {
 // Reads and checks a whole target file held in memory. False with a message
 // in `error` when the file is damaged.
 bool ReadTargetImage(const std::vector<uint8_t>& file, TargetImage& image, std::string& error);
+// Reads and checks a target file; false with a message.
+bool ReadTargetFile(const std::string& path, TargetImage& image, std::string& error);
 
 // A field at an image position: its section and the offset inside it. False
 // when the 4 bytes do not lie inside one section with bytes in the file.

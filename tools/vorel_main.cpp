@@ -3,6 +3,9 @@
 //   vorel run FILE [-I DIR]...
 //   vorel dump FILE
 //   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
+// and on Windows, where programs run natively:
+//   vorel exec TARGET
+//   vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,10 @@
 #include "host/program_runner.h"
 #include "host/target_dump.h"
 #include "host/target_image.h"
+#ifdef _WIN32
+#include "host/native_debug.h"
+#include "host/native_runner.h"
+#endif
 
 namespace {
 
@@ -84,6 +91,11 @@ int Compile(const CommandLine& line) {
 int Run(const CommandLine& line) {
     std::string target = line.file + ".krx.tmp";
     if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+#ifdef _WIN32
+    int status = RunTargetFileAndReport(target);
+    std::remove(target.c_str());
+    return status;
+#else
     ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
     std::remove(target.c_str());
     std::fwrite(result.output.data(), 1, result.output.size(), stdout);
@@ -93,6 +105,7 @@ int Run(const CommandLine& line) {
         return 125;
     }
     return result.exitStatus & 0xFF;
+#endif
 }
 
 int Dump(const CommandLine& line) {
@@ -143,6 +156,10 @@ int Debug(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    if (argc == 3 && std::strcmp(argv[1], "exec") == 0) return RunTargetFileAndReport(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return InspectCommand(argc, argv);
+#endif
     CommandLine line;
     std::string problem;
     if (!ParseArguments(argc, argv, line, problem)) return Usage(problem.c_str());

@@ -187,6 +187,28 @@ TEST_F(DebugSessionTest, EnumeratorsAndNamesInOrder) {
     EXPECT_FALSE(AsmNumberOf("0x", name));
 }
 
+// The tool's line of names: an enum object's enumerator read from memory, an
+// enum value's, a class's members; nothing for other types or a value no
+// enumerator has.
+TEST_F(DebugSessionTest, NamedTypesAreDescribedByTheirNames) {
+    StopAt(kProgram, "@main");
+    const struct {
+        const char* expression;
+        const char* names;
+    } rows[] = {
+        {"c", "enumerator: Green"},
+        {"geo::Blue", "enumerator: Blue"},
+        {"(geo::Color)3", ""},
+        {"p", "members: {Base}, x, y, flag, wide"},
+        {"p.x", ""},
+        {"&p", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DescribeNamedType(session->Evaluate(row.expression), session->Machine()),
+                  row.names)
+            << row.expression;
+}
+
 TEST_F(DebugSessionTest, ErrorsAndRefusals) {
     StopAt(kProgram, "@main");
     for (const char* text : {"m.", "nosuch", "p.nosuch", "(1 +", "total"}) {

@@ -76,5 +76,42 @@ TEST_F(HostRuntimeTest, ExitAndAbortEndTheProgramWithTheirStatus) {
     EXPECT_EQ(r.eax, 0x11223344u);
 }
 
+// A value kept in ECX or EDX across a runtime call is lost, as on the real
+// runtime; EBX, ESI and EDI survive.
+TEST_F(HostRuntimeTest, RuntimeFunctionsChangeEcxAndEdxOnly) {
+    Declare("extern \"C\" int putchar(int);\n"
+            "int keptEcx(); int keptEdx(); int keptEbx(); int keptEsi(); int keptEdi();\n");
+    struct Case {
+        const char* function;
+        uint8_t reg;  // a RegisterMask
+        uint32_t expected;
+    };
+    const Case cases[] = {{"keptEcx", RegECX, HostFunctionScratch},
+                          {"keptEdx", RegEDX, HostFunctionScratch},
+                          {"keptEbx", RegEBX, 0x1234},
+                          {"keptEsi", RegESI, 0x1234},
+                          {"keptEdi", RegEDI, 0x1234}};
+    // reg = 0x1234; putchar('.'); return reg (the callee-saved ones restored).
+    for (const Case& c : cases) {
+        bool saved = c.reg == RegEBX || c.reg == RegESI || c.reg == RegEDI;
+        std::vector<AsmInstruction> code;
+        if (saved) code.push_back(Push(Reg32(c.reg)));
+        for (AsmInstruction i : {Instr(MnMOV, {Reg32(c.reg), Imm(OpImm32, 0x1234)}),
+                                 Push(Imm(OpImm32, '.')), Call("putchar"), Drop(1),
+                                 Instr(MnMOV, {Reg32(RegEAX), Reg32(c.reg)})})
+            code.push_back(i);
+        if (saved) code.push_back(Instr(MnPOP, {Reg32(c.reg)}));
+        code.push_back(Instr(MnRET, {}));
+        Define(Global(c.function), code);
+    }
+    Load(WriteTarget());
+    for (const Case& c : cases) {
+        EmulatorResult r = Run(c.function);
+        ASSERT_EQ(r.outcome, EmulatorOutcome::Returned) << runner.HostFailure();
+        EXPECT_EQ(r.eax, c.expected) << c.function;
+    }
+    EXPECT_EQ(runtime.Output(), ".....");
+}
+
 }  // namespace
 }  // namespace outputtest

@@ -108,6 +108,23 @@ const ProgramCase kPrograms[] = {
      "  mov s, eax\n }\n  return s; }\n"
      "int main() { S x; x.m = 5; printf(\"%d %d\", add(2, 3), x.Get()); return 0; }",
      "8 10"},
+    {"a floating value set aside across a call keeps its slot apart from the call's temporaries",
+     "int five() { return 5; }\n"
+     "unsigned two() { return 2; }\n"
+     "int main() { double d = five() / 2.0 + five() * 0.25;\n"
+     "  double e = two() / 4.0 + two() * 0.5;\n"
+     "  float f = five() * 0.5f - five() * 0.25f;\n"
+     "  printf(\"%g %g %g %d\", d, e, f, five() / 2.0 < five() * 0.25); return 0; }",
+     "3.75 1.5 1.25 0"},
+    {"local arrays initialised from braced lists, nested and partly given",
+     "struct P { int x, y; };\n"
+     "int main() { int v[5] = {1, 2}; int m[2][3] = {{1, 2, 3}, {4, 5}};\n"
+     "  P ps[2] = {{7, 8}, {9}}; const char* w[] = {\"a\", \"bc\", \"def\"};\n"
+     "  double d[2] = {1.5, 2.25};\n"
+     "  printf(\"%d %d %d|%d %d %d|%d %d %d|%s %s|%g %d\", v[0], v[1], v[4], m[0][2], m[1][1],\n"
+     "         m[1][2], ps[0].y, ps[1].x, ps[1].y, w[0], w[2], d[1], int(sizeof(w) / sizeof(w[0])));\n"
+     "  return 0; }",
+     "1 2 0|3 5 0|8 9 0|a def|2.25 3"},
 };
 
 using ProgramsTest = CompileTest;
