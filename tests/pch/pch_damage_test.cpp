@@ -304,43 +304,64 @@ TEST_F(PchDamage, AFailedLoadAtTheIncludeIsReportedThereAndChangesNothing) {
 }
 
 // Damage the reader cannot see (a code byte, a name) or that still fits its
-// checks (a relocation or line record moved inside the code) loads; the
-// unit then compiles to its end over the damaged state, through the
-// relocation pass and the target writer, and ends with a result, never a
-// crash. A compile without diagnostics leaves a target file the host reads.
+// checks (a relocation or line record moved inside the code, a constant of a
+// pending body) loads; the unit then compiles to its end over the damaged
+// state, through on-demand compilation, the relocation pass and the target
+// writer, and ends with a result, never a crash. A compile without
+// diagnostics leaves a target file the host reads. Each byte is changed in
+// all bits and in the lowest; the highest bit mostly makes counts that the
+// load refuses, which the tests above cover.
 class PchDamagedCompile : public compiletest::CompileTest {};
 
 TEST_F(PchDamagedCompile, EveryByteChangedInTurnLeavesACompileThatEndsCleanly) {
-    const std::string header = WriteFile("header.h", CodeHeader);
-    compiletest::CompileArguments create = ArgumentsFor(header);
-    const std::string pch = Path("header.pch");
-    create.target = pch;
-    create.pchPath = pch.c_str();
-    create.debugInfo = 1;
-    ASSERT_EQ(Compile(create), 0) << ::testing::PrintToString(compiletest::Codes(reported));
-    const std::vector<uint8_t> bytes = ReadFile(pch);
-    const std::string damaged = Path("damaged.pch");
-    compiletest::CompileArguments use = ArgumentsFor(WriteFile(
-        "unit.cpp",
-        "#include \"header.h\"\n"
-        "int External(int x) { return x; }\n"
-        "int main() { Named n; return Both() + (int)Third(limits[0]) + n.Name()[0]; }\n"));
-    use.debugInfo = 1;
-    use.pchHeaderName = header.c_str();
-    use.pchPath = damaged.c_str();
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        for (uint8_t change : {0xFF, 0x01, 0x80}) {
-            SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(change));
-            std::vector<uint8_t> file = bytes;
-            file[at] ^= change;
-            WriteBytes(damaged, file);
-            reported.clear();
-            int32_t result = Compile(use);
-            ASSERT_GE(result, 0);
-            TargetImage image;
-            std::string error;
-            if (result == 0) {
-                ASSERT_TRUE(ReadTargetImage(ReadFile(use.target), image, error)) << error;
+    struct Case {
+        const char* what;
+        const char* header;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"code and every table", CodeHeader,
+         "int External(int x) { return x; }\n"
+         "int main() { Named n; return Both() + (int)Third(limits[0]) + n.Name()[0]; }\n"},
+        {"templates, virtual bases and pending bodies", Header,
+         "int Base::f() { return 1; }\n"
+         "int Last::f() { return 2; }\n"
+         "int main() { Last l; Box<char> c; Array<int, 2> a; a.items[1] = 3;\n"
+         "  return add(2) + box.get() + c.get() + table[1] + text[0] + (int)ratio + (int)half +\n"
+         "         sum + l.f() + TWICE(a.items[1]) + n::B; }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string header = WriteFile("header.h", c.header);
+        compiletest::CompileArguments create = ArgumentsFor(header);
+        const std::string pch = Path("header.pch");
+        create.target = pch;
+        create.pchPath = pch.c_str();
+        create.debugInfo = 1;
+        ASSERT_EQ(Compile(create), 0) << ::testing::PrintToString(compiletest::Codes(reported));
+        const std::vector<uint8_t> bytes = ReadFile(pch);
+        const std::string damaged = Path("damaged.pch");
+        compiletest::CompileArguments use =
+            ArgumentsFor(WriteFile("unit.cpp", std::string("#include \"header.h\"\n") + c.source));
+        use.debugInfo = 1;
+        use.pchHeaderName = header.c_str();
+        use.pchPath = damaged.c_str();
+        WriteBytes(damaged, bytes);
+        ASSERT_EQ(Compile(use), 0) << ::testing::PrintToString(compiletest::Codes(reported));
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            for (uint8_t change : {0xFF, 0x01}) {
+                SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(change));
+                std::vector<uint8_t> file = bytes;
+                file[at] ^= change;
+                WriteBytes(damaged, file);
+                reported.clear();
+                int32_t result = Compile(use);
+                ASSERT_GE(result, 0);
+                TargetImage image;
+                std::string error;
+                if (result == 0) {
+                    ASSERT_TRUE(ReadTargetImage(ReadFile(use.target), image, error)) << error;
+                }
             }
         }
     }
