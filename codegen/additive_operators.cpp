@@ -88,8 +88,10 @@ bool GenerateDereference(ExprGen& g) {
 bool AddScaledIndex(ExprGen& g, ValueLocation& p, GeneratedOperand& n, const TypeDesc& type,
                     uint32_t s, bool subtract) {
     if (IsPlainConstant(n.where)) {
-        int32_t step = int32_t(uint32_t(ConstantOf(n.where, type)) * s);
-        p.value.i32 += subtract ? -step : step;
+        // Addresses wrap modulo 2^32, as the same sum computed at run time does.
+        uint32_t step = uint32_t(ConstantOf(n.where, type)) * s;
+        uint32_t address = uint32_t(p.value.i32);
+        p.value.i32 = int32_t(subtract ? address - step : address + step);
         return true;
     }
     uint32_t bits = OperandBits(type);

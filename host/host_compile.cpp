@@ -17,8 +17,18 @@ int32_t CompileWithHost(const std::string& source, const std::string& target,
     const std::string data = target + ".data.tmp";
     const std::string code = target + ".code.tmp";
     const std::string readOnly = target + ".rodata.tmp";
+    // The library's two modes: no header name and a path creates (the path
+    // itself is not read, the target receives the file); both given use it.
+    const char* pchHeaderName = nullptr;
+    const char* pchPath = nullptr;
+    if (options.createPch) {
+        pchPath = target.c_str();
+    } else if (!options.pchHeader.empty()) {
+        pchHeaderName = options.pchHeader.c_str();
+        pchPath = options.pchFile.c_str();
+    }
     return Library().CompileCppFile(source.c_str(), target.c_str(), HostEncodeInstruction, HostParseAsmLine,
                           HostAsmErrorText, HostPrintDiagnostic, HostResolveInclude,
                           HostNumberValue, data.c_str(), code.c_str(), readOnly.c_str(),
-                          options.debugInfo ? 1u : 0u, nullptr, nullptr);
+                          options.debugInfo ? 1u : 0u, pchHeaderName, pchPath);
 }

@@ -11,6 +11,14 @@ struct HostCompileOptions {
     std::vector<std::string> includeDirectories;
     bool debugInfo = false;
     std::FILE* diagnostics = nullptr;  // where diagnostics are printed; null: stderr
+    // Precompiled headers. createPch: the source is a header and the target
+    // receives its precompiled header instead of a target file. Otherwise,
+    // when pchHeader is given, an #include that resolves to exactly that path
+    // (ASCII letter case ignored) loads the precompiled header pchFile, made
+    // with the same debugInfo setting, in place of the header's text.
+    bool createPch = false;
+    std::string pchHeader;
+    std::string pchFile;
 };
 
 // The result of CompileCppFile: 0 success, the number of diagnostics, or -1

@@ -14,6 +14,7 @@
 #include "output/output_services.h"
 #include "output/pch_codec.h"
 #include "output/pch_state.h"
+#include "output/relocation_pass.h"
 #include "parser/declarations/storage.h"
 #include "preprocessor/macros.h"
 
@@ -42,7 +43,9 @@ struct PchImage {
     std::vector<ExprNode> construction, destruction;
 };
 
-// Counter indexes of the sizes that the three byte runs must match.
+// Counter indexes of the section sizes; the last three are also the sizes
+// that the three byte runs must match.
+constexpr size_t ZeroFilledSizeCounter = 3;
 constexpr size_t WritableSizeCounter = 5;
 constexpr size_t ReadOnlySizeCounter = 7;
 constexpr size_t CodePositionCounter = 9;
@@ -179,14 +182,33 @@ bool ReadSections(PchIn& in, PchImage& image) {
 
 bool WithinRange(uint64_t first, uint64_t count, uint64_t size) { return first + count <= size; }
 
+bool IsFunction(const SymbolRecord& r) {
+    return r.kind == SymVariable && !r.type.modifiers.empty() &&
+           r.type.modifiers[0].kind == ModFunction;
+}
+
+// A record that code can refer to, so that the relocation pass finds it a
+// section: code, or a variable in one of the data sections or outside the unit.
+bool CodeMayReferTo(const SymbolRecord& r) {
+    if (SymbolCountsAsCode(r)) return true;
+    uint32_t section = r.sectionWord.word;
+    return r.kind == SymVariable &&
+           (r.address == -1 || (section >= SectionWritableData && section <= SectionReadOnlyImage));
+}
+
 bool RelocationFits(const RelocationRecord& r, uint32_t codeSize) {
     if (r.kind > RelocRelative8) return false;
+    if (r.target > PchLastAreaTarget &&
+        !CodeMayReferTo(*reinterpret_cast<const SymbolRecord*>(
+            static_cast<uintptr_t>(r.target - PchLastAreaTarget))))
+        return false;
     uint32_t width = r.kind == RelocLabelRelative8 || r.kind == RelocRelative8 ? 1 : 4;
     return r.location != RelocInCodeArea || WithinRange(r.position, width, codeSize);
 }
 
-// The tables' entries against one another: positions inside the code, slot
-// paths that lead somewhere.
+// The tables' entries against one another: positions inside the code,
+// relocations and slots naming what code can refer to, slot paths that lead
+// somewhere.
 bool TablesAgree(const PchImage& image) {
     uint32_t codeSize = image.code.size;
     for (const LineRecord& l : image.lines)
@@ -194,6 +216,7 @@ bool TablesAgree(const PchImage& image) {
     for (const RelocationRecord& r : image.relocations)
         if (!RelocationFits(r, codeSize)) return false;
     for (const VtableSlot& s : image.slots) {
+        if (s.function && !IsFunction(*s.function)) return false;
         if (!s.classPath.empty() && s.ownerIndex >= s.classPath.size()) return false;
         for (const SymbolRecord* c : s.classPath)
             if (!c) return false;
@@ -217,11 +240,6 @@ bool TypeBasesFit(const PchIn& in) {
     for (const auto& [category, base] : in.typeBases)
         if (!BaseKindFits(category, base->kind)) return false;
     return true;
-}
-
-bool IsFunction(const SymbolRecord& r) {
-    return r.kind == SymVariable && !r.type.modifiers.empty() &&
-           r.type.modifiers[0].kind == ModFunction;
 }
 
 // A base's slot and virtual-base blocks lie inside those of the class, which
@@ -249,24 +267,50 @@ bool ClassAgrees(const SymbolRecord& r, const PchImage& image) {
     return true;
 }
 
-// Each record's ranges in the tables and in the code.
-bool RecordAgrees(const SymbolRecord& r, const PchImage& image) {
-    uint32_t codeSize = image.code.size;
+// The size of the data section a variable's storage word names; 0 for a
+// word that names none.
+size_t DataSectionCounter(uint32_t section) {
+    switch (section) {
+    case SectionWritableData: return WritableSizeCounter;
+    case SectionZeroFilled: return ZeroFilledSizeCounter;
+    case SectionReadOnlyImage: return ReadOnlySizeCounter;
+    default: return 0;
+    }
+}
+
+// A variable's storage: a data section (its word 2 to 4), or 0 for one in a
+// frame, in a class or outside the unit. A placed variable of static storage
+// (at namespace scope, or static) lies inside its data section; code and the
+// symbol tables refer to it by that word.
+bool VariableAgrees(const SymbolRecord& r, bool namespaceScope, const PchImage& image) {
+    size_t section = DataSectionCounter(r.sectionWord.word);
+    if (section == 0 && r.sectionWord.word != 0) return false;
+    if (r.address == -1) return true;
+    if (section == 0) return !namespaceScope && (r.flags & FlagStatic) == 0;
+    return r.address >= 0 && static_cast<uint32_t>(r.address) <= image.counters[section];
+}
+
+// Each record's ranges in the tables, the code and the data sections. An
+// address of -1 is a function or variable not placed (yet).
+bool RecordAgrees(const SymbolRecord& r, bool namespaceScope, const PchImage& image) {
     if (r.kind == SymClass) return ClassAgrees(r, image);
-    bool placedCode = (IsFunction(r) || r.kind == SymBlock) && r.address >= 0;
-    if (placedCode) return WithinRange(static_cast<uint32_t>(r.address), r.secondWord, codeSize);
-    return true;
+    bool code = IsFunction(r) || r.kind == SymBlock;
+    if (r.kind == SymVariable && !code) return VariableAgrees(r, namespaceScope, image);
+    if (!code || r.address == -1) return true;
+    return r.address >= 0 &&
+           WithinRange(static_cast<uint32_t>(r.address), r.secondWord, image.code.size);
 }
 
 // Every record below the root: only the root is a global space.
 bool RecordsAgree(const PchImage& image) {
-    std::vector<const SymbolRecord*> pending;
-    for (const SymbolRecord& child : image.root.children) pending.push_back(&child);
+    std::vector<std::pair<const SymbolRecord*, bool>> pending;  // a record, at namespace scope
+    for (const SymbolRecord& child : image.root.children) pending.emplace_back(&child, true);
     while (!pending.empty()) {
-        const SymbolRecord* r = pending.back();
+        auto [r, namespaceScope] = pending.back();
         pending.pop_back();
-        if (r->kind == SymGlobalSpace || !RecordAgrees(*r, image)) return false;
-        for (const SymbolRecord& child : r->children) pending.push_back(&child);
+        if (r->kind == SymGlobalSpace || !RecordAgrees(*r, namespaceScope, image)) return false;
+        for (const SymbolRecord& child : r->children)
+            pending.emplace_back(&child, r->kind == SymNamespace);
     }
     return true;
 }

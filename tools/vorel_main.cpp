@@ -1,6 +1,6 @@
 // The command-line tool of the stand-in host:
-//   vorel compile FILE -o OUT [-I DIR]... [-g]
-//   vorel run FILE [-I DIR]...
+//   vorel compile FILE -o OUT [-I DIR]... [-g] [--create-pch | --use-pch PCH --pch-header HEADER]
+//   vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]
 //   vorel dump FILE
 //   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
 // and on Windows, where programs run natively:
@@ -27,10 +27,17 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vorel compile FILE -o OUT [-I DIR]... [-g]\n"
-    "       vorel run FILE [-I DIR]...\n"
+    "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [PCH OPTIONS]\n"
+    "       vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
     "       vorel dump FILE\n"
-    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...\n";
+    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
+    "precompiled headers:\n"
+    "  --create-pch          compile: FILE is a header; OUT receives its precompiled header\n"
+    "  --use-pch PCH --pch-header HEADER\n"
+    "                        load PCH in place of the #include that resolves to HEADER\n"
+    "                        (the including file's directory or an -I directory joined\n"
+    "                        with the name); it must come before every other token, and\n"
+    "                        PCH must have been made with the same -g setting\n";
 
 struct CommandLine {
     std::string command;
@@ -53,6 +60,18 @@ int Usage(const char* problem) {
     return 2;
 }
 
+// False with a message when the precompiled-header options do not form one
+// mode: create only for compile, use with both its paths, never both modes.
+bool PchOptionsFit(const CommandLine& line, std::string& problem) {
+    const HostCompileOptions& o = line.compile;
+    bool uses = !o.pchFile.empty() || !o.pchHeader.empty();
+    if (o.createPch && uses) return (problem = "--create-pch excludes --use-pch and --pch-header"), false;
+    if (o.createPch && line.command != "compile") return (problem = "--create-pch is for compile"), false;
+    if (uses && (o.pchFile.empty() || o.pchHeader.empty()))
+        return (problem = "--use-pch and --pch-header go together"), false;
+    return true;
+}
+
 // False with a message when an argument is unknown or a value is missing.
 bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& problem) {
     if (argc < 3) return (problem = "a command and a file are needed"), false;
@@ -73,6 +92,12 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             line.expressions.push_back(argv[++i]);
         } else if (a == "-g") {
             line.compile.debugInfo = true;
+        } else if (a == "--create-pch") {
+            line.compile.createPch = true;
+        } else if (a == "--use-pch" && hasValue) {
+            line.compile.pchFile = argv[++i];
+        } else if (a == "--pch-header" && hasValue) {
+            line.compile.pchHeader = argv[++i];
         } else if (!a.empty() && a[0] != '-' && line.file.empty()) {
             line.file = a;
         } else {
@@ -80,7 +105,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
         }
     }
     if (line.file.empty()) return (problem = "no file given"), false;
-    return true;
+    return PchOptionsFit(line, problem);
 }
 
 int Compile(const CommandLine& line) {

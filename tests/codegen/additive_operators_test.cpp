@@ -98,6 +98,23 @@ TEST_F(AdditiveRun, PointerArithmeticScalesByTheElementSize) {
     EXPECT_EQ(folded.where.value.i32, 12);
 }
 
+// A constant index far beyond the array folds into the address modulo 2^32,
+// as the same index computed at run time does, in both directions.
+TEST_F(AdditiveRun, AFoldedIndexWrapsAsAComputedOne) {
+    Declare("int before[3]; int ints[2];");
+    Local("int* p", 0);
+    Local("int k", 0x1FFFFFFE);
+    Local("int m", 0x20000000);
+    for (const char* text : {"(p = ints + 0x1FFFFFFE), p == ints + k",
+                             "(p = &ints[0x1FFFFFFE]), p == &ints[k]",
+                             "(p = ints - 0x20000000), p == ints - m",
+                             "(p = ints + 0x20000000), p == ints + m"}) {
+        RunOutcome r = Run(text);
+        ASSERT_TRUE(r.ran) << text;
+        EXPECT_EQ(r.Int(), 1) << text;
+    }
+}
+
 TEST_F(AdditiveRun, ThisIsNeverChangedInPlace) {
     Declare("struct A { int a; }; struct B { int b; }; struct S : A, B { int x; int y; void f(); };"
             "S s;");

@@ -242,15 +242,19 @@ TEST_F(EndToEndTest, AProgramUsingAPrecompiledHeaderRunsAsWithItsText) {
         "#include \"common.h\"\n"
         "Counter counter;\n"
         "int main() { printf(\"%d\\n\", twice(counter.Next())); return 1; }\n";
+    ProgramRunResult included = CompileAndRun(program);
+    // The header as the #include resolves it: beside the including file. Its
+    // text is made unusable, so only a load can give the program its names.
+    std::string header = Path("common.h");
+    WriteFile("common.h", "#error the header's text was read\n");
     CompileArguments use = ArgumentsFor(WriteFile("unit.cpp", program));
-    use.pchHeaderName = "common.h";
+    use.pchHeaderName = header.c_str();
     use.pchPath = pch.c_str();
     ASSERT_EQ(Compile(use), 0) << ::testing::PrintToString(Codes(reported));
     ProgramRunResult loaded = RunTargetFile(use.target, ProgramRunOptions());
     EXPECT_TRUE(loaded.completed) << loaded.error;
     EXPECT_EQ(loaded.output, "82\n");
     EXPECT_EQ(loaded.exitStatus, 1);
-    ProgramRunResult included = CompileAndRun(program);
     EXPECT_EQ(included.output, loaded.output);
 }
 

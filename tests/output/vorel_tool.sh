@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The vorel tool on the examples and on a faulty file: run's output and exit
-# status, compile's diagnostics in UTF-8 and exit status, dump's listing.
+# status, compile's diagnostics in UTF-8 and exit status, dump's listing; a
+# precompiled header created and used.
 set -uo pipefail
 tool="$1"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -31,6 +32,33 @@ listing="$("$tool" dump "$work/hello.krx")" || fail "dump of hello"
 echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
 echo "$listing" | grep -q "call .*; _printf$" || fail "dump names the called printf: $listing"
 echo "$listing" | grep -q "push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
+
+# A precompiled header made from a header and loaded in place of its #include.
+# The header changes afterwards: the loaded file, not the text, decides the
+# output, and a compile without the options reads the new text.
+mkdir "$work/pch"
+printf 'extern "C" int printf(const char*, ...);\nenum { Base = 40 };\ninline int next(int x) { return x + Base + 1; }\n' > "$work/pch/common.h"
+printf '#include "common.h"\nint main() { printf("%%d\\n", next(1)); return 7; }\n' > "$work/pch/unit.cpp"
+"$tool" compile "$work/pch/common.h" -o "$work/pch/common.pch" --create-pch || fail "create a precompiled header"
+[ "$(head -c 8 "$work/pch/common.pch" | od -An -tx1 | tr -d ' ')" = d4a4b1e0d2ebcdb7 ] \
+  || fail "the precompiled header starts with its magic"
+[ ! -e "$work/pch/common.pch.code.tmp" ] || fail "create mode left a temporary file"
+sed -i 's/Base = 40/Base = 50/' "$work/pch/common.h"
+use=(--use-pch "$work/pch/common.pch" --pch-header "$work/pch/common.h")
+out="$("$tool" run "$work/pch/unit.cpp" "${use[@]}")"; status=$?
+[ "$status" = 7 ] && [ "$out" = 42 ] || fail "run with the precompiled header: $status, $out"
+out="$("$tool" run "$work/pch/unit.cpp")"; status=$?
+[ "$status" = 7 ] && [ "$out" = 52 ] || fail "run with the header's new text: $status, $out"
+"$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" "${use[@]}" || fail "compile with the precompiled header"
+"$tool" dump "$work/pch/unit.krx" | grep -q "^_main:$" || fail "dump of the unit compiled with the precompiled header"
+messages="$("$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" -g "${use[@]}" 2>&1)"; status=$?
+[ "$status" = 1 ] && echo "$messages" | grep -q "unit.cpp(1,2): error 267: " \
+  || fail "a precompiled header made without -g used with -g: $status, $messages"
+for bad in "run $work/pch/common.h --create-pch" "compile $work/pch/unit.cpp -o $work/x --use-pch $work/pch/common.pch" \
+           "compile $work/pch/common.h -o $work/x --create-pch --pch-header $work/pch/common.h --use-pch $work/pch/common.pch"; do
+  "$tool" $bad 2>/dev/null; status=$?
+  [ "$status" = 2 ] || fail "vorel $bad ended with $status, not 2"
+done
 
 [ $failures = 0 ] && echo "the tool compiles, runs and dumps"
 exit $failures

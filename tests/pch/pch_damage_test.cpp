@@ -1,5 +1,8 @@
 // A damaged or foreign precompiled header fails the load with a diagnostic and
-// leaves the compile state exactly as it was before the #include.
+// leaves the compile state exactly as it was before the #include; one that
+// still loads leaves a compile that ends cleanly.
+#include "host/target_image.h"
+#include "output/compile_fixture.h"
 #include "pch_fixture.h"
 
 namespace pch {
@@ -21,11 +24,33 @@ const char* const Header =
     "float half = 0.5f;\n"
     "int sum = add(1);\n";
 
+// Fills every table that the first header leaves empty: code with its line
+// records (debug information on), relocations to records and to both literal
+// areas, string literals, floating constants, read-only data, guard bits of a
+// local static and a global destruction statement.
+const char* const CodeHeader =
+    "struct Named { virtual const char* Name() const { return \"named\"; } };\n"
+    "struct Kept { ~Kept() {} };\n"
+    "Kept kept;\n"
+    "const int limits[2] = {4, 5};\n"
+    "float Half(float x) { return x * 0.5f; }\n"
+    "double Third(double x) { return x / 3.0; }\n"
+    "int Calls() { static Kept once; static int n = limits[1]; return ++n; }\n"
+    "int External(int);\n"
+    "int Both() { return Calls() + External(1) + (int)Half(2.0f); }\n"
+    "int initial = Both();\n";
+
 class PchDamage : public PchTest {
 protected:
     void SetUp() override {
         PchTest::SetUp();
-        pch_ = FileBytes(CreatePch(Header));
+        MakeFile(Header, 0);
+    }
+
+    // The file that the tests damage: `header` written with the debug switch `debug`.
+    void MakeFile(const char* header, uint8_t debug) {
+        debugInfo = debug;
+        pch_ = FileBytes(CreatePch(header));
         ASSERT_GT(pch_.size(), 100u);
         damaged_ = Path("damaged.pch");
     }
@@ -79,46 +104,140 @@ protected:
         return error.code;
     }
 
+    // Loads the file as it was written; the loaded file names in `names`.
+    bool LoadUndamaged(std::vector<std::string>& names) {
+        ErrorRecord error;
+        WriteBytes(damaged_, pch_);
+        return LoadPch(damaged_, error, names);
+    }
+
+    // Every length short of the whole file: cuts inside each field and at
+    // every section boundary.
+    void ExpectEveryCutFails() {
+        MakeStateBeforeTheInclude();
+        Snapshot before = Take();
+        for (size_t size = 0; size < pch_.size(); ++size) {
+            SCOPED_TRACE(size);
+            std::vector<uint8_t> cut(pch_.begin(), pch_.begin() + static_cast<std::ptrdiff_t>(size));
+            ASSERT_EQ(LoadFrom(cut, before), 265u);
+        }
+    }
+
+    // Every byte of every field changed in three ways: all bits, the lowest
+    // (a serial number or count one off) and the highest (a count or length
+    // far beyond the file).
+    void ExpectEveryChangeLoadsOrFailsCleanly() {
+        MakeStateBeforeTheInclude();
+        Snapshot before = Take();
+        int failed = 0;
+        for (size_t at = 0; at < pch_.size(); ++at) {
+            for (uint8_t change : {0xFF, 0x01, 0x80}) {
+                SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(change));
+                std::vector<uint8_t> damaged = pch_;
+                damaged[at] ^= change;
+                if (LoadFrom(damaged, before) != 0) ++failed;
+                if (HasFailure()) return;
+            }
+        }
+        EXPECT_GT(failed, static_cast<int>(pch_.size()));
+    }
+
     std::vector<uint8_t> pch_;
     std::string damaged_;
 };
 
+class PchDamageWithCode : public PchDamage {
+protected:
+    void SetUp() override {
+        PchTest::SetUp();
+        MakeFile(CodeHeader, 1);
+    }
+};
+
 TEST_F(PchDamage, TheUndamagedFileLoadsOverTheStateBeforeTheInclude) {
     MakeStateBeforeTheInclude();
-    ErrorRecord error;
     std::vector<std::string> names;
-    WriteBytes(damaged_, pch_);
-    ASSERT_TRUE(LoadPch(damaged_, error, names));
+    ASSERT_TRUE(LoadUndamaged(names));
     EXPECT_EQ(names, (std::vector<std::string>{Path("header.h")}));
     // The unit's own macro now names its file after the loaded one.
     EXPECT_EQ(MacroTable["EARLY"].file, 2);
     EXPECT_EQ(MacroTable["TWICE"].file, 1);
 }
 
-TEST_F(PchDamage, EveryCutFailsAsAShortRead) {
-    MakeStateBeforeTheInclude();
-    Snapshot before = Take();
-    for (size_t size = 0; size < pch_.size(); ++size) {
-        SCOPED_TRACE(size);
-        std::vector<uint8_t> cut(pch_.begin(), pch_.begin() + static_cast<std::ptrdiff_t>(size));
-        ASSERT_EQ(LoadFrom(cut, before), 265u);
+TEST_F(PchDamage, EveryCutFailsAsAShortRead) { ExpectEveryCutFails(); }
+
+TEST_F(PchDamage, EveryByteChangedInTurnLoadsOrFailsCleanly) {
+    ExpectEveryChangeLoadsOrFailsCleanly();
+}
+
+// The damage below reaches every table: the undamaged file fills each one.
+TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
+    ResetAll();
+    std::vector<std::string> names;
+    ASSERT_TRUE(LoadUndamaged(names));
+    EXPECT_GT(CodePosition, 0u);
+    EXPECT_FALSE(LineRecords.empty());
+    EXPECT_GT(ReadOnlyDataSize, 0u);
+    EXPECT_GT(StaticGuardCount, 0u);
+    EXPECT_FALSE(StringLiteralMap.empty());
+    std::vector<uint32_t> floatKinds;
+    for (const FloatConstantEntry& f : FloatConstantList) floatKinds.push_back(f.kind);
+    EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 1u), floatKinds.end());
+    EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 2u), floatKinds.end());
+    bool toRecord = false, toArea = false;
+    for (const RelocationRecord& r : RelocationRecords) (r.target > 10 ? toRecord : toArea) = true;
+    EXPECT_TRUE(toRecord && toArea) << RelocationRecords.size() << " " << toRecord << toArea;
+    EXPECT_FALSE(VtableSlotTable.empty());
+    EXPECT_FALSE(GlobalDestructorList.empty());
+    EXPECT_FALSE(GlobalConstructorList.empty());
+}
+
+// Well-formed fields whose values the unit could never have written: each
+// names something that the rest of the compile would turn into a broken
+// target file or follow out of its tables.
+TEST_F(PchDamageWithCode, ReferencesThatCodeCannotFollowFailTheLoad) {
+    auto child = [](const char* name) { return FindChildByName(GlobalSpace, name); };
+    struct Case {
+        const char* what;
+        void (*damage)(SymbolRecord* (*)(const char*));
+    };
+    const Case cases[] = {
+        {"a relocation to the global space",
+         [](SymbolRecord* (*)(const char*)) {
+             for (RelocationRecord& r : RelocationRecords)
+                 if (r.target > 10)
+                     r.target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&GlobalSpace)) + 10;
+         }},
+        {"a slot whose function is a class",
+         [](SymbolRecord* (*find)(const char*)) { VtableSlotTable[0].function = find("Named"); }},
+        {"a variable in a section that does not exist",
+         [](SymbolRecord* (*find)(const char*)) { find("kept")->sectionWord.word = 252; }},
+        {"a placed global in no section",
+         [](SymbolRecord* (*find)(const char*)) { find("limits")->sectionWord.word = 0; }},
+        {"a global beyond the end of its section",
+         [](SymbolRecord* (*find)(const char*)) {
+             find("limits")->address = static_cast<int32_t>(ReadOnlyDataSize) + 1;
+         }},
+        {"a function before the start of the code",
+         [](SymbolRecord* (*find)(const char*)) { find("Half")->address = -2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        ASSERT_EQ(CompileFile("header.h", CodeHeader), ParseParsed);
+        c.damage(child);
+        std::string path = Path("unlikely.pch");
+        ASSERT_TRUE(WritePch(path));
+        std::vector<uint8_t> bytes = FileBytes(path);
+        MakeStateBeforeTheInclude();
+        EXPECT_NE(LoadFrom(bytes, Take()), 0u);
     }
 }
 
-TEST_F(PchDamage, EveryByteChangedInTurnLoadsOrFailsCleanly) {
-    MakeStateBeforeTheInclude();
-    Snapshot before = Take();
-    int failed = 0;
-    for (size_t at = 0; at < pch_.size(); ++at) {
-        for (uint8_t change : {0xFF, 0x01, 0x80}) {
-            SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(change));
-            std::vector<uint8_t> damaged = pch_;
-            damaged[at] ^= change;
-            if (LoadFrom(damaged, before) != 0) ++failed;
-            if (HasFailure()) return;
-        }
-    }
-    EXPECT_GT(failed, static_cast<int>(pch_.size()));
+TEST_F(PchDamageWithCode, EveryCutFailsAsAShortRead) { ExpectEveryCutFails(); }
+
+TEST_F(PchDamageWithCode, EveryByteChangedInTurnLoadsOrFailsCleanly) {
+    ExpectEveryChangeLoadsOrFailsCleanly();
 }
 
 TEST_F(PchDamage, TheHeadIsCheckedBeforeAnythingElse) {
@@ -182,6 +301,70 @@ TEST_F(PchDamage, AFailedLoadAtTheIncludeIsReportedThereAndChangesNothing) {
     EXPECT_EQ(Preprocessor.fileNames, (std::vector<std::string>{Path("main.cpp")}));
     EXPECT_EQ(MacroTable["EARLY"].file, 1);
     EXPECT_EQ(units::Tree(), (std::vector<std::string>{}));
+}
+
+// Damage the reader cannot see (a code byte, a name) or that still fits its
+// checks (a relocation or line record moved inside the code, a constant of a
+// pending body) loads; the unit then compiles to its end over the damaged
+// state, through on-demand compilation, the relocation pass and the target
+// writer, and ends with a result, never a crash. A compile without
+// diagnostics leaves a target file the host reads. Each byte is changed in
+// all bits and in the lowest; the highest bit mostly makes counts that the
+// load refuses, which the tests above cover.
+class PchDamagedCompile : public compiletest::CompileTest {};
+
+TEST_F(PchDamagedCompile, EveryByteChangedInTurnLeavesACompileThatEndsCleanly) {
+    struct Case {
+        const char* what;
+        const char* header;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"code and every table", CodeHeader,
+         "int External(int x) { return x; }\n"
+         "int main() { Named n; return Both() + (int)Third(limits[0]) + n.Name()[0]; }\n"},
+        {"templates, virtual bases and pending bodies", Header,
+         "int Base::f() { return 1; }\n"
+         "int Last::f() { return 2; }\n"
+         "int main() { Last l; Box<char> c; Array<int, 2> a; a.items[1] = 3;\n"
+         "  return add(2) + box.get() + c.get() + table[1] + text[0] + (int)ratio + (int)half +\n"
+         "         sum + l.f() + TWICE(a.items[1]) + n::B; }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string header = WriteFile("header.h", c.header);
+        compiletest::CompileArguments create = ArgumentsFor(header);
+        const std::string pch = Path("header.pch");
+        create.target = pch;
+        create.pchPath = pch.c_str();
+        create.debugInfo = 1;
+        ASSERT_EQ(Compile(create), 0) << ::testing::PrintToString(compiletest::Codes(reported));
+        const std::vector<uint8_t> bytes = ReadFile(pch);
+        const std::string damaged = Path("damaged.pch");
+        compiletest::CompileArguments use =
+            ArgumentsFor(WriteFile("unit.cpp", std::string("#include \"header.h\"\n") + c.source));
+        use.debugInfo = 1;
+        use.pchHeaderName = header.c_str();
+        use.pchPath = damaged.c_str();
+        WriteBytes(damaged, bytes);
+        ASSERT_EQ(Compile(use), 0) << ::testing::PrintToString(compiletest::Codes(reported));
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            for (uint8_t change : {0xFF, 0x01}) {
+                SCOPED_TRACE(std::to_string(at) + " ^ " + std::to_string(change));
+                std::vector<uint8_t> file = bytes;
+                file[at] ^= change;
+                WriteBytes(damaged, file);
+                reported.clear();
+                int32_t result = Compile(use);
+                ASSERT_GE(result, 0);
+                TargetImage image;
+                std::string error;
+                if (result == 0) {
+                    ASSERT_TRUE(ReadTargetImage(ReadFile(use.target), image, error)) << error;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

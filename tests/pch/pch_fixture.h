@@ -216,7 +216,7 @@ protected:
     }
 
     // Every table the driver empties, the preprocessor and the temporary
-    // files; the precompiled-header settings off.
+    // files; the precompiled-header settings off, the debug switch `debugInfo`.
     void ResetAll() {
         StopReplay();
         ResetPreprocessor();
@@ -234,7 +234,7 @@ protected:
         PchPath = nullptr;
         PchIncludeAllowed = 0;
         PchLoaded = 0;
-        DebugInfoSwitch = 0;
+        DebugInfoSwitch = debugInfo;
         AnonymousNameCounter = 0;
     }
 
@@ -300,6 +300,8 @@ protected:
         if (replaying_) EndTokenReplay(saved_);
         replaying_ = false;
     }
+
+    uint8_t debugInfo = 0;  // the debug-information switch of every compile and load
 
 private:
     std::string base_;
