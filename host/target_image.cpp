@@ -224,8 +224,8 @@ bool LocateImageField(const TargetImage& image, uint32_t imagePosition, TargetSe
 }
 
 uint32_t ImageFieldValue(const TargetImage& image, uint32_t imagePosition) {
-    TargetSection section;
-    uint32_t offset, value = 0;
+    TargetSection section = TargetSection::Code;
+    uint32_t offset = 0, value = 0;
     LocateImageField(image, imagePosition, section, offset);
     const std::vector<uint8_t>& bytes = section == TargetSection::Code ? image.code
                                         : section == TargetSection::ReadOnly ? image.readOnly

@@ -11,11 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "host/debug_session.h"
 #include "host/host_compile.h"
-#include "host/program_runner.h"
+#include "host/library_exports.h"
 #include "host/target_dump.h"
 #include "host/target_image.h"
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include "host/debug_session.h"
+#include "host/program_runner.h"
+#endif
 
 namespace {
 
@@ -81,20 +87,6 @@ int Compile(const CommandLine& line) {
     return CompileWithHost(line.file, line.output, line.compile) == 0 ? 0 : 1;
 }
 
-int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
-    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
-    std::remove(target.c_str());
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
-    std::fflush(stdout);
-    if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
-        return 125;
-    }
-    return result.exitStatus & 0xFF;
-}
-
 int Dump(const CommandLine& line) {
     std::ifstream in(line.file, std::ios::binary);
     if (!in) {
@@ -111,6 +103,30 @@ int Dump(const CommandLine& line) {
     std::string text = DumpTargetImage(image);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
+}
+
+#ifdef _WIN32
+// The Windows build has no emulator to run or debug programs on.
+int Unavailable(const CommandLine& line) {
+    std::fprintf(stderr, "vorel: %s is not available in this build\n", line.command.c_str());
+    return 2;
+}
+
+int Run(const CommandLine& line) { return Unavailable(line); }
+int Debug(const CommandLine& line) { return Unavailable(line); }
+#else
+int Run(const CommandLine& line) {
+    std::string target = line.file + ".krx.tmp";
+    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
+    std::remove(target.c_str());
+    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    std::fflush(stdout);
+    if (!result.completed) {
+        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
+        return 125;
+    }
+    return result.exitStatus & 0xFF;
 }
 
 // Compiles with debug information, runs to the line and prints the function
@@ -139,13 +155,24 @@ int Debug(const CommandLine& line) {
                     FormatDebugAnswer(session.Evaluate(expression), session.Machine()).c_str());
     return 0;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes as on Linux: no CR before each LF of what is printed.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     CommandLine line;
     std::string problem;
     if (!ParseArguments(argc, argv, line, problem)) return Usage(problem.c_str());
+    std::string error;
+    if (!LoadLibraryExports(error)) {
+        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        return 1;
+    }
     if (line.command == "compile") return Compile(line);
     if (line.command == "run") return Run(line);
     if (line.command == "dump") return Dump(line);
