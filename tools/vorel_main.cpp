@@ -1,5 +1,5 @@
 // The command-line tool of the stand-in host:
-//   vorel compile FILE -o OUT [-I DIR]... [-g]
+//   vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR]
 //   vorel run FILE [-I DIR]...
 //   vorel dump FILE
 //   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
@@ -26,7 +26,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vorel compile FILE -o OUT [-I DIR]... [-g]\n"
+    "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR]\n"
     "       vorel run FILE [-I DIR]...\n"
     "       vorel dump FILE\n"
     "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...\n";
@@ -70,6 +70,8 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             if (line.breakLine == 0) return (problem = "--break needs a line number"), false;
         } else if (a == "--eval" && hasValue) {
             line.expressions.push_back(argv[++i]);
+        } else if (a == "--temp" && hasValue) {
+            line.compile.temporaryDirectory = argv[++i];
         } else if (a == "-g") {
             line.compile.debugInfo = true;
         } else if (!a.empty() && a[0] != '-' && line.file.empty()) {
