@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real Vorel.dll under wine, driven by vorel.exe: the examples and the test
-# programs compile to the bytes the Linux build writes for the same sources;
+# programs compile to the bytes the Linux build writes for the same sources,
+# and vorel.exe lists a target;
 # GBK folder names, backslash paths, CR LF sources and paths near 260 bytes;
 # bad paths report the driver's diagnostics and remove only what they should.
 #   compile_test.sh WINDOWS-VOREL-EXE LINUX-VOREL
@@ -56,6 +57,11 @@ for source in "${sources[@]}"; do
   cmp -s "$t.linux.krx" "$t.back.krx" || fail "$what: the target without -g differs from Linux's"
 done
 no_temporaries "the compiles of the programs" "$work"
+# The listing of a target without Zydis's formatter: mnemonics, symbols, relocations.
+listing="$(win dump "$work/hello.cpp.back-g.krx")" || fail "vorel.exe dump ended with $?"
+echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
+echo "$listing" | grep -q "  call .*; _printf$" || fail "dump names the called printf: $listing"
+echo "$listing" | grep -q "  push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
 
 # ---- a folder and a source with GBK names ------------------------------------
 # 乗 is 0x81 0x5C in GBK: its trail byte is a backslash, which must not cut the
@@ -98,9 +104,10 @@ for name in examples/shapes.cpp tests/programs/inline_assembler.cpp tests/progra
 done
 
 # ---- paths near 260 bytes ------------------------------------------------------
-# The source's path is 259 bytes as Windows writes it, and so is the longest
-# temporary file's (the target's path and ".rodata.tmp"). Beyond 259 bytes
-# wine's C runtime still opens files but no longer removes them.
+# The source's path is 259 bytes as Windows writes it (MAX_PATH with its NUL),
+# and so is the longest temporary file's (the target's path and ".rodata.tmp").
+# Wine's C runtime opens longer paths too but removes none longer than 260
+# bytes, so a longer target needs --temp to have its temporaries removed.
 deep="$work/long"
 while [ ${#deep} -lt 215 ]; do deep="$deep/folder"; done
 mkdir -p "$deep"
