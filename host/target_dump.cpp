@@ -107,11 +107,16 @@ struct InstructionPrinter {
     bool Format(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand*,
                 const uint8_t* bytes, uint64_t, char* text, size_t size) {
         const char* mnemonic = ZydisMnemonicGetString(instruction.mnemonic);
-        int used = std::snprintf(text, size, "%-8s", mnemonic ? mnemonic : "?");
-        for (uint8_t i = 0; i < instruction.length && used > 0 && size_t(used) + 4 < size; ++i)
-            used += std::snprintf(text + used, size - used, "%s%02X", i ? " " : " [", bytes[i]);
-        if (used > 0 && size_t(used) + 2 < size) std::snprintf(text + used, size - used, "]");
-        return used > 0;
+        std::string line = mnemonic ? mnemonic : "?";
+        if (line.size() < 8) line.resize(8, ' ');
+        line += " [";
+        for (uint8_t i = 0; i < instruction.length; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", bytes[i]);
+            line += hex;
+        }
+        std::snprintf(text, size, "%s]", line.c_str());
+        return true;
     }
 };
 #else

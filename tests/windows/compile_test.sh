@@ -30,6 +30,15 @@ no_temporaries() {  # WHAT DIR
   [ -z "$(find "$2" -name '*.tmp' | head -1)" ] || fail "$1 left $(find "$2" -name '*.tmp' | head -1)"
 }
 
+# vorel.exe reaches Vorel.dll only through LoadLibrary, as a host with just the DLL does.
+imports="$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')"
+echo "$imports" | grep -qi '^vorel\.dll$' && fail "vorel.exe imports Vorel.dll at link time"
+# Without the DLL beside it, it says so and ends with 1.
+mkdir -p "$work/alone"
+cp "$exe" "$work/alone/"
+got="$(cd "$work/alone" && wine "./$(basename "$exe")" compile x.cpp -o x.krx 2>&1)"; status=$?
+[ "$status" = 1 ] && [ "$got" = "vorel: cannot load Vorel.dll" ] || fail "vorel.exe without the DLL: $status, $got"
+
 # ---- the examples and the test programs: byte-identical targets ------------
 sources=("$root"/examples/*.cpp)
 while read -r name _; do
