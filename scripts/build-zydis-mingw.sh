@@ -29,6 +29,7 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+chmod 777 "$work"  # apt's download user writes the package files there
 (cd "$work" && apt-get source --download-only -qq zydis >/dev/null)
 tarball="$(ls "$work"/zydis_*.orig.tar.gz | head -1)"
 mkdir -p "$work/src"

@@ -7,6 +7,10 @@ export WINEPREFIX="${WINEPREFIX:-${VOREL_CACHE:-$HOME/.cache/vorel}/wine}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=zh_CN.UTF-8
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  echo "the Windows tests need the zh_CN.UTF-8 locale: bash scripts/setup-windows.sh" >&2
+  exit 1
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
