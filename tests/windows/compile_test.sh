@@ -100,6 +100,17 @@ echo "$got" | grep -q "变量乗/错误.cpp(2,5): error 004: '变量'" || fail "
 [ ! -e "$folder/bad.krx" ] || fail "the faulty compile left its target"
 [ -f "$folder/错误.cpp" ] && [ -f "$source" ] || fail "the faulty compile removed a source"
 
+# ---- an include directory given with backslashes -------------------------------
+mkdir -p "$work/angle"
+{ echo '#include <runtime.h>'; tail -n +2 "$root/tests/programs/new_delete.cpp"; } > "$work/angle/unit.cpp"
+"$linux" compile "$work/angle/unit.cpp" -o "$work/angle/linux.krx" -g -I "$root/tests/programs" ||
+  fail "Linux: the include from -I"
+win compile "$(windows_path "$work/angle/unit.cpp")" -o "$work/angle/win.krx" -g \
+  -I "$(windows_path "$root/tests/programs")" || fail "the include from a backslash -I: ended with $?"
+same_masked "the include from a backslash -I" "$work/angle/linux.krx" "$work/angle/win.krx"
+[ "$(names "$work/angle/win.krx" | tail -1)" = "$(windows_path "$root/tests/programs/runtime.h")" ] ||
+  fail "the include from a backslash -I: the debug part names $(names "$work/angle/win.krx" | tail -1)"
+
 # ---- CR LF sources: the same code and line records as with LF ----------------
 mkdir -p "$work/crlf"
 sed 's/$/\r/' "$root/tests/programs/runtime.h" > "$work/crlf/runtime.h"
