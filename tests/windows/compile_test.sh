@@ -39,6 +39,17 @@ cp "$exe" "$work/alone/"
 got="$(cd "$work/alone" && wine "./$(basename "$exe")" compile x.cpp -o x.krx 2>&1)"; status=$?
 [ "$status" = 1 ] && [ "$got" = "vorel: cannot load Vorel.dll" ] || fail "vorel.exe without the DLL: $status, $got"
 
+# Windows and Linux print the same lines and end with 1.
+same_diagnostics() {  # WHAT ARGUMENTS...
+  local what="$1" expected got status
+  shift
+  expected="$("$linux" compile "$@" 2>&1)"
+  got="$(win compile "$@" 2>&1)"; status=$?
+  [ "$status" = 1 ] || fail "$what: ended with $status"
+  [ "$got" = "$expected" ] || fail "$what: printed $got, Linux printed $expected"
+  printf '%s\n' "$got"
+}
+
 # ---- the examples and the test programs: byte-identical targets ------------
 sources=("$root"/examples/*.cpp)
 while read -r name _; do
@@ -123,6 +134,12 @@ for name in examples/shapes.cpp tests/programs/inline_assembler.cpp tests/progra
   same_masked "$base with CR LF" "$work/crlf/$base.lf.krx" "$work/crlf/$base.krx"
 done
 
+# A Ctrl-Z (0x1A) after a CR LF: an invalid character read in binary mode, where
+# a read in text mode would quietly end the file.
+printf 'int main() { return 0; }\r\n\x1a\r\n' > "$work/crlf/ctrl_z.cpp"
+same_diagnostics "a Ctrl-Z" "$work/crlf/ctrl_z.cpp" -o "$work/crlf/ctrl_z.krx" |
+  grep -q "ctrl_z.cpp(2,1): error 233: " || fail "a Ctrl-Z is not diagnostic 233 at its place"
+
 # ---- paths near 260 bytes ------------------------------------------------------
 # The source's path is 259 bytes as Windows writes it (MAX_PATH with its NUL),
 # and so is the longest temporary file's (the target's path and ".rodata.tmp").
@@ -158,16 +175,6 @@ mkdir -p "$bad/target-folder"
 cp "$root/examples/hello.cpp" "$bad/hello.cpp"
 echo kept > "$bad/sibling.txt"
 echo kept > "$bad/target-folder/inside.txt"
-# Windows and Linux print the same lines and end with 1.
-same_diagnostics() {  # WHAT ARGUMENTS...
-  local what="$1" expected got status
-  shift
-  expected="$("$linux" compile "$@" 2>&1)"
-  got="$(win compile "$@" 2>&1)"; status=$?
-  [ "$status" = 1 ] || fail "$what: ended with $status"
-  [ "$got" = "$expected" ] || fail "$what: printed $got, Linux printed $expected"
-  printf '%s\n' "$got"
-}
 echo "an earlier target" > "$bad/old.krx"
 same_diagnostics "a missing source" "$bad/missing.cpp" -o "$bad/old.krx" | grep -q "^error 228: .*'$bad/missing.cpp'" ||
   fail "a missing source is not diagnostic 228 with its path"
