@@ -1,6 +1,10 @@
 #include "host/diagnostic_sink.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +17,22 @@ void ResetDiagnosticSink() {
     DiagnosticSinkCount = 0;
 }
 
+#ifdef _WIN32
+// Through UTF-16 with the system's code page 936 tables; an invalid sequence
+// becomes the table's default character.
+std::string GbkToUtf8(const char* gbk) {
+    int length = static_cast<int>(std::strlen(gbk));
+    if (length == 0) return std::string();
+    int wide = MultiByteToWideChar(936, 0, gbk, length, nullptr, 0);
+    if (wide <= 0) return gbk;
+    std::wstring utf16(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(936, 0, gbk, length, &utf16[0], wide);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &result[0], bytes, nullptr, nullptr);
+    return result;
+}
+#else
 std::string GbkToUtf8(const char* gbk) {
     std::string result;
     iconv_t cd = iconv_open("UTF-8", "GBK");
@@ -35,6 +55,22 @@ std::string GbkToUtf8(const char* gbk) {
     iconv_close(cd);
     return result;
 }
+#endif
+
+namespace {
+
+// A file name as it is printed: on Windows paths are in the system's code page
+// (GBK) and are printed in UTF-8 like the messages; elsewhere they are bytes of
+// the file system, printed as they are.
+std::string PrintedFileName(const char* name) {
+#ifdef _WIN32
+    return GbkToUtf8(name);
+#else
+    return name;
+#endif
+}
+
+}  // namespace
 
 extern "C" int32_t VOREL_CDECL HostPrintDiagnostic(int32_t code, const char* texts,
                                                    const char* const* files,
@@ -45,7 +81,7 @@ extern "C" int32_t VOREL_CDECL HostPrintDiagnostic(int32_t code, const char* tex
     for (int i = 0; text && i < 5; ++i) {
         if (i > 0 && *text == '\0') break;  // the block's closing NUL
         if (files && files[i]) {
-            std::fputs(files[i], out);
+            std::fputs(PrintedFileName(files[i]).c_str(), out);
             if (lines[i] >= 1 && columns[i] >= 0) std::fprintf(out, "(%d,%d)", lines[i], columns[i] + 1);
             else if (lines[i] >= 1) std::fprintf(out, "(%d)", lines[i]);
             std::fputs(": ", out);

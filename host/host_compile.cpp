@@ -5,6 +5,7 @@
 #include "host/asm_error_text.h"
 #include "host/asm_line_parser.h"
 #include "host/diagnostic_sink.h"
+#include "host/host_paths.h"
 #include "host/include_resolver.h"
 #include "host/instruction_encoder.h"
 #include "host/number_value.h"
@@ -14,9 +15,12 @@ int32_t CompileWithHost(const std::string& source, const std::string& target,
     HostIncludeDirectories = options.includeDirectories;
     ResetDiagnosticSink();
     DiagnosticSink.out = options.diagnostics;
-    const std::string data = target + ".data.tmp";
-    const std::string code = target + ".code.tmp";
-    const std::string readOnly = target + ".rodata.tmp";
+    const std::string stem = options.temporaryDirectory.empty()
+                                 ? target
+                                 : JoinPath(options.temporaryDirectory, PathFileName(target));
+    const std::string data = stem + ".data.tmp";
+    const std::string code = stem + ".code.tmp";
+    const std::string readOnly = stem + ".rodata.tmp";
     // The library's two modes: no header name and a path creates (the path
     // itself is not read, the target receives the file); both given use it.
     const char* pchHeaderName = nullptr;

@@ -1,6 +1,7 @@
 // The stand-in host's compile: the library's CompileCppFile with the host's
 // encoder, assembler-line parser, include resolver, number reader and
-// diagnostic printer, and temporary files next to the target.
+// diagnostic printer, and temporary files next to the target or in a folder
+// of their own.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,9 @@
 struct HostCompileOptions {
     std::vector<std::string> includeDirectories;
     bool debugInfo = false;
+    // The folder of the temporary files, named after the target's file name;
+    // empty: beside the target.
+    std::string temporaryDirectory;
     std::FILE* diagnostics = nullptr;  // where diagnostics are printed; null: stderr
     // Precompiled headers. createPch: the source is a header and the target
     // receives its precompiled header instead of a target file. Otherwise,

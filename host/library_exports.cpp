@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "host/host_paths.h"
 #endif
 
 namespace {
@@ -15,10 +17,9 @@ HMODULE OpenLibrary() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
-        std::string folder(path, length);
-        size_t slash = folder.find_last_of("\\/");
-        if (slash != std::string::npos) {
-            HMODULE module = LoadLibraryA((folder.substr(0, slash + 1) + "Vorel.dll").c_str());
+        std::string folder = PathDirectory(std::string(path, length));
+        if (!folder.empty()) {
+            HMODULE module = LoadLibraryA((folder + "Vorel.dll").c_str());
             if (module) return module;
         }
     }

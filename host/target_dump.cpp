@@ -99,13 +99,46 @@ std::map<uint64_t, std::string> CodeFieldNotes(const TargetImage& image) {
     return notes;
 }
 
+#ifdef ZYDIS_DISABLE_FORMATTER
+// Without Zydis's formatter (the Windows build) an instruction is shown as its
+// mnemonic and its bytes.
+struct InstructionPrinter {
+    bool Init() { return true; }
+    bool Format(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand*,
+                const uint8_t* bytes, uint64_t, char* text, size_t size) {
+        const char* mnemonic = ZydisMnemonicGetString(instruction.mnemonic);
+        std::string line = mnemonic ? mnemonic : "?";
+        if (line.size() < 8) line.resize(8, ' ');
+        line += " [";
+        for (uint8_t i = 0; i < instruction.length; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", bytes[i]);
+            line += hex;
+        }
+        std::snprintf(text, size, "%s]", line.c_str());
+        return true;
+    }
+};
+#else
+struct InstructionPrinter {
+    ZydisFormatter formatter;
+    bool Init() { return ZYAN_SUCCESS(ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL)); }
+    bool Format(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand* operands,
+                const uint8_t*, uint64_t address, char* text, size_t size) {
+        return ZYAN_SUCCESS(ZydisFormatterFormatInstruction(&formatter, &instruction, operands,
+                                                           instruction.operand_count_visible, text,
+                                                           size, address, nullptr));
+    }
+};
+#endif
+
 void DumpCode(const TargetImage& image, std::string& out) {
     out += "code:\n";
     ZydisDecoder decoder;
-    ZydisFormatter formatter;
+    InstructionPrinter printer;
     if (ZYAN_FAILED(ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32,
                                      ZYDIS_STACK_WIDTH_32)) ||
-        ZYAN_FAILED(ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL))) {
+        !printer.Init()) {
         out += "  (the disassembler cannot start)\n";
         return;
     }
@@ -121,9 +154,8 @@ void DumpCode(const TargetImage& image, std::string& out) {
         if (ZYAN_FAILED(ZydisDecoderDecodeFull(&decoder, image.code.data() + offset,
                                                image.code.size() - offset, &instruction,
                                                operands)) ||
-            ZYAN_FAILED(ZydisFormatterFormatInstruction(&formatter, &instruction, operands,
-                                                        instruction.operand_count_visible, text,
-                                                        sizeof text, offset, nullptr))) {
+            !printer.Format(instruction, operands, image.code.data() + offset, offset, text,
+                            sizeof text)) {
             out += "  " + Hex(offset) + "  db " + Hex(image.code[offset]) + "\n";
             ++offset;
             continue;

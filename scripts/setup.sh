@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build needs, once: the i386 multiarch packages and the MinGW cross compiler.
+#   scripts/setup.sh              the build's packages
+#   scripts/setup.sh PACKAGE...   these packages instead
 set -euo pipefail
 
 packages=(cmake g++ g++-multilib libzydis-dev:i386 libunicorn-dev:i386 g++-mingw-w64-i686
           libbenchmark-dev:i386 googletest)
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

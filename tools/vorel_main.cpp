@@ -1,9 +1,9 @@
 // The command-line tool of the stand-in host:
-//   vorel compile FILE -o OUT [-I DIR]... [-g] [--create-pch | --use-pch PCH --pch-header HEADER]
+//   vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [--create-pch | --use-pch PCH --pch-header HEADER]
 //   vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]
 //   vorel dump FILE
 //   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
-// and on Windows, where programs run natively:
+// and on Windows, where programs run natively (run too) and debug is not available:
 //   vorel exec TARGET
 //   vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...
 #include <cstdio>
@@ -14,20 +14,25 @@
 #include <string>
 #include <vector>
 
-#include "host/debug_session.h"
 #include "host/host_compile.h"
-#include "host/program_runner.h"
+#include "host/library_exports.h"
 #include "host/target_dump.h"
 #include "host/target_image.h"
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "host/native_debug.h"
 #include "host/native_runner.h"
+#else
+#include "host/debug_session.h"
+#include "host/program_runner.h"
 #endif
 
 namespace {
 
 const char* const kUsage =
-    "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [PCH OPTIONS]\n"
+    "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [PCH OPTIONS]\n"
     "       vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
     "       vorel dump FILE\n"
     "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
@@ -90,6 +95,8 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             if (line.breakLine == 0) return (problem = "--break needs a line number"), false;
         } else if (a == "--eval" && hasValue) {
             line.expressions.push_back(argv[++i]);
+        } else if (a == "--temp" && hasValue) {
+            line.compile.temporaryDirectory = argv[++i];
         } else if (a == "-g") {
             line.compile.debugInfo = true;
         } else if (a == "--create-pch") {
@@ -113,26 +120,6 @@ int Compile(const CommandLine& line) {
     return CompileWithHost(line.file, line.output, line.compile) == 0 ? 0 : 1;
 }
 
-int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
-#ifdef _WIN32
-    int status = RunTargetFileAndReport(target);
-    std::remove(target.c_str());
-    return status;
-#else
-    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
-    std::remove(target.c_str());
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
-    std::fflush(stdout);
-    if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
-        return 125;
-    }
-    return result.exitStatus & 0xFF;
-#endif
-}
-
 int Dump(const CommandLine& line) {
     std::ifstream in(line.file, std::ios::binary);
     if (!in) {
@@ -149,6 +136,36 @@ int Dump(const CommandLine& line) {
     std::string text = DumpTargetImage(image);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
+}
+
+#ifdef _WIN32
+// Programs run natively, in this process's memory with the C runtime's functions.
+int Run(const CommandLine& line) {
+    std::string target = line.file + ".krx.tmp";
+    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+    int status = RunTargetFileAndReport(target);
+    std::remove(target.c_str());
+    return status;
+}
+
+// The Windows build has no emulator to stop a program at a line.
+int Debug(const CommandLine& line) {
+    std::fprintf(stderr, "vorel: %s is not available in this build\n", line.command.c_str());
+    return 2;
+}
+#else
+int Run(const CommandLine& line) {
+    std::string target = line.file + ".krx.tmp";
+    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
+    std::remove(target.c_str());
+    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    std::fflush(stdout);
+    if (!result.completed) {
+        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
+        return 125;
+    }
+    return result.exitStatus & 0xFF;
 }
 
 // Compiles with debug information, runs to the line and prints the function
@@ -177,17 +194,26 @@ int Debug(const CommandLine& line) {
                     FormatDebugAnswer(session.Evaluate(expression), session.Machine()).c_str());
     return 0;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
+    // The same bytes as on Linux: no CR before each LF of what is printed.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) return RunTargetFileAndReport(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return InspectCommand(argc, argv);
 #endif
     CommandLine line;
     std::string problem;
     if (!ParseArguments(argc, argv, line, problem)) return Usage(problem.c_str());
+    std::string error;
+    if (!LoadLibraryExports(error)) {
+        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        return 1;
+    }
     if (line.command == "compile") return Compile(line);
     if (line.command == "run") return Run(line);
     if (line.command == "dump") return Dump(line);

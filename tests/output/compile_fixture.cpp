@@ -85,7 +85,11 @@ int32_t CompileTest::Compile(const CompileArguments& a) {
 }
 
 std::vector<uint8_t> CompileTest::CompileText(const std::string& text, uint32_t debugInfo) {
-    CompileArguments a = ArgumentsFor(WriteFile("unit.cpp", text));
+    return CompileSourceFile(WriteFile("unit.cpp", text), debugInfo);
+}
+
+std::vector<uint8_t> CompileTest::CompileSourceFile(const std::string& source, uint32_t debugInfo) {
+    CompileArguments a = ArgumentsFor(source);
     a.debugInfo = debugInfo;
     reported.clear();
     int32_t result = Compile(a);
@@ -97,7 +101,12 @@ std::vector<uint8_t> CompileTest::CompileText(const std::string& text, uint32_t 
 
 ProgramRunResult CompileTest::CompileAndRun(const std::string& text,
                                             const ProgramRunOptions& options) {
-    if (CompileText(text).empty()) return ProgramRunResult();
+    return CompileFileAndRun(WriteFile("unit.cpp", text), options);
+}
+
+ProgramRunResult CompileTest::CompileFileAndRun(const std::string& source,
+                                                const ProgramRunOptions& options) {
+    if (CompileSourceFile(source).empty()) return ProgramRunResult();
     return RunTargetFile(Path("unit.krx"), options);
 }
 

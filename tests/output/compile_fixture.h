@@ -49,9 +49,14 @@ protected:
     // Writes `text` as "unit.cpp" and compiles it; fails the test on a diagnostic.
     // The target file's bytes.
     std::vector<uint8_t> CompileText(const std::string& text, uint32_t debugInfo = 0);
+    // Compiles the file at `source` like CompileText.
+    std::vector<uint8_t> CompileSourceFile(const std::string& source, uint32_t debugInfo = 0);
     // Compiles `text` and runs it.
     ProgramRunResult CompileAndRun(const std::string& text,
                                    const ProgramRunOptions& options = ProgramRunOptions());
+    // Compiles the source file at `source` into "unit.krx" and runs it.
+    ProgramRunResult CompileFileAndRun(const std::string& source,
+                                       const ProgramRunOptions& options = ProgramRunOptions());
 
     std::string directory;
     std::vector<HostDiagnostic> reported;

@@ -1,7 +1,8 @@
-// Programs compiled through CompileCppFile and run on the emulator: their
-// output, exit status, global construction and destruction, the runtime's
-// functions, and how a run that goes wrong ends.
+// Programs compiled through CompileCppFile and run on the emulator: a
+// statement without code, how a run that goes wrong ends, the debug part and
+// line records, and a precompiled header.
 #include "compile_fixture.h"
+#include "program_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,80 +16,10 @@
 namespace compiletest {
 namespace {
 
-const char* const kRuntime =
-    "extern \"C\" {\n"
-    "int printf(const char*, ...); int puts(const char*); int putchar(int);\n"
-    "void* malloc(unsigned); void free(void*); void* memcpy(void*, const void*, unsigned);\n"
-    "void* memset(void*, int, unsigned); unsigned strlen(const char*);\n"
-    "int strcmp(const char*, const char*); char* strcpy(char*, const char*);\n"
-    "void exit(int);\n"
-    "}\n";
-
-struct ProgramCase {
-    const char* what;
-    const char* source;  // after the runtime's declarations
-    const char* output;
-    int32_t status;
-};
-
-const ProgramCase kPrograms[] = {
-    {"output and status", "int main() { printf(\"%d-%s\\n\", 42, \"ok\"); return 7; }", "42-ok\n", 7},
-    {"globals constructed before main and destroyed after it, in order",
-     "struct Noisy { char c; Noisy(char x) { c = x; putchar(c); } ~Noisy() { putchar(c + 32); } };\n"
-     "Noisy a('A'); Noisy b('B');\n"
-     "int main() { putchar('|'); return 0; }",
-     "AB|ab", 0},
-    {"runtime functions bound by name",
-     "int main() { char* p = (char*)malloc(16); strcpy(p, \"vorel\"); char q[8];\n"
-     "memset(q, 0, 8); memcpy(q, p, strlen(p)); puts(q); int r = strcmp(p, q); free(p); return r; }",
-     "vorel\n", 0},
-    {"exit ends the run with its status", "int main() { puts(\"before\"); exit(3); puts(\"after\"); return 0; }",
-     "before\n", 3},
-    {"virtual calls through a second base adjust this",
-     "struct A { int a; virtual int f() { return 1; } };\n"
-     "struct B { int b; virtual int g() { return b; } };\n"
-     "struct C : A, B { int g() { return b * 10 + a; } };\n"
-     "int main() { C c; c.a = 2; c.b = 3; B* pb = &c; printf(\"%d %d\\n\", pb->g(), c.f()); return 0; }",
-     "32 1\n", 0},
-    {"new and delete through the built-in allocation functions",
-     "struct P { int x; P(int v) { x = v; } ~P() { printf(\"~%d\\n\", x); } };\n"
-     "int main() { P* p = new P(5); int v = p->x; delete p; return v; }",
-     "~5\n", 5},
-    {"a template container",
-     "template <class T> struct Box { T v; Box(T x) : v(x) {} T Get() const { return v; } };\n"
-     "int main() { Box<int> b(4); Box<char> c('z'); printf(\"%d%c\\n\", b.Get(), c.Get()); return 0; }",
-     "4z\n", 0},
-    {"chained assignments between enum values",
-     "namespace geo { enum Color { Red, Green, Blue }; }\n"
-     "int main() { geo::Color a, b; a = b = geo::Blue; int k = (b = geo::Red);\n"
-     "printf(\"%d %d %d\\n\", a, b, k); return 0; }",
-     "2 0 0\n", 0},
-    {"a local object's virtual base written and read, and the statements after it",
-     "struct VBase { int v; };\n"
-     "struct Virt : virtual VBase { int w; };\n"
-     "int main() { Virt v; v.v = 5; v.w = 6; printf(\"%d %d\\n\", v.v, v.w); return v.v; }",
-     "5 6\n", 5},
-    {"a virtual base shared in a diamond, reached through objects and base pointers",
-     "struct VBase { int v; };\n"
-     "struct Virt : virtual VBase { int w; };\n"
-     "struct Other : virtual VBase { int o; };\n"
-     "struct Both : Virt, Other { int b; };\n"
-     "int Read(VBase* p) { return p->v; }\n"
-     "int main() { int before = 1; Both d; d.v = 9; Other* po = &d; po->v += before;\n"
-     "Virt local; local.v = 3; printf(\"%d %d %d\\n\", d.v, Read(&d), Read(&local)); return 0; }",
-     "10 10 3\n", 0},
-};
+// The C runtime's declarations the test programs include.
+const std::string kRuntime = ProgramsFileText("runtime.h");
 
 using EndToEndTest = CompileTest;
-
-TEST_F(EndToEndTest, ProgramsRunWithTheirOutputAndStatus) {
-    for (const ProgramCase& c : kPrograms) {
-        ProgramRunResult r = CompileAndRun(std::string(kRuntime) + c.source);
-        EXPECT_TRUE(r.completed) << c.what << ": " << r.error;
-        EXPECT_EQ(r.output, c.output) << c.what;
-        EXPECT_EQ(r.exitStatus, c.status) << c.what;
-    }
-}
 
 // A statement the code generator cannot make code for (a cast from a virtual
 // base down to its derived class) fails the compile with 191 and leaves no

@@ -27,6 +27,13 @@ messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
 echo "$messages" | grep -q "bad.cpp(2,5): error 004: '变量'" || fail "diagnostic: $messages"
 [ ! -e "$work/bad.krx" ] || fail "a faulty compile left its target"
 
+# Temporary files in a folder of their own, named after the target, and removed.
+mkdir -p "$work/temporaries"
+"$tool" compile "$root/examples/hello.cpp" -o "$work/plain.krx" --temp "$work/temporaries" ||
+  fail "compile with --temp"
+[ -s "$work/plain.krx" ] && [ -z "$(ls -A "$work/temporaries")" ] || fail "compile with --temp left $(ls "$work" "$work/temporaries")"
+[ -z "$(find "$work" -name '*.tmp')" ] || fail "temporaries left: $(find "$work" -name '*.tmp')"
+
 "$tool" compile "$root/examples/hello.cpp" -o "$work/hello.krx" -g || fail "compile of hello"
 listing="$("$tool" dump "$work/hello.krx")" || fail "dump of hello"
 echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"

@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
 # Runs compiled programs natively under wine and compares them with the
 # emulator: each program is compiled by the Linux tool, run there, and its
-# target file run by the Windows tool in wine's process; output (without the
-# CR that the C runtime's text mode adds) and exit status must agree. Then the
+# target file run by the Windows tool in wine's process; output (byte for
+# byte: the tool prints in binary mode) and exit status must agree. Then the
 # debugger services, called under wine over the natively loaded programs,
 # answer for globals and functions.
 #
-#   native_test.sh [DIR]...   programs: examples/, tests/windows/programs/ and
-#                             every *.cpp of each DIR
-# Environment: VOREL (the Linux tool, default build/vorel), VOREL_EXE (the
-# Windows tool, Vorel.dll beside it; default build-win/vorel.exe), WINEPREFIX
-# (default: a prefix beside VOREL_EXE).
+#   native_test.sh WINDOWS-VOREL-EXE LINUX-VOREL [DIR]...
+# programs: examples/, tests/programs/, tests/windows/programs/ and every *.cpp
+# of each DIR. Vorel.dll lies beside the Windows tool.
 set -uo pipefail
+exe="$(realpath -m "$1")"
+tool="$2"
+shift 2
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-tool="${VOREL:-$root/build/vorel}"
-exe="$(realpath -m "${VOREL_EXE:-$root/build-win/vorel.exe}")"
-export WINEPREFIX="$(realpath -m "${WINEPREFIX:-$(dirname "$exe")/wineprefix}")"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$root/tests/windows/wine_env.sh"
 for needed in "$tool" "$exe" "$(dirname "$exe")/Vorel.dll"; do
   [ -e "$needed" ] || { echo "missing $needed"; exit 2; }
 done
@@ -25,7 +23,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-native() { wine "$exe" "$@" 2>"$work/stderr" | tr -d '\r'; }
+native() { wine "$exe" "$@" 2>"$work/stderr"; }
 
 # The program through the emulator and natively: same output, same status.
 compare_program() {  # SOURCE
@@ -42,7 +40,7 @@ compare_program() {  # SOURCE
     fail "$name ended natively with $native_status ($(cat "$work/stderr")), on the emulator with $status"
 }
 
-programs=("$root"/examples/*.cpp "$root"/tests/windows/programs/*.cpp)
+programs=("$root"/examples/*.cpp "$root"/tests/programs/*.cpp "$root"/tests/windows/programs/*.cpp)
 for dir in "$@"; do programs+=("$dir"/*.cpp); done
 for source in "${programs[@]}"; do
   [ -e "$source" ] && compare_program "$source"
