@@ -1,6 +1,7 @@
 // A debugger expression, as a host hands it to GetCPPExpress, evaluated
-// against the loaded sample program: inside a member function's inner block
-// (this, parameters, locals) and in main.
+// against the sample program's memory image after LoadCPPDebugInfo: inside a
+// member function's inner block (this, parameters, locals) and in main; then
+// ClearDebugInfo.
 #include "debugger_support.h"
 
 namespace {
@@ -8,12 +9,10 @@ namespace {
 std::vector<uint8_t> Block;
 
 std::string EvaluateEverywhere(const std::string& text) {
-    fuzz::ResetDebugger();
-    uint32_t loaded = dbg::LoadBlock(*dbg::FakeMemory::Current);
-    std::string out = "loaded " + std::to_string(loaded) + "\n" +
+    std::string out = "loaded " + std::to_string(fuzz::LoadSampleDebugInfo()) + "\n" +
                       fuzz::Evaluate(dbg::InInnerBlock, text.c_str()) +
                       fuzz::Evaluate(dbg::InMain, text.c_str());
-    fuzz::ResetDebugger();
+    ClearDebugInfo();
     return out;
 }
 
@@ -35,8 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The host's text ends at its first NUL.
-    EvaluateEverywhere(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    EvaluateEverywhere(fuzz::InputText(data, size));
     TheCanary.Check();
     return 0;
 }
