@@ -74,9 +74,11 @@ std::string LoadAndQuery(const std::vector<uint8_t>& block) {
     std::string out = "loaded " + std::to_string(fuzz::LoadSampleDebugInfo()) + "\n";
     std::vector<uint32_t> handles, addresses = {dbg::InMain, dbg::InF, dbg::InInnerBlock, dbg::InG};
     CollectLoaded(GlobalSpace, handles, addresses);
-    out += fuzz::Evaluate(dbg::InInnerBlock, "this->next->x + p + inner", &handles) +
-           fuzz::Evaluate(dbg::InMain, "N::counter + arr[1] + pm->b + pv->b", &handles) +
-           fuzz::Evaluate(dbg::InMain, "shape", &handles);
+    const fuzz::EvaluationPoint inner = fuzz::InSample(dbg::InInnerBlock),
+                                inMain = fuzz::InSample(dbg::InMain);
+    out += fuzz::Evaluate(inner, "this->next->x + p + inner", &handles) +
+           fuzz::Evaluate(inMain, "N::counter + arr[1] + pm->b + pv->b", &handles) +
+           fuzz::Evaluate(inMain, "shape", &handles);
     std::vector<uint32_t> arbitrary = ArbitraryValues(block);
     // Handles print by name: their values change from one load to the next.
     for (uint32_t handle : handles) out += QueryHandle(handle);

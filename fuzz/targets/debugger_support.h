@@ -44,17 +44,29 @@ inline std::string TypeWord(uint32_t word) {
     return StructName(word, name) ? "<" + name + ">" : std::to_string(word);
 }
 
-// One GetCPPExpress answer at a code address; the handles of its type
-// description are added to `handles` when given.
-inline std::string Evaluate(uint32_t codeAddress, const char* text,
+// Where an expression is evaluated: a code address, the frame stopped there
+// and the memory it is read from.
+struct EvaluationPoint {
+    uint32_t codeAddress;
+    uint32_t frameBase;
+    ReadMemoryCallbackFn readMemory;
+};
+
+// A code address of the sample program, with its stopped frame.
+inline EvaluationPoint InSample(uint32_t codeAddress) {
+    return {codeAddress, dbg::FrameBase, dbg::FakeMemory::Reader};
+}
+
+// One GetCPPExpress answer; the handles of its type description are added to
+// `handles` when given.
+inline std::string Evaluate(const EvaluationPoint& at, const char* text,
                             std::vector<uint32_t>* handles = nullptr) {
     uint32_t* type = nullptr;
     uint32_t length = 0, value = 0, mask = 0;
     double floating = 0;
     char* error = nullptr;
-    int32_t result = GetCPPExpress(codeAddress, text, dbg::FrameBase, &type, &length, &value,
-                                   &floating, &mask, &error, dbg::FakeMemory::Reader,
-                                   HostNumberValue);
+    int32_t result = GetCPPExpress(at.codeAddress, text, at.frameBase, &type, &length, &value,
+                                   &floating, &mask, &error, at.readMemory, HostNumberValue);
     std::string out = std::to_string(result) + " value " + std::to_string(value) + " mask " +
                       std::to_string(mask) + " float " + std::to_string(floating) + " type";
     for (uint32_t i = 0; type && i < length; ++i) {
