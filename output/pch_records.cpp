@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "output/pch_codec.h"
+#include "output/relocation_pass.h"
 
 namespace {
 
@@ -265,6 +266,9 @@ bool ReadFunction(PchIn& in, SymbolRecord& r) {
         !in.U32(r.flags) || !ReadWords(in, r.slotPositions) || !ReadPchTypedRecord(in, r.type) ||
         !in.U32(r.sectionWord.word) || !in.U8(hasBody))
         return false;
+    // The code of a placed variable's uses is relocated against its section
+    // word; one past the last section would be taken for a record.
+    if (r.sectionWord.word > SectionReadOnlyImage) return in.Fail(PchDamaged);
     if (hasBody && !ReadBody(in, r.pendingBody)) return false;
     return ReadPchTokens(in, r.savedTokens) && ReadEnumerators(in, r.enumerators);
 }

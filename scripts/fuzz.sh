@@ -23,9 +23,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
   dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  # The test fixtures are source texts too: they are starting inputs of the whole-unit target.
+  # The test fixtures and the examples are source texts too: starting inputs of the whole-unit target.
   inputs=("fuzz/corpus/$t")
-  [ "$t" = unit_compile ] && inputs+=(tests/fixtures)
+  [ "$t" = unit_compile ] && inputs+=(tests/fixtures examples)
   # Leaks are checked after every input; one input may take 10 seconds at most.
   "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" \

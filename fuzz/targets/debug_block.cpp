@@ -1,53 +1,96 @@
-// A debug block, as the debugged process's memory holds it, loaded in place of
-// the sample program's; then every address, handle and name query over what
-// was loaded, and a few expressions.
+// A debug block, as the debugged process's memory holds it, loaded with
+// LoadCPPDebugInfo in place of the sample program's; then the name and
+// address queries on every handle and function it reveals and on a few
+// arbitrary values, and a few expressions.
+#include <algorithm>
+
+#include "core/symbol_record.h"
+#include "debugger/debug_tables.h"
 #include "debugger_support.h"
 
 namespace {
 
 std::vector<uint8_t> CanaryBlock;
 
-// Handles, names and members of every loaded record below `r`.
-void QueryRecords(const SymbolRecord& r, std::string& out) {
-    uint32_t handle = TypeHandleOfRecord(&r);
-    char* name = nullptr;
-    FormatStructName(handle, &name);
-    out += std::to_string(r.kind) + " " + r.name + " struct " +
-           std::to_string(IsStructHandle(handle)) + " " + (name ? name : "-");
-    delete[] name;
+// The handles of every loaded class and enum below `r`, and the code
+// positions of its functions and blocks, as the loaded tree reveals them.
+void CollectLoaded(const SymbolRecord& r, std::vector<uint32_t>& handles,
+                   std::vector<uint32_t>& addresses) {
+    if (r.kind == SymClass || r.kind == SymEnum) handles.push_back(TypeHandleOfRecord(&r));
+    if ((r.kind == SymVariable || r.kind == SymBlock) && r.secondWord != 0)
+        addresses.push_back(static_cast<uint32_t>(r.address));
+    for (const SymbolRecord& c : r.children) CollectLoaded(c, handles, addresses);
+}
+
+// IsStruct, GetStructName, the first members and a few enumerators of one value.
+std::string QueryHandle(uint32_t handle) {
+    std::string name = "-";
+    fuzz::StructName(handle, name);
+    std::string out = name + " struct " + std::to_string(IsStruct(handle));
     for (uint32_t i = 0; i < 64; ++i) {
         char* member = nullptr;
-        if (!FindStructMemberName(handle, i, &member)) break;
-        out += std::string(" ") + member;
-        delete[] member;
+        bool found = GetStructMemberName(handle, i, &member) != 0;
+        std::string text = fuzz::TakeLibraryText(member);
+        if (!found) break;
+        out += " " + text;
     }
-    for (int32_t value : {0, 1, 5}) {
+    for (int32_t value : {0, 1, 5, -1, 0x7FFFFFFF}) {
         char* enumerator = nullptr;
-        if (FindEnumValueName(handle, value, &enumerator)) out += std::string(" =") + enumerator;
-        delete[] enumerator;
+        bool found = GetEnumValueName(handle, value, &enumerator) != 0;
+        std::string text = fuzz::TakeLibraryText(enumerator);
+        if (found) out += " =" + text;
     }
-    out += "\n";
-    for (const SymbolRecord& c : r.children) QueryRecords(c, out);
+    return out + "\n";
+}
+
+// GetFunctionInfoFromAddr of one address; the function's start and end are
+// added to `more` when it finds one.
+std::string QueryAddress(uint32_t address, std::vector<uint32_t>* more) {
+    uint32_t start = 0;
+    char* name = nullptr;
+    int32_t convention = 0;
+    uint32_t size = GetFunctionInfoFromAddr(address, &start, &name, &convention);
+    if (size && more) {
+        more->push_back(start);
+        more->push_back(start + size - 1);
+        more->push_back(start + size);
+    }
+    return std::to_string(size) + " " + std::to_string(start - dbg::CodeBase) + " " +
+           fuzz::TakeLibraryText(name) + " " + std::to_string(convention) + "\n";
+}
+
+// Values that are no handle and addresses outside every function, some of
+// them taken from the input.
+std::vector<uint32_t> ArbitraryValues(const std::vector<uint8_t>& block) {
+    std::vector<uint32_t> values = {0, 1, 0xFFFFFFFFu, dbg::CodeBase, dbg::BlockBase};
+    for (size_t i = 0; i + 4 <= block.size() && i < 16; i += 4)
+        values.push_back(block[i] | block[i + 1] << 8 | block[i + 2] << 16 |
+                         static_cast<uint32_t>(block[i + 3]) << 24);
+    return values;
 }
 
 std::string LoadAndQuery(const std::vector<uint8_t>& block) {
     fuzz::SampleMemory(block);
-    fuzz::ResetDebugger();
-    uint32_t loaded = dbg::LoadBlock(*dbg::FakeMemory::Current);
-    std::string out = "loaded " + std::to_string(loaded) + "\n";
-    QueryRecords(GlobalSpace, out);
-    for (uint32_t address : {dbg::InMain, dbg::InF, dbg::InInnerBlock, dbg::InG}) {
-        uint32_t start = 0;
-        char* name = nullptr;
-        int32_t convention = 0;
-        uint32_t size = DescribeFunctionAtAddress(address, &start, &name, &convention);
-        out += std::to_string(size) + " " + std::to_string(start) + " " + (name ? name : "-") +
-               " " + std::to_string(convention) + "\n";
-        delete[] name;
+    std::string out = "loaded " + std::to_string(fuzz::LoadSampleDebugInfo()) + "\n";
+    std::vector<uint32_t> handles, addresses = {dbg::InMain, dbg::InF, dbg::InInnerBlock, dbg::InG};
+    CollectLoaded(GlobalSpace, handles, addresses);
+    const fuzz::EvaluationPoint inner = fuzz::InSample(dbg::InInnerBlock),
+                                inMain = fuzz::InSample(dbg::InMain);
+    out += fuzz::Evaluate(inner, "this->next->x + p + inner", &handles) +
+           fuzz::Evaluate(inMain, "N::counter + arr[1] + pm->b + pv->b", &handles) +
+           fuzz::Evaluate(inMain, "shape", &handles);
+    std::vector<uint32_t> arbitrary = ArbitraryValues(block);
+    // Handles print by name: their values change from one load to the next.
+    for (uint32_t handle : handles) out += QueryHandle(handle);
+    for (uint32_t value : arbitrary) {
+        if (std::find(handles.begin(), handles.end(), value) == handles.end())
+            out += QueryHandle(value);
     }
-    out += fuzz::Evaluate(dbg::InInnerBlock, "this->next->x + p + inner") +
-           fuzz::Evaluate(dbg::InMain, "N::counter + arr[1] + pm->b + pv->b");
-    fuzz::ResetDebugger();
+    std::vector<uint32_t> revealed;
+    for (uint32_t address : addresses) out += QueryAddress(address, &revealed);
+    for (uint32_t address : revealed) out += QueryAddress(address, nullptr);
+    for (uint32_t address : arbitrary) out += QueryAddress(address, nullptr);
+    ClearDebugInfo();
     return out;
 }
 

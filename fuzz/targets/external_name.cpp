@@ -1,15 +1,11 @@
 // An external name, as a host hands it to TransExterSymbolNameToReadable, to
-// its readable C++ text. (With the exported entry points the call becomes
-// TransExterSymbolNameToReadable(name).)
-#include <string>
-
-#include "core/internal_names.h"
+// its readable C++ text.
 #include "fuzz_support.h"
 
 namespace {
 
 std::string Readable(const std::string& name) {
-    const char* text = ConvertExternalNameToReadable(name.c_str());
+    const char* text = TransExterSymbolNameToReadable(name.c_str());
     return text ? text : "(null)";
 }
 
@@ -28,8 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The host's text ends at its first NUL.
-    Readable(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    Readable(fuzz::InputText(data, size));
     TheCanary.Check();
     return 0;
 }

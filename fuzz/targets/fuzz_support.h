@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "api/vorel.h"
-#include "core/symbol_record.h"
-#include "core/internal_names.h"
 
 namespace fuzz {
 
@@ -23,12 +23,15 @@ inline void RemoveScratchDirectory() {
     std::system(("rm -rf '" + std::string(ScratchRoot) + "'").c_str());
 }
 
-// A directory for this process's files: in memory (/dev/shm) where there is one.
+// A directory for this process's files, named after its process id: in memory
+// (/dev/shm) where there is one, else the temporary directory.
 inline const std::string& ScratchDirectory() {
     static const std::string dir = [] {
         const char* base = std::getenv("VOREL_FUZZ_SCRATCH");
-        for (const char* root : {base ? base : "/dev/shm", "/tmp"}) {
-            std::snprintf(ScratchRoot, sizeof ScratchRoot, "%s/vorel_fuzz_XXXXXX", root);
+        const char* temp = std::getenv("TMPDIR");
+        for (const char* root : {base ? base : "/dev/shm", temp ? temp : "/tmp", "/tmp"}) {
+            std::snprintf(ScratchRoot, sizeof ScratchRoot, "%s/vorel_fuzz_%ld_XXXXXX", root,
+                          static_cast<long>(getpid()));
             if (mkdtemp(ScratchRoot)) {
                 std::atexit(RemoveScratchDirectory);
                 return std::string(ScratchRoot);
@@ -73,19 +76,16 @@ extern "C" inline int32_t VOREL_CDECL RecordDiagnostic(int32_t code, const char*
     return 0;
 }
 
-// The record tree below `r`, one record a line: kind, name, flags, type.
-inline void PrintTree(const SymbolRecord& r, const std::string& indent, std::string& out) {
-    std::string type;
-    TypeToExternalName(type, r.type, true);
-    out += indent + std::to_string(r.kind) + " " + r.name + " " + std::to_string(r.flags) + " " +
-           type + "\n";
-    for (const SymbolRecord& c : r.children) PrintTree(c, indent + " ", out);
+// A text the library handed out, copied and released with DeleteMemory; "-" for none.
+inline std::string TakeLibraryText(char* text) {
+    std::string copy = text ? text : "-";
+    DeleteMemory(text);
+    return copy;
 }
 
-inline std::string TreeText() {
-    std::string out;
-    PrintTree(GlobalSpace, "", out);
-    return out;
+// The host's text of an input: its bytes up to the first NUL.
+inline std::string InputText(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size).c_str();
 }
 
 // Runs `run` on the canary input at start-up and again after every input;

@@ -1,34 +1,29 @@
 // A number text, as a host hands it to TransCNumberToASMNumber, to its
-// assembler notation; a valid one then through the stand-in host's number
-// callback for its kind. (With the exported entry points the worker call
-// becomes TransCNumberToASMNumber(literal, &text) and DeleteMemory(text).)
-#include <string>
-
+// assembler notation; a converted one then through the stand-in host's number
+// callback for each kind, as the host reads the notation back.
 #include "fuzz_support.h"
 #include "host/number_value.h"
-#include "parser/expressions/number_literals.h"
 
 namespace {
 
 std::string Convert(const std::string& literal) {
     char* text = nullptr;
-    bool converted = ConvertCNumberToAsmNumber(literal.c_str(), &text);
-    std::string result = converted ? std::string("notation ") + text : "refused";
-    delete[] text;
-    if (!converted) return result;
-    std::string notation;
-    ErrorRecord error;
-    uint32_t kind = ClassifyNumberLiteral(literal.c_str(), notation, error);
-    uint8_t value[8] = {};
-    int32_t answer = HostNumberValue(notation.c_str(), value, static_cast<int32_t>(kind));
-    result += " kind " + std::to_string(kind) + " answer " + std::to_string(answer);
-    for (uint8_t b : value) result += " " + std::to_string(b);
+    bool converted = TransCNumberToASMNumber(literal.c_str(), &text) != 0;
+    std::string notation = fuzz::TakeLibraryText(text);
+    if (!converted) return "refused " + notation;
+    std::string result = "notation " + notation;
+    for (int32_t kind = 1; kind <= 6; ++kind) {
+        uint8_t value[8] = {};
+        int32_t answer = HostNumberValue(notation.c_str(), value, kind);
+        result += " | " + std::to_string(kind) + ": " + std::to_string(answer);
+        for (uint8_t b : value) result += " " + std::to_string(b);
+    }
     return result;
 }
 
 const char CanaryLiteral[] = "0x1Fu";
 
-std::string RunCanary() { return Convert(CanaryLiteral) + "|" + Convert("1.5e3f"); }
+std::string RunCanary() { return Convert(CanaryLiteral) + "\n" + Convert("1.5e3f"); }
 
 fuzz::Canary TheCanary(RunCanary);
 
@@ -41,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Convert(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    Convert(fuzz::InputText(data, size));
     TheCanary.Check();
     return 0;
 }

@@ -1,26 +1,15 @@
-// Source text as a main file through the preprocessor and the namespace-level
-// parse of the whole unit, with an include resolver that serves a few fixed
-// headers. Function bodies are skipped as the compile does until the body
-// compiler is built; no code is generated.
-#include <cstring>
-
-#include "declarations/unit_loop.h"
-#include "fuzz_support.h"
-#include "host/number_value.h"
-#include "preprocessor/token_source.h"
+// Source text as a main file, compiled whole through CompileCppFile with the
+// stand-in host's encoder and assembler-line parser (so function bodies and
+// _asm lines become code) and with debug information, the include resolver
+// serving a few fixed headers.
+#include "compile_support.h"
 
 namespace {
 
-struct FixedHeader {
-    const char* name;
-    const char* text;
-};
-
-// The headers the resolver knows, by include name (quoted or angle).
-const FixedHeader Headers[] = {
+const fuzz::FixedHeader Headers[] = {
     {"types.h",
      "#ifndef TYPES_H\n#define TYPES_H\ntypedef unsigned int size_t;\n"
-     "typedef struct Pair { int first, second; } Pair;\nenum Colour { Red, Green = 4, Blue };\n"
+     "struct Pair { int first, second; };\nenum Colour { Red, Green = 4, Blue };\n"
      "#endif\n"},
     {"macros.h",
      "#pragma once\n#define MAX(a, b) ((a) > (b) ? (a) : (b))\n#define CAT(a, b) a##b\n"
@@ -30,68 +19,53 @@ const FixedHeader Headers[] = {
     {"self.h", "#include \"self.h\"\nint nested;\n"},
 };
 
-std::vector<std::string> HeaderPaths;
-
-extern "C" int32_t VOREL_CDECL ResolveFixedHeader(const char*, const char* name, char* buffer512,
-                                                  int32_t) {
-    for (size_t i = 0; i < sizeof Headers / sizeof Headers[0]; ++i)
-        if (std::strcmp(name, Headers[i].name) == 0) {
-            std::strcpy(buffer512, HeaderPaths[i].c_str());
-            return 1;
-        }
-    return 0;
-}
-
-// Every table a compile starts from, and the host callbacks of this target.
-void ResetAll() {
-    ResetPreprocessor();
-    units::ResetAsTheDriverDoes();
-    AnonymousNameCounter = 0;
-    fuzz::Diagnostics.clear();
-    DiagnosticCallback = fuzz::RecordDiagnostic;
-    IncludeResolver = ResolveFixedHeader;
-    NumberValueCallback = HostNumberValue;
-}
-
-// The compile of the unit at `path`: its outcome, what the host was told and
-// the tree it left. (With the exported driver this becomes one CompileCppFile
-// call on the same path with the same callbacks.)
-std::string CompileUnit(const std::string& path) {
-    ResetAll();
-    units::ArmedNestingGuard guard;
-    ParseOutcome outcome = ParseEnd;
-    if (OpenMainSourceFile(path.c_str())) outcome = units::RunUnitLoop();
-    std::string result = "outcome " + std::to_string(outcome) + "\n" + fuzz::Diagnostics +
-                         fuzz::TreeText();
-    ResetAll();
-    return result;
-}
-
 std::string CompileText(const void* data, size_t size) {
     static const std::string path = fuzz::ScratchPath("unit.cpp");
     fuzz::WriteFile(path, data, size);
-    return CompileUnit(path);
+    fuzz::CompileRequest request;
+    request.source = path;
+    request.debugInfo = 1;
+    return fuzz::CompileThroughExport(request);
 }
 
+// A unit that compiles into a target file: bodies, virtual functions, a
+// template, an _asm block, the fixed headers.
 const char CanarySource[] =
-    "#include \"types.h\"\n#include <macros.h>\n"
-    "namespace N { int counter = MAX(2, LIMIT); struct S { int a; S* next; }; }\n"
-    "using namespace N;\nenum { Anonymous = 3 };\nstruct { int x; } unnamed;\n"
-    "template<class T> struct Box { T value; };\nBox<int> box;\n"
-    "int f(int a, int b = 10) { return a + b; }\nint bad = ;\nclass C : public N::S { };\n";
+    "#include \"types.h\"\n#include <macros.h>\n#include <stdio.h>\n"
+    "namespace N { int counter = MAX(2, LIMIT); struct S { int a; S* next; int Get() { return a; } }; }\n"
+    "using namespace N;\n"
+    "struct Shape { virtual int area() { return 0; } virtual ~Shape() {} };\n"
+    "struct Square : Shape { int side; int area() { return side * side; } };\n"
+    "template<class T> struct Box { T value; T get() { return value; } };\nBox<int> box;\n"
+    "int twice(int a) { int r; _asm {\n mov eax, a\n add eax, eax\n mov r, eax\n } return r; }\n"
+    "int main() { Square s; s.side = 3; Pair p = {1, 2}; N::S n; n.a = counter;\n"
+    "  printf(\"%d %d\\n\", s.area() + twice(p.second) + box.get() + n.Get(), LIMIT);\n"
+    "  return Red; }\n";
 
-std::string RunCanary() { return CompileText(CanarySource, sizeof CanarySource - 1); }
+// A unit with errors, recovered from.
+const char CanaryWithErrors[] =
+    "#include \"types.h\"\nenum { Anonymous = 3 };\nstruct { int x; } unnamed;\n"
+    "int f(int a, int b = 10) { return a + b; }\nint bad = ;\nclass C : public N::S { };\n"
+    "int g() { _asm mov eax, nowhere\n return f(1); }\n";
+
+std::string RunCanary() {
+    return CompileText(CanarySource, sizeof CanarySource - 1) +
+           CompileText(CanaryWithErrors, sizeof CanaryWithErrors - 1);
+}
 
 fuzz::Canary TheCanary(RunCanary);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (const FixedHeader& h : Headers) {
-        HeaderPaths.push_back(fuzz::ScratchPath(h.name));
-        fuzz::WriteFile(HeaderPaths.back(), h.text, std::strlen(h.text));
-    }
+    fuzz::ServeHeaders(Headers, sizeof Headers / sizeof Headers[0]);
     fuzz::MaybeWriteSeed(CanarySource, sizeof CanarySource - 1);
+    // The clean unit must reach its target file, or the bodies are not being compiled.
+    std::string clean = CompileText(CanarySource, sizeof CanarySource - 1);
+    if (clean.rfind("result 0 ", 0) != 0 || clean.find("\n") + 1 != clean.size()) {
+        std::fprintf(stderr, "the canary unit does not compile:\n%s", clean.c_str());
+        std::abort();
+    }
     TheCanary.Take();
     return 0;
 }

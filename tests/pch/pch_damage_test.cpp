@@ -3,6 +3,7 @@
 // still loads leaves a compile that ends cleanly.
 #include "host/target_image.h"
 #include "output/compile_fixture.h"
+#include "output/relocation_pass.h"
 #include "pch_fixture.h"
 
 namespace pch {
@@ -266,6 +267,44 @@ TEST_F(PchDamage, TheHeadIsCheckedBeforeAnythingElse) {
     std::vector<uint8_t> trailing = pch_;
     trailing.push_back(0);
     EXPECT_EQ(LoadFrom(trailing, before), 266u);
+}
+
+// Whether a variable below `r` has a section word past the last section.
+bool HasSectionPastTheLast(const SymbolRecord& r) {
+    if (r.kind == SymVariable && r.sectionWord.word > SectionReadOnlyImage) return true;
+    for (const SymbolRecord& c : r.children)
+        if (HasSectionPastTheLast(c)) return true;
+    return false;
+}
+
+// A placed variable's uses are relocated against its section word: a word
+// past the last section (here any 2, 3 or 4 of the file with bit 31 set) must
+// fail the load, not restore a variable that names no section.
+TEST_F(PchDamage, AVariableSectionPastTheLastSectionFailsTheLoad) {
+    MakeStateBeforeTheInclude();
+    Snapshot before = Take();
+    int sectionWords = 0;
+    for (size_t at = 0; at + 4 <= pch_.size(); ++at) {
+        uint32_t word = 0;
+        std::memcpy(&word, &pch_[at], 4);
+        if (word < SectionWritableData || word > SectionReadOnlyImage) continue;
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> damaged = pch_;
+        uint32_t bad = word | 0x80000000u;
+        std::memcpy(&damaged[at], &bad, 4);
+        WriteBytes(damaged_, damaged);
+        ErrorRecord error;
+        std::vector<std::string> names;
+        if (LoadPch(damaged_, error, names)) {
+            EXPECT_FALSE(HasSectionPastTheLast(GlobalSpace));
+            MakeStateBeforeTheInclude();
+        } else {
+            ++sectionWords;
+            EXPECT_TRUE(Take() == before);
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(sectionWords, 0);
 }
 
 TEST_F(PchDamage, ATemporaryFileThatCannotBeWrittenFailsTheLoadWith191) {
