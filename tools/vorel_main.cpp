@@ -140,13 +140,7 @@ int Dump(const CommandLine& line) {
 
 #ifdef _WIN32
 // Programs run natively, in this process's memory with the C runtime's functions.
-int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
-    int status = RunTargetFileAndReport(target);
-    std::remove(target.c_str());
-    return status;
-}
+int RunTarget(const std::string& target) { return RunTargetFileAndReport(target); }
 
 // The Windows build has no emulator to stop a program at a line.
 int Debug(const CommandLine& line) {
@@ -154,11 +148,9 @@ int Debug(const CommandLine& line) {
     return 2;
 }
 #else
-int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+// Programs run on the emulator; their output is printed when the run ends.
+int RunTarget(const std::string& target) {
     ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
-    std::remove(target.c_str());
     std::fwrite(result.output.data(), 1, result.output.size(), stdout);
     std::fflush(stdout);
     if (!result.completed) {
@@ -195,6 +187,15 @@ int Debug(const CommandLine& line) {
     return 0;
 }
 #endif
+
+// Compiles to a temporary target beside the source, runs it, removes it.
+int Run(const CommandLine& line) {
+    std::string target = line.file + ".krx.tmp";
+    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
+    int status = RunTarget(target);
+    std::remove(target.c_str());
+    return status;
+}
 
 }  // namespace
 
