@@ -28,6 +28,15 @@ Described Identifier(const char* name) {
     return d;
 }
 
+// Checks the kind and all three outputs the identifier callback gives `name`.
+void ExpectIdentifier(const char* name, const Described& expected) {
+    Described got = Identifier(name);
+    EXPECT_EQ(got.kind, expected.kind) << name;
+    EXPECT_EQ(got.out1, expected.out1) << name;
+    EXPECT_EQ(got.out2, expected.out2) << name;
+    EXPECT_EQ(got.out3, expected.out3) << name;
+}
+
 class AsmCallbacksTest : public codegentest::CodegenTest {
 protected:
     void SetUp() override {
@@ -72,13 +81,7 @@ TEST_F(AsmCallbacksTest, LocalsAndParametersAreFrameOffsetsWithTheirSizes) {
         {"s", {2, uint32_t(s.address), Word, 2}},
         {"cp", {2, uint32_t(cp.address), Dword, 4}},
     };
-    for (const auto& c : cases) {
-        Described got = Identifier(c.name);
-        EXPECT_EQ(got.kind, c.expected.kind) << c.name;
-        EXPECT_EQ(got.out1, c.expected.out1) << c.name;
-        EXPECT_EQ(got.out2, c.expected.out2) << c.name;
-        EXPECT_EQ(got.out3, c.expected.out3) << c.name;
-    }
+    for (const auto& c : cases) ExpectIdentifier(c.name, c.expected);
 }
 
 TEST_F(AsmCallbacksTest, GlobalsStaticsFunctionsAndLabelsAreSymbols) {
@@ -96,13 +99,7 @@ TEST_F(AsmCallbacksTest, GlobalsStaticsFunctionsAndLabelsAreSymbols) {
         {"f", {5, WordOf(&Global("f")), 0, 1}},
         {"L1", {5, WordOf(label), 0, 1}},
     };
-    for (const auto& c : cases) {
-        Described got = Identifier(c.name);
-        EXPECT_EQ(got.kind, c.expected.kind) << c.name;
-        EXPECT_EQ(got.out1, c.expected.out1) << c.name;
-        EXPECT_EQ(got.out2, c.expected.out2) << c.name;
-        EXPECT_EQ(got.out3, c.expected.out3) << c.name;
-    }
+    for (const auto& c : cases) ExpectIdentifier(c.name, c.expected);
     EXPECT_EQ(GetAsmSymbolAddress(label), 0xFFFFFFFFu);  // not placed yet
     label->address = 0x30;
     EXPECT_EQ(GetAsmSymbolAddress(label), 0x30u);

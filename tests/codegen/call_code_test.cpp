@@ -25,23 +25,6 @@ constexpr uint32_t ScratchAndSaved = RegECX | RegEDX | RegESI | RegEDI;
 
 class CallCodeTest : public CallRun {
 protected:
-    // A body that copies its first `words` argument words into the global
-    // array `seen` and returns `result`.
-    void PlaceRecorder(const std::string& function, uint32_t words, uint32_t result,
-                       uint16_t pop = 0) {
-        SymbolRecord& seen = Global("seen");
-        for (uint32_t k = 0; k < words; ++k) {
-            I(MnMOV, {R32(RegEAX), EntryArgument(k)});
-            I(MnMOV, {GlobalWord(seen, int32_t(4 * k)), R32(RegEAX)});
-        }
-        I(MnMOV, {R32(RegEAX), Imm32(result)});
-        if (pop)
-            I(MnRET, {ImmOperand(OpImm16, pop)});
-        else
-            I(MnRET);
-        Place(function);
-    }
-    uint32_t Seen(uint32_t k) { return VariableWord(Global("seen"), 4 * k); }
     void ExpectThisKeptAcrossAdjustingCall(SymbolRecord& setup, SymbolRecord& object,
                                            SymbolRecord& base, uint32_t offset, uint32_t slot);
     static AsmOperand CodeAddressTarget(const SymbolRecord& function) {
@@ -443,12 +426,7 @@ TEST_F(CallCodeTest, RecursionThroughGeneratedCode) {
     ASSERT_TRUE(GenerateExpression(tree, code, where, 0, depth, result, used, offset, EvalValue, 0,
                                    post, nullptr, nullptr));
     ASSERT_EQ(where.base, RegEAX);
-    FunctionFrame frame;
-    frame.returnType = &n.type;
-    InstrList wrapped;
-    WrapFunctionBody(frame, used, code, wrapped);
-    ASSERT_TRUE(AssembleInstructionList(wrapped));
-    ClearInstrList(wrapped);
+    ASSERT_TRUE(AssembleAsFunction(code, used, n.type));
     RunOutcome r = RunTree(Parse("rec(10)"), ScratchAndSaved);
     ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI}));
     EXPECT_EQ(r.Int(), 55);

@@ -9,6 +9,7 @@
 
 #include "codegen/assembler.h"
 #include "codegen/codegen_services.h"
+#include "codegen/function_body_code.h"
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
 #include "core/symbol_record.h"
@@ -46,6 +47,38 @@ protected:
     // Places the body written so far as the code of `function`.
     void Place(SymbolRecord& function) { PlaceFunction(function, body); }
     void Place(const std::string& name) { Place(Global(name)); }
+
+    // A body that copies its first `words` argument words into the global
+    // array `seen` and returns `result`, removing `pop` argument bytes.
+    void PlaceRecorder(const std::string& function, uint32_t words, uint32_t result = 0,
+                       uint16_t pop = 0) {
+        SymbolRecord& seen = Global("seen");
+        for (uint32_t k = 0; k < words; ++k) {
+            I(MnMOV, {R32(RegEAX), EntryArgument(k)});
+            I(MnMOV, {GlobalWord(seen, int32_t(4 * k)), R32(RegEAX)});
+        }
+        I(MnMOV, {R32(RegEAX), Imm32(result)});
+        if (pop)
+            I(MnRET, {ImmOperand(OpImm16, pop)});
+        else
+            I(MnRET);
+        Place(function);
+    }
+    // The argument word `k` a recorder copied into `seen`.
+    uint32_t Seen(uint32_t k) { return VariableWord(Global("seen"), 4 * k); }
+
+    // Wraps `code` (writing the registers `used`) in the prologue and epilogue
+    // of a function returning `returnType` and assembles it at the current code
+    // position; false where it does not assemble.
+    bool AssembleAsFunction(InstrList& code, uint32_t used, const TypeDesc& returnType) {
+        FunctionFrame frame;
+        frame.returnType = &returnType;
+        InstrList wrapped;
+        WrapFunctionBody(frame, used, code, wrapped);
+        bool assembled = AssembleInstructionList(wrapped);
+        ClearInstrList(wrapped);
+        return assembled;
+    }
 
     // A member function (or any child) of a class.
     SymbolRecord& Member(const std::string& cls, const std::string& name) {

@@ -24,20 +24,7 @@ void ReplaceSymbol(ExprNode& node, const SymbolRecord* from, SymbolRecord* to) {
     for (ExprNode& child : node.children) ReplaceSymbol(child, from, to);
 }
 
-class CallTreeRun : public CallRun {
-protected:
-    // A body that copies its first `words` argument words into `seen` and returns 0.
-    void PlaceRecorder(const std::string& function, uint32_t words) {
-        for (uint32_t k = 0; k < words; ++k) {
-            I(MnMOV, {R32(RegEAX), EntryArgument(k)});
-            I(MnMOV, {GlobalWord(Global("seen"), int32_t(4 * k)), R32(RegEAX)});
-        }
-        I(MnMOV, {R32(RegEAX), Imm32(0)});
-        I(MnRET);
-        Place(function);
-    }
-    uint32_t Seen(uint32_t k) { return VariableWord(Global("seen"), 4 * k); }
-};
+class CallTreeRun : public CallRun {};
 
 TEST_F(CallTreeRun, EllipsisArgumentsArePromoted) {
     Declare("int seen[8]; int v(int, ...); float f = 0.5f; char c = -2; short s = -3;");
@@ -131,12 +118,7 @@ TEST_F(CallTreeRun, RecursiveFunction) {
         ASSERT_EQ(where.kind, LocRegister);
         Emit(code, MnMOV, 0, 0, {R32(RegEAX), R32(where.base)});
     }
-    FunctionFrame frame;
-    frame.returnType = &n.type;
-    InstrList wrapped;
-    WrapFunctionBody(frame, used, code, wrapped);
-    ASSERT_TRUE(AssembleInstructionList(wrapped));
-    ClearInstrList(wrapped);
+    ASSERT_TRUE(AssembleAsFunction(code, used, n.type));
     RunOutcome r = RunTree(Parse("sum(100)"), Busy);
     ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI}));
     EXPECT_EQ(r.Int(), 5050);

@@ -44,6 +44,15 @@ FunctionFrame Frame(uint32_t frameSize, int32_t argumentBytes = -1) {
     return f;
 }
 
+// Puts the opening brace (the prologue's position) at `openLine` and the
+// closing one (the epilogue's) at `closeLine`, both in `file`.
+void PlaceBraces(FunctionFrame& f, uint32_t file, uint32_t openLine, uint32_t closeLine) {
+    f.startFile = file;
+    f.startLine = openLine;
+    f.endFile = file;
+    f.endLine = closeLine;
+}
+
 const Lines Body = {"MOV EAX,0x1"};
 const Lines PlainEnd = {"LEAVE", "RET"};
 
@@ -212,10 +221,7 @@ protected:
 
 TEST_F(GlobalEntryCode, EntriesEndInAJumpToTheirExternalEntry) {
     FunctionFrame f = Frame(0, 0);
-    f.startFile = 3;
-    f.startLine = 10;
-    f.endFile = 3;
-    f.endLine = 20;
+    PlaceBraces(f, 3, 10, 20);
     f.epilogueKind = EpilogueGlobalConstructor;
     Lines positions;
     EXPECT_EQ(Wrapped(f, RegESI | RegECX, &positions),
@@ -248,10 +254,7 @@ TEST_F(GlobalEntryCode, DestructionEntryGetsAFrameWhenItsBodyNeedsOne) {
 
 TEST(FunctionBodyCode, PrologueAndEpilogueCarryTheBracePositions) {
     FunctionFrame f = Frame(4096, 8);
-    f.startFile = 2;
-    f.startLine = 7;
-    f.endFile = 2;
-    f.endLine = 9;
+    PlaceBraces(f, 2, 7, 9);
     Lines positions;
     Wrapped(f, RegESI, &positions);
     EXPECT_EQ(positions, Lines({"2:7", "2:7", "2:7", "2:7", "2:7", "1:50", "2:9", "2:9", "2:9"}));
