@@ -8,13 +8,13 @@
 #include "codegen/statement_code.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
+#include "core/virtual_base_table.h"
 
 namespace {
 
 // Relocation areas the statements address.
 constexpr uint32_t VtableSlotArea = 7;
 constexpr uint32_t GuardBitArea = 8;
-constexpr uint32_t VirtualBaseTableArea = 9;
 // The VirtualBaseFlag argument.
 constexpr int32_t VirtualBaseFlagOffset = 8;
 

@@ -9,6 +9,10 @@
 
 struct SymbolRecord;
 
+// The relocation area of the virtual-base table's image: codegen addresses the
+// table through it and the relocation pass places it in the read-only image.
+constexpr uint32_t VirtualBaseTableArea = 9;
+
 extern std::vector<int32_t> VirtualBaseTable;
 
 // Empties the virtual-base table.

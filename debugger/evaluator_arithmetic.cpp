@@ -2,6 +2,7 @@
 
 #include "core/type_desc.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/typed_comparison.h"
 
 namespace {
 
@@ -198,13 +199,4 @@ NodeValue Complement(uint32_t kind, NodeValue a) {
     return Bits(word);
 }
 
-bool CompareDoubles(uint32_t code, double a, double b) {
-    switch (code) {
-    case OpEqual: return a == b;
-    case OpNotEqual: return a != b;
-    case OpLess: return a < b;
-    case OpGreater: return a > b;
-    case OpLessEqual: return a <= b;
-    default: return a >= b;
-    }
-}
+bool CompareDoubles(uint32_t code, double a, double b) { return CompareTyped(code, a, b); }

@@ -12,6 +12,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/typed_comparison.h"
 
 namespace {
 
@@ -142,18 +143,6 @@ T DivideFloating(T a, T b) {
 bool IsComparison(uint32_t code) { return code >= OpEqual && code <= OpGreaterEqual; }
 
 template <typename T>
-bool Compare(uint32_t code, T a, T b) {
-    switch (code) {
-    case OpEqual: return a == b;
-    case OpNotEqual: return a != b;
-    case OpLess: return a < b;
-    case OpGreater: return a > b;
-    case OpLessEqual: return a <= b;
-    default: return a >= b;
-    }
-}
-
-template <typename T>
 bool ComputeFloating(uint32_t code, T a, T b, T& out) {
     switch (code) {
     case OpAdd: out = a + b; return true;
@@ -200,8 +189,8 @@ uint32_t ComputeIntegral(uint32_t code, uint32_t a, uint32_t b, const Shape& s, 
 }
 
 bool CompareIntegral(uint32_t code, uint32_t a, uint32_t b, const Shape& s) {
-    if (IsSignedShape(s)) return Compare(code, static_cast<int32_t>(a), static_cast<int32_t>(b));
-    return Compare(code, a, b);
+    if (IsSignedShape(s)) return CompareTyped(code, static_cast<int32_t>(a), static_cast<int32_t>(b));
+    return CompareTyped(code, a, b);
 }
 
 bool Fail(ErrorRecord* error, uint32_t code) {
@@ -261,9 +250,9 @@ bool FoldBinaryConstants(const ExprNode& left, uint32_t code, const ExprNode& ri
     if (IsComparison(code)) {
         bool truth;
         if (s.cls == ShapeFloat)
-            truth = Compare(code, a.value.f32, b.value.f32);
+            truth = CompareTyped(code, a.value.f32, b.value.f32);
         else if (s.cls == ShapeDouble)
-            truth = Compare(code, a.value.f64, b.value.f64);
+            truth = CompareTyped(code, a.value.f64, b.value.f64);
         else
             truth = CompareIntegral(code, ReadWord(a.value, s), ReadWord(b.value, s), s);
         folded.type = MakeFundamentalType(KindBool);
