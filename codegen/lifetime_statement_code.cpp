@@ -7,14 +7,12 @@
 #include "codegen/registers.h"
 #include "codegen/statement_code.h"
 #include "core/statement_records.h"
+#include "core/relocation_areas.h"
 #include "core/type_queries.h"
 #include "core/virtual_base_table.h"
 
 namespace {
 
-// Relocation areas the statements address.
-constexpr uint32_t VtableSlotArea = 7;
-constexpr uint32_t GuardBitArea = 8;
 // The VirtualBaseFlag argument.
 constexpr int32_t VirtualBaseFlagOffset = 8;
 
@@ -35,7 +33,7 @@ AsmOperand GuardByte(const StmtGen& g) {
     ValueLocation guard;
     guard.kind = LocMemory;
     guard.value.i32 = g.node.value.i32 >> 3;
-    guard.target = GuardBitArea;
+    guard.target = StaticGuardBitsArea;
     return MemOperand(OpMem8, guard);
 }
 AsmOperand GuardMask(const StmtGen& g) {
@@ -418,7 +416,7 @@ bool GenerateTablePointerStore(StmtGen& g) {
     if (!LvalueMemory(e.where, object)) return false;
     bool virtualBase = g.node.kind == StmtStoreVbaseTablePointer;
     ValueLocation slot = virtualBase ? Displaced(object, g.node.count.number) : object;
-    uint32_t area = virtualBase ? VirtualBaseTableArea : VtableSlotArea;
+    uint32_t area = virtualBase ? VirtualBaseTableArea : VtableSlotImageArea;
     Add(g, MnMOV, {MemOperand(OpMem32, slot), ImmOperand(OpImm32, g.node.value.u32 * 4, area)});
     SpliceInstrList(g.code, e.postCode);
     return true;

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/relocation_areas.h"
+
 struct SymbolRecord;
 
-// The relocation area of the virtual-base table's image: codegen addresses the
-// table through it and the relocation pass places it in the read-only image.
-constexpr uint32_t VirtualBaseTableArea = 9;
 
 extern std::vector<int32_t> VirtualBaseTable;
 

@@ -6,16 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/relocation_areas.h"
 #include "core/virtual_base_table.h"
 
 struct SymbolRecord;
 
 // Relocation areas beyond the code, the pools' two (codegen/literal_pools.h),
 // the writable and zero-filled data (areas 2 and 3, kept as they are) and the
-// virtual-base table (core/virtual_base_table.h).
+// images code generation addresses (core/relocation_areas.h: 7, 8 and 9).
 constexpr uint32_t ReadOnlyDataArea = 4;
-constexpr uint32_t VtableSlotImageArea = 7;
-constexpr uint32_t StaticGuardBitsArea = 8;
 constexpr uint32_t StaticGuardBitsSecondArea = 10;
 constexpr uint32_t LastRelocationArea = 10;
 
