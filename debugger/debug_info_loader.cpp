@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debug_record_words.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "debugger/block_reader.h"
@@ -22,30 +23,11 @@
 
 namespace {
 
-// The kind words of the records, as the target file's writer numbers them.
-enum DebugRecordKind : uint32_t {
-    RecordGlobalSpace = 1,
-    RecordNamespace = 2,
-    RecordClass = 3,
-    RecordVariable = 4,
-    RecordFunction = 5,
-    RecordEnum = 6,
-    RecordBlock = 7,
-};
-
-// Storage words of variables and functions.
-constexpr uint32_t StorageStatic = 1;
-constexpr uint32_t StorageOther = 2;
-
 // Base words of a variable's type: the negated host type code of a fundamental type.
 constexpr uint32_t FundamentalOfBaseWord[] = {
     KindVoid,  KindBool,        KindChar, KindUnsignedChar, KindShort,         KindUnsignedShort,
     KindInt,   KindUnsignedInt, KindLong, KindUnsignedLong, KindFloat,         KindDouble,
 };
-constexpr uint32_t WordPointer = 0xFFFFFFF4;    // -12
-constexpr uint32_t WordReference = 0xFFFFFFF3;  // -13
-constexpr uint32_t WordArray = 0xFFFFFFF2;      // -14, then the count
-constexpr uint32_t WordBitField = 0xFFFFFFF1;   // -15, then the width
 
 bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent);
 
@@ -101,14 +83,14 @@ bool ReadTypeWords(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     for (uint32_t n = 0; n <= MaxDebugTypeModifiers; ++n) {
         uint32_t word = 0;
         if (!ctx.reader.Word(address, word)) return false;
-        if (word == WordPointer) {
+        if (word == TypeWordPointer) {
             r.type.modifiers.emplace_back(ModPointer);
-        } else if (word == WordReference) {
+        } else if (word == TypeWordReference) {
             r.type.modifiers.emplace_back(ModReference);
-        } else if (word == WordArray || word == WordBitField) {
+        } else if (word == TypeWordArray || word == TypeWordBitField) {
             uint32_t argument = 0;
             if (!ctx.reader.Word(address, argument)) return false;
-            r.type.modifiers.emplace_back(word == WordArray ? ModArray : ModBitField, argument);
+            r.type.modifiers.emplace_back(word == TypeWordArray ? ModArray : ModBitField, argument);
         } else {
             SetTypeBase(ctx, r, word);
             return IsLoadableVariableType(r.type);
@@ -206,11 +188,11 @@ bool ReadBlockFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
 bool ReadOwnFields(LoadContext& ctx, uint32_t kind, uint32_t& address, SymbolRecord& r,
                    SymbolRecord& parent) {
     switch (kind) {
-    case RecordClass: return ReadClassFields(ctx, address, r);
-    case RecordVariable: return ReadVariableFields(ctx, address, r, parent);
-    case RecordFunction: return ReadFunctionFields(ctx, address, r);
-    case RecordEnum: return ReadEnumFields(ctx, address, r, parent);
-    case RecordBlock: return ReadBlockFields(ctx, address, r);
+    case DebugClass: return ReadClassFields(ctx, address, r);
+    case DebugVariable: return ReadVariableFields(ctx, address, r, parent);
+    case DebugFunction: return ReadFunctionFields(ctx, address, r);
+    case DebugEnum: return ReadEnumFields(ctx, address, r, parent);
+    case DebugBlock: return ReadBlockFields(ctx, address, r);
     default: return true;
     }
 }
@@ -220,7 +202,7 @@ constexpr uint32_t SymbolKindOfRecord[] = {0, 0, SymNamespace, SymClass, SymVari
                                            SymVariable, SymEnum, SymBlock};
 
 bool HasChildren(uint32_t kind) {
-    return kind != RecordVariable && kind != RecordEnum;
+    return kind != DebugVariable && kind != DebugEnum;
 }
 
 // Appends the record named `name` under the parent, public and (except blocks
@@ -230,7 +212,7 @@ SymbolRecord& AppendLoadedRecord(SymbolRecord& parent, uint32_t kind, const std:
     r.access = AccessPublic;
     r.defaultAccess = AccessPublic;
     r.parent = &parent;
-    r.state = (kind == RecordNamespace || kind == RecordBlock) ? 0 : 1;
+    r.state = (kind == DebugNamespace || kind == DebugBlock) ? 0 : 1;
     EnterChildName(parent, r);
     return r;
 }
@@ -243,10 +225,10 @@ bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent) 
     size_t fixupMark = ctx.fixups.size();
 
     uint32_t kind = 0;
-    if (!ctx.reader.Word(address, kind) || kind < RecordNamespace || kind > RecordBlock)
+    if (!ctx.reader.Word(address, kind) || kind < DebugNamespace || kind > DebugBlock)
         return false;
     std::string name;
-    if (kind == RecordBlock) name = MakeAnonymousName(AnonymousSymbolPrefix);
+    if (kind == DebugBlock) name = MakeAnonymousName(AnonymousSymbolPrefix);
     else if (!ctx.reader.Name(address, name)) return false;
 
     SymbolRecord& r = AppendLoadedRecord(parent, kind, name);
@@ -257,9 +239,9 @@ bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent) 
         RemoveChildRecord(parent, r);
         return false;
     }
-    if (kind == RecordClass || kind == RecordEnum) LoadedTypeRecords.insert(&r);
+    if (kind == DebugClass || kind == DebugEnum) LoadedTypeRecords.insert(&r);
     if (HasChildren(kind) && !ReadChildren(ctx, address, r)) return false;
-    if (kind == RecordFunction) {
+    if (kind == DebugFunction) {
         FunctionTable.push_back(&r);
         ++ctx.functionsLoaded;
     }
@@ -286,7 +268,7 @@ void DiscardLoad(const LoadContext& ctx, const LoadMark& mark) {
 // Steps 4 and 5: the global-space record's kind and count, then the top-level records.
 void ReadTopLevelRecords(LoadContext& ctx, uint32_t blockAddress) {
     uint32_t address = blockAddress, kind = 0, count = 0;
-    if (!ctx.reader.Word(address, kind) || kind != RecordGlobalSpace) return;
+    if (!ctx.reader.Word(address, kind) || kind != DebugGlobalSpace) return;
     if (!ctx.reader.Word(address, count)) return;
     for (uint32_t i = 0; i < count; ++i)
         if (!ReadDebugRecord(ctx, address, GlobalSpace)) return;

@@ -8,6 +8,7 @@
 
 #include "codegen/assembler.h"
 #include "core/compile_state.h"
+#include "core/debug_record_words.h"
 #include "core/readable_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
@@ -19,26 +20,6 @@ const uint8_t TargetDebugSignature[16] = {0xd6, 0xc1, 0xd0, 0x5f, 0x87, 0xc4, 0x
                                           0xd1, 0xb7, 0xf3, 0xe5, 0xcf, 0xd2, 0xaa, 0xb2};
 
 namespace {
-
-enum DebugRecordKind : uint32_t {
-    DebugGlobalSpace = 1,
-    DebugNamespace = 2,
-    DebugClass = 3,
-    DebugVariable = 4,
-    DebugFunction = 5,
-    DebugEnum = 6,
-    DebugBlock = 7,
-};
-
-// Type words of a variable's modifiers and of its fundamental base.
-constexpr uint32_t TypeWordPointer = 0xFFFFFFF4u;    // -12
-constexpr uint32_t TypeWordReference = 0xFFFFFFF3u;  // -13
-constexpr uint32_t TypeWordArray = 0xFFFFFFF2u;      // -14
-constexpr uint32_t TypeWordBitField = 0xFFFFFFF1u;   // -15
-
-// Storage words of variables and functions.
-constexpr uint32_t StorageStatic = 1;
-constexpr uint32_t StorageOther = 2;
 
 // The writer's state while one debug part is built. The part is built in
 // memory, its counts and type references patched there, and written to the
