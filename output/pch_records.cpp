@@ -19,8 +19,67 @@ constexpr int32_t EnumSize = 4;
 uint32_t TagOfRecord(uint32_t kind) {
     return kind <= SymTemplateValueParam ? kind + 1 : PchFailedInstanceTag;
 }
-uint32_t KindOfTag(uint32_t tag) {
-    return tag >= 1 && tag <= SymTemplateValueParam + 1 ? tag - 1 : SymFailedInstance;
+SymbolKind KindOfTag(uint32_t tag) {
+    return tag >= 1 && tag <= SymTemplateValueParam + 1 ? static_cast<SymbolKind>(tag - 1)
+                                                        : SymFailedInstance;
+}
+
+// One field of a record as the file stores it. Variables and classes have
+// fields that depend on each other and are written by functions of their own;
+// every other kind is a fixed list of these.
+enum class RecordField : uint8_t {
+    End,              // ends a list shorter than the room for it
+    Head,             // name, access, definition file and line
+    Name,
+    Position,         // definition file and line
+    State,
+    Address,
+    SecondWord,
+    SectionWord,
+    SectionRecord,    // the record the section word refers to
+    UsingDirectives,
+    RecordList,
+    Enumerators,
+    Type,
+    Tokens,
+    SecondTokens,
+    ValueNode,
+};
+
+struct KindFields {
+    SymbolKind kind;
+    RecordField fields[6];
+};
+
+// The fields of each kind in file order; the writer and the reader both follow it.
+constexpr KindFields FieldTable[] = {
+    {SymGlobalSpace, {RecordField::UsingDirectives, RecordField::RecordList,
+                      RecordField::Enumerators}},
+    {SymNamespace, {RecordField::Name, RecordField::Position, RecordField::UsingDirectives,
+                    RecordField::RecordList, RecordField::Enumerators}},
+    {SymTypedef, {RecordField::Head, RecordField::Type}},
+    {SymEnum, {RecordField::Head, RecordField::State}},
+    {SymBlock, {RecordField::Address, RecordField::SecondWord, RecordField::Enumerators}},
+    {SymUsingDeclaration, {RecordField::Head, RecordField::SectionRecord,
+                           RecordField::RecordList}},
+    {SymLabel, {RecordField::Name, RecordField::SectionWord, RecordField::Address}},
+    {SymClassTemplate, {RecordField::Head, RecordField::State, RecordField::Tokens,
+                        RecordField::RecordList}},
+    {SymFunctionTemplate, {RecordField::Head, RecordField::State, RecordField::SectionWord,
+                           RecordField::Tokens, RecordField::RecordList}},
+    {SymTemplateTypeParam, {RecordField::Head, RecordField::SectionWord,
+                            RecordField::SecondTokens, RecordField::Type}},
+    {SymTemplateValueParam, {RecordField::Head, RecordField::SectionWord, RecordField::Type,
+                             RecordField::Tokens, RecordField::SecondTokens,
+                             RecordField::ValueNode}},
+    {SymFailedInstance, {RecordField::Name}},
+};
+
+// The entry of `kind`; a failed instance's for a kind the table does not list.
+const KindFields& FieldsOf(SymbolKind kind) {
+    for (const KindFields& k : FieldTable)
+        if (k.kind == kind) return k;
+    return FieldTable[std::size(FieldTable) - 1];
 }
 
 // ---- writing ---------------------------------------------------------------
@@ -123,70 +182,41 @@ void WriteClass(PchOut& out, const SymbolRecord& r) {
     WritePchTokens(out, r.savedTokens);
 }
 
+// One field of a record with a fixed list of fields.
+void WriteField(PchOut& out, const SymbolRecord& r, RecordField field) {
+    switch (field) {
+    case RecordField::End: break;
+    case RecordField::Head: WriteHead(out, r); break;
+    case RecordField::Name: out.Text(r.name); break;
+    case RecordField::Position:
+        out.U32(static_cast<uint32_t>(r.definitionFile));
+        out.U32(static_cast<uint32_t>(r.definitionLine));
+        break;
+    case RecordField::State: out.U32(r.state); break;
+    case RecordField::Address: out.U32(static_cast<uint32_t>(r.address)); break;
+    case RecordField::SecondWord: out.U32(r.secondWord); break;
+    case RecordField::SectionWord: out.U32(r.sectionWord.word); break;
+    case RecordField::SectionRecord: out.Ref(r.sectionWord.record); break;
+    case RecordField::UsingDirectives: WritePchRefs(out, r.usingDirectives); break;
+    case RecordField::RecordList: WritePchRefs(out, r.recordList); break;
+    case RecordField::Enumerators: WriteEnumerators(out, r.enumerators); break;
+    case RecordField::Type: WritePchTypedRecord(out, r.type); break;
+    case RecordField::Tokens: WritePchTokens(out, r.savedTokens); break;
+    case RecordField::SecondTokens: WritePchTokens(out, r.secondSavedTokens); break;
+    case RecordField::ValueNode: WritePchNode(out, r.valueNode); break;
+    }
+}
+
 // The tag and the fields of one record, without its children.
 void WriteContents(PchOut& out, const SymbolRecord& r) {
     uint32_t tag = TagOfRecord(r.kind);
     out.U32(tag);
-    switch (tag - 1) {
-    case SymGlobalSpace:
-    case SymNamespace:
-        if (tag - 1 == SymNamespace) {
-            out.Text(r.name);
-            out.U32(static_cast<uint32_t>(r.definitionFile));
-            out.U32(static_cast<uint32_t>(r.definitionLine));
-        }
-        WritePchRefs(out, r.usingDirectives);
-        WritePchRefs(out, r.recordList);
-        WriteEnumerators(out, r.enumerators);
-        break;
-    case SymVariable: WriteFunction(out, r); break;
-    case SymClass: WriteClass(out, r); break;
-    case SymTypedef:
-        WriteHead(out, r);
-        WritePchTypedRecord(out, r.type);
-        break;
-    case SymEnum:
-        WriteHead(out, r);
-        out.U32(r.state);
-        break;
-    case SymBlock:
-        out.U32(static_cast<uint32_t>(r.address));
-        out.U32(r.secondWord);
-        WriteEnumerators(out, r.enumerators);
-        break;
-    case SymUsingDeclaration:
-        WriteHead(out, r);
-        out.Ref(r.sectionWord.record);
-        WritePchRefs(out, r.recordList);
-        break;
-    case SymLabel:
-        out.Text(r.name);
-        out.U32(r.sectionWord.word);
-        out.U32(static_cast<uint32_t>(r.address));
-        break;
-    case SymClassTemplate:
-    case SymFunctionTemplate:
-        WriteHead(out, r);
-        out.U32(r.state);
-        if (tag - 1 == SymFunctionTemplate) out.U32(r.sectionWord.word);
-        WritePchTokens(out, r.savedTokens);
-        WritePchRefs(out, r.recordList);
-        break;
-    case SymTemplateTypeParam:
-        WriteHead(out, r);
-        out.U32(r.sectionWord.word);
-        WritePchTokens(out, r.secondSavedTokens);
-        WritePchTypedRecord(out, r.type);
-        break;
-    case SymTemplateValueParam:
-        WriteHead(out, r);
-        out.U32(r.sectionWord.word);
-        WritePchTypedRecord(out, r.type);
-        WritePchTokens(out, r.savedTokens);
-        WritePchTokens(out, r.secondSavedTokens);
-        WritePchNode(out, r.valueNode);
-        break;
-    default: out.Text(r.name); break;
+    SymbolKind kind = KindOfTag(tag);
+    if (kind == SymVariable) return WriteFunction(out, r);
+    if (kind == SymClass) return WriteClass(out, r);
+    for (RecordField field : FieldsOf(kind).fields) {
+        if (field == RecordField::End) break;
+        WriteField(out, r, field);
     }
 }
 
@@ -336,41 +366,43 @@ bool ReadClass(PchIn& in, SymbolRecord& r) {
     return ReadAccess(in, r.defaultAccess) && ReadPchTokens(in, r.savedTokens);
 }
 
+// One field of a record with a fixed list of fields.
+bool ReadField(PchIn& in, SymbolRecord& r, RecordField field) {
+    switch (field) {
+    case RecordField::End: return true;
+    case RecordField::Head: return ReadHead(in, r);
+    case RecordField::Name: return in.Text(r.name);
+    case RecordField::Position: return ReadPosition(in, r);
+    case RecordField::State: return in.U32(r.state);
+    case RecordField::Address: return ReadAddress(in, r);
+    case RecordField::SecondWord: return in.U32(r.secondWord);
+    case RecordField::SectionWord: return in.U32(r.sectionWord.word);
+    case RecordField::SectionRecord: return in.Ref(r.sectionWord.record);
+    case RecordField::UsingDirectives: return ReadPchRefs(in, r.usingDirectives);
+    case RecordField::RecordList: return ReadPchRefs(in, r.recordList);
+    case RecordField::Enumerators: return ReadEnumerators(in, r.enumerators);
+    case RecordField::Type: return ReadPchTypedRecord(in, r.type);
+    case RecordField::Tokens: return ReadPchTokens(in, r.savedTokens);
+    case RecordField::SecondTokens: return ReadPchTokens(in, r.secondSavedTokens);
+    case RecordField::ValueNode: return ReadPchNode(in, r.valueNode);
+    }
+    return false;
+}
+
 bool ReadContents(PchIn& in, SymbolRecord& r) {
     uint32_t tag = 0;
     if (!in.U32(tag)) return false;
-    r.kind = KindOfTag(tag);
-    switch (r.kind) {
-    case SymGlobalSpace:
-        return ReadPchRefs(in, r.usingDirectives) && ReadPchRefs(in, r.recordList) &&
-               ReadEnumerators(in, r.enumerators);
-    case SymNamespace:
-        return in.Text(r.name) && ReadPosition(in, r) && ReadPchRefs(in, r.usingDirectives) &&
-               ReadPchRefs(in, r.recordList) && ReadEnumerators(in, r.enumerators);
-    case SymVariable: return ReadFunction(in, r);
-    case SymClass: return ReadClass(in, r);
-    case SymTypedef: return ReadHead(in, r) && ReadPchTypedRecord(in, r.type);
-    case SymEnum: r.address = EnumSize; return ReadHead(in, r) && in.U32(r.state);
-    case SymBlock:
-        return ReadAddress(in, r) && in.U32(r.secondWord) && ReadEnumerators(in, r.enumerators);
-    case SymUsingDeclaration:
-        return ReadHead(in, r) && in.Ref(r.sectionWord.record) && ReadPchRefs(in, r.recordList);
-    case SymLabel: return in.Text(r.name) && in.U32(r.sectionWord.word) && ReadAddress(in, r);
-    case SymClassTemplate:
-        return ReadHead(in, r) && in.U32(r.state) && ReadPchTokens(in, r.savedTokens) &&
-               ReadPchRefs(in, r.recordList);
-    case SymFunctionTemplate:
-        return ReadHead(in, r) && in.U32(r.state) && in.U32(r.sectionWord.word) &&
-               ReadPchTokens(in, r.savedTokens) && ReadPchRefs(in, r.recordList);
-    case SymTemplateTypeParam:
-        return ReadHead(in, r) && in.U32(r.sectionWord.word) &&
-               ReadPchTokens(in, r.secondSavedTokens) && ReadPchTypedRecord(in, r.type);
-    case SymTemplateValueParam:
-        return ReadHead(in, r) && in.U32(r.sectionWord.word) && ReadPchTypedRecord(in, r.type) &&
-               ReadPchTokens(in, r.savedTokens) && ReadPchTokens(in, r.secondSavedTokens) &&
-               ReadPchNode(in, r.valueNode);
-    default: return in.Text(r.name);
+    SymbolKind kind = KindOfTag(tag);
+    r.kind = kind;
+    if (kind == SymVariable) return ReadFunction(in, r);
+    if (kind == SymClass) return ReadClass(in, r);
+    // The file does not store an enum's size.
+    if (kind == SymEnum) r.address = EnumSize;
+    for (RecordField field : FieldsOf(kind).fields) {
+        if (field == RecordField::End) break;
+        if (!ReadField(in, r, field)) return false;
     }
+    return true;
 }
 
 // A pre-order walk over a tree: the record whose children are being visited

@@ -74,7 +74,7 @@ inline std::string CompileThroughExport(const CompileRequest& request,
                                     RecordDiagnostic, ResolveServedHeader, HostNumberValue,
                                     data.c_str(), code.c_str(), readOnly.c_str(),
                                     request.debugInfo, request.pchHeaderName, request.pchPath);
-    std::vector<uint8_t> bytes = ReadFile(request.target);
+    std::vector<uint8_t> bytes = FileBytes(request.target);
     std::remove(request.target.c_str());
     std::string out = "result " + std::to_string(result) + " target " +
                       std::to_string(bytes.size()) + " " + std::to_string(Checksum(bytes)) +

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "api/vorel.h"
+#include "output/file_bytes.h"
 
 namespace fuzz {
 
@@ -51,15 +52,7 @@ inline void WriteFile(const std::string& path, const void* data, size_t size) {
     std::fclose(f);
 }
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
-}
+using files::FileBytes;
 
 // The diagnostics of the current input, one line each: "code file:line:column text".
 inline std::string Diagnostics;

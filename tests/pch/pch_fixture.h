@@ -18,6 +18,7 @@
 #include "core/vtable_slots.h"
 #include "declarations/unit_fixture.h"
 #include "output/compile_settings.h"
+#include "output/file_bytes.h"
 #include "output/output_services.h"
 #include "output/precompiled_header.h"
 #include "parser/declarations/storage.h"
@@ -172,15 +173,7 @@ inline std::vector<uint8_t> TempFileBytes(std::FILE* file, uint32_t size) {
     return bytes;
 }
 
-inline std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
-}
+using files::FileBytes;
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
