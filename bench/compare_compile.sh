@@ -10,21 +10,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=${BUILD_DIR:-build}
-repetitions=${REPETITIONS:-3}
+# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds;
+# build_bench JOBS: builds the benchmarks and sets build_dir, repetitions, bench.
+source scripts/timing.sh
+
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1000 10000 100000)
-bench="$build_dir/vorel_bench"
-
-cmake -S . -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target vorel_bench -j4 2>&1 | tail -1
+build_bench 4
 
 declare -A c_program
 while read -r lines _ c; do c_program[$lines]=$c; done \
   < <("$bench" --write_generated_programs="$(IFS=,; echo "${sizes[*]}")")
-
-# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds.
-source scripts/timing.sh
 
 declare -A tcc_ms gxx_ms
 object=$(mktemp /tmp/vorel_compare.XXXXXX.o)

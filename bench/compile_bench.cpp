@@ -2,10 +2,8 @@
 // stand-in host's callbacks: source to target file, lines per second.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "bench/generated_program.h"
-#include "host/host_compile.h"
+#include "bench/quiet_compile.h"
 
 namespace {
 
@@ -16,18 +14,13 @@ void BM_CompileGeneratedProgram(benchmark::State& state) {
         state.SkipWithError("cannot write the generated program");
         return;
     }
-    const std::string target = source + ".krx";
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    HostCompileOptions options;
-    options.diagnostics = quiet;
+    QuietCompile compile(source);
     for (auto _ : state) {
-        if (CompileWithHost(source, target, options) != 0) {
+        if (compile.Run() != 0) {
             state.SkipWithError("the generated program does not compile cleanly");
             break;
         }
     }
-    if (quiet) std::fclose(quiet);
-    std::remove(target.c_str());
     state.counters["lines_per_second"] = benchmark::Counter(
         static_cast<double>(lines) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/host_compile.h"
+#include "bench/quiet_compile.h"
 
 namespace {
 
@@ -31,13 +31,10 @@ void BM_NestedTemplateArguments(benchmark::State& state) {
         state.SkipWithError("cannot write the nested unit");
         return;
     }
-    const std::string target = source + ".krx";
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    HostCompileOptions options;
-    options.diagnostics = quiet;
-    for (auto _ : state) benchmark::DoNotOptimize(CompileWithHost(source, target, options));
-    if (quiet) std::fclose(quiet);
-    std::remove(target.c_str());
+    {
+        QuietCompile compile(source);
+        for (auto _ : state) benchmark::DoNotOptimize(compile.Run());
+    }
     std::remove(source.c_str());
     state.counters["levels"] = static_cast<double>(state.range(0));
 }

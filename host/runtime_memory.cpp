@@ -27,6 +27,15 @@ uint32_t NoString(HostCall& call, const char* function, uint32_t address) {
     return call.Fail(std::string(function) + ": no string at " + HexAddress(address));
 }
 
+uint32_t NotWritable(HostCall& call, const char* function, uint32_t address) {
+    return call.Fail(std::string(function) + ": " + HexAddress(address) + " is not writable memory");
+}
+
+// Writes `text` and its NUL at `address`.
+bool WriteProgramString(HostCall& call, uint32_t address, const std::string& text) {
+    return WriteProgramBytes(call, address, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
 // The sign of a comparison of unsigned bytes, as the C functions answer it.
 uint32_t Sign(int difference) {
     return static_cast<uint32_t>(difference < 0 ? -1 : difference > 0 ? 1 : 0);
@@ -75,8 +84,7 @@ uint32_t HostStrcpy(HostCall& call) {
     uint32_t to = call.Argument(0), from = call.Argument(1);
     std::string text;
     if (!ReadProgramString(call, from, text)) return NoString(call, "strcpy", from);
-    if (!WriteProgramBytes(call, to, text.c_str(), static_cast<uint32_t>(text.size() + 1)))
-        return call.Fail("strcpy: " + HexAddress(to) + " is not writable memory");
+    if (!WriteProgramString(call, to, text)) return NotWritable(call, "strcpy", to);
     return to;
 }
 
@@ -86,8 +94,7 @@ uint32_t HostStrcat(HostCall& call) {
     if (!ReadProgramString(call, to, head)) return NoString(call, "strcat", to);
     if (!ReadProgramString(call, from, tail)) return NoString(call, "strcat", from);
     uint32_t end = to + static_cast<uint32_t>(head.size());
-    if (!WriteProgramBytes(call, end, tail.c_str(), static_cast<uint32_t>(tail.size() + 1)))
-        return call.Fail("strcat: " + HexAddress(end) + " is not writable memory");
+    if (!WriteProgramString(call, end, tail)) return NotWritable(call, "strcat", end);
     return to;
 }
 
@@ -113,8 +120,7 @@ uint32_t HostMemset(HostCall& call) {
     uint32_t to = call.Argument(0), value = call.Argument(1), count = call.Argument(2);
     if (count > HostBlockLimit) return call.Fail("memset: " + std::to_string(count) + " bytes");
     std::vector<uint8_t> bytes(count, static_cast<uint8_t>(value));
-    if (!WriteProgramBytes(call, to, bytes.data(), count))
-        return call.Fail("memset: " + HexAddress(to) + " is not writable memory");
+    if (!WriteProgramBytes(call, to, bytes.data(), count)) return NotWritable(call, "memset", to);
     return to;
 }
 

@@ -148,6 +148,18 @@ bool ReadGlobals(const uint8_t* bytes, const uint32_t* h, TargetImage& image, st
     return true;
 }
 
+// Refuses entry `index` (from 0) of a patch table, each entry of which is
+// named `what` in the message, when its image position is not a whole field
+// inside a section.
+bool CheckPatchedField(const TargetImage& image, const char* what, uint32_t index,
+                       uint32_t imagePosition, std::string& error) {
+    TargetSection section;
+    uint32_t offset;
+    if (LocateImageField(image, imagePosition, section, offset)) return true;
+    return Refuse(error, std::string(what) + " " + std::to_string(index + 1) + " patches " +
+                             Hex(imagePosition) + ", outside the sections");
+}
+
 bool ReadRelocations(const uint8_t* bytes, const uint32_t* h, TargetImage& image,
                      std::string& error) {
     TableCursor cursor(bytes, 8ull * h[RelocationCount]);
@@ -155,14 +167,10 @@ bool ReadRelocations(const uint8_t* bytes, const uint32_t* h, TargetImage& image
         TargetRelocation r{0, 0};
         cursor.Word(r.imagePosition);
         cursor.Word(r.section);
-        TargetSection section;
-        uint32_t offset;
         if (r.section < 1 || r.section > 4)
             return Refuse(error, "relocation " + std::to_string(i + 1) + " names section " +
                                      std::to_string(r.section));
-        if (!LocateImageField(image, r.imagePosition, section, offset))
-            return Refuse(error, "relocation " + std::to_string(i + 1) + " patches " +
-                                     Hex(r.imagePosition) + ", outside the sections");
+        if (!CheckPatchedField(image, "relocation", i, r.imagePosition, error)) return false;
         image.relocations.push_back(r);
     }
     return true;
@@ -175,11 +183,8 @@ bool ReadReferences(const uint8_t* bytes, const uint32_t* h, TargetImage& image,
         TargetExternalReference r{0, 0};
         cursor.Word(r.imagePosition);
         cursor.Word(r.addend);
-        TargetSection section;
-        uint32_t offset;
-        if (!LocateImageField(image, r.imagePosition, section, offset))
-            return Refuse(error, "external reference " + std::to_string(i + 1) + " patches " +
-                                     Hex(r.imagePosition) + ", outside the sections");
+        if (!CheckPatchedField(image, "external reference", i, r.imagePosition, error))
+            return false;
         uint32_t index = ImageFieldValue(image, r.imagePosition) & ~RelativeBit;
         if (index < 1 || index > image.externals.size())
             return Refuse(error, "external reference " + std::to_string(i + 1) +

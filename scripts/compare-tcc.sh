@@ -18,14 +18,13 @@ if ! command -v tcc >/dev/null 2>&1; then
   exit 1
 fi
 
-build_dir=${BUILD_DIR:-build}
-repetitions=${REPETITIONS:-3}
+# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds;
+# build_bench JOBS: builds the benchmarks and sets build_dir, repetitions, bench.
+source scripts/timing.sh
+
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(10000 100000 1000000)
-bench="$build_dir/vorel_bench"
-
-cmake -S . -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target vorel_bench -j6 2>&1 | tail -1
+build_bench 6
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 
 # The units, written once: "lines path" per line.
@@ -35,9 +34,6 @@ while read -r lines path; do unit[$lines]=$path; done \
 for n in "${sizes[@]}"; do
   [ -n "${unit[$n]:-}" ] || { echo "the unit of $n lines was not written" >&2; exit 1; }
 done
-
-# best_ms CMD...: best of 3 wall-clock runs of the command, in milliseconds.
-source scripts/timing.sh
 
 declare -A tcc_e tcc_c
 for n in "${sizes[@]}"; do
