@@ -3,13 +3,16 @@
 // translation-unit loop does; lines and tokens per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/generated_unit.h"
+#include "codegen/assembler.h"
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
+#include "host/instruction_encoder.h"
 #include "parser/declarations/declaration_statements.h"
 #include "parser/declarations/declaration_tables.h"
 #include "preprocessor/token_source.h"
@@ -35,6 +38,7 @@ void ResetFrontEnd() {
     ResetDeclarationTables();
     ResetDiagnostics();
     ResetPreprocessor();
+    ResetCodegenTables();
     FirstDiagnostic.clear();
 }
 
@@ -65,6 +69,12 @@ void BM_ParseGeneratedUnit(benchmark::State& state) {
         return;
     }
     DiagnosticCallback = KeepFirstDiagnostic;
+    // Function bodies are compiled as the declarations end: through the host's
+    // encoder into temporary files, as in a compile.
+    HostInstructionEncoder = HostEncodeInstruction;
+    DataTempFile = std::tmpfile();
+    CodeTempFile = std::tmpfile();
+    ConstDataTempFile = std::tmpfile();
     std::string failure;  // kept past the loop: the error message points into it
     for (auto _ : state) {
         failure = ParseUnitFile(path);
@@ -78,6 +88,11 @@ void BM_ParseGeneratedUnit(benchmark::State& state) {
     }
     ResetFrontEnd();
     DiagnosticCallback = nullptr;
+    HostInstructionEncoder = nullptr;
+    for (std::FILE** file : {&DataTempFile, &CodeTempFile, &ConstDataTempFile}) {
+        if (*file) std::fclose(*file);
+        *file = nullptr;
+    }
     SetUnitRates(state, state.range(0), tokens);
 }
 BENCHMARK(BM_ParseGeneratedUnit)
