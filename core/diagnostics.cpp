@@ -2,6 +2,7 @@
 
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
+#include "core/thread_stack.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 
@@ -13,6 +14,11 @@ uintptr_t NestingGuardBase = 0;
 std::vector<ErrorRecord>* HeldDiagnostics = nullptr;
 
 namespace {
+
+// The lowest address of the thread's stack, asked of the system once for each
+// recorded base (and again after a reset).
+uintptr_t StackFloorBase = 0;
+uintptr_t StackFloor = 0;
 
 // The path of a file index, or null for -1 and for an index the list does not hold.
 const char* FileNameOfIndex(int32_t index) {
@@ -72,8 +78,14 @@ bool ReportDiagnostic(const ErrorRecord& error) {
 bool NestingLimitExceeded() {
     if (NestingGuardBase == 0) return false;
     char here = 0;
-    intptr_t used = static_cast<intptr_t>(NestingGuardBase - reinterpret_cast<uintptr_t>(&here));
-    return used > NestingStackLimit;
+    uintptr_t top = reinterpret_cast<uintptr_t>(&here);
+    intptr_t used = static_cast<intptr_t>(NestingGuardBase - top);
+    if (used > NestingStackLimit) return true;
+    if (StackFloorBase != NestingGuardBase) {
+        StackFloorBase = NestingGuardBase;
+        StackFloor = ThreadStackLowAddress();
+    }
+    return StackFloor != 0 && top < StackFloor + NestingStackMargin;
 }
 
 bool NestingGuard() {
@@ -105,4 +117,5 @@ void ResetDiagnostics() {
     ReportsMade = 0;
     ReportingStopped = 0;
     SpeculationErrorStack.clear();
+    StackFloorBase = 0;
 }
