@@ -4,46 +4,14 @@
 // value; nesting beyond what the stack holds ends the compile with 268.
 #include "compile_fixture.h"
 
-#include <alloca.h>
-#include <pthread.h>
-
-#include <cstring>
-#include <functional>
 #include <string>
+
+#include "host_thread.h"
 
 namespace compiletest {
 namespace {
 
-constexpr size_t kHostStack = 1024 * 1024;
-constexpr size_t kHostFrames = 256 * 1024;  // used by the host before it calls
-
-struct HostCall {
-    std::function<void()> work;
-};
-
-__attribute__((noinline)) void BelowHostFrames(const std::function<void()>& work) {
-    char* frames = static_cast<char*>(alloca(kHostFrames));
-    std::memset(frames, 1, kHostFrames);  // touched, as a host's own frames are
-    work();
-    asm volatile("" : : "r"(frames) : "memory");
-}
-
-void* HostThreadMain(void* argument) {
-    BelowHostFrames(static_cast<HostCall*>(argument)->work);
-    return nullptr;
-}
-
-// Runs `work` on a new thread with a 1 MB stack, below the host's frames.
-void OnHostThread(const std::function<void()>& work) {
-    HostCall call{work};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kHostStack);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, HostThreadMain, &call), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
+using hostthread::OnHostThread;
 
 // `count` copies of `term` joined by `op`.
 std::string Chain(const std::string& op, const std::string& term, size_t count) {
