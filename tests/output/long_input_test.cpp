@@ -80,6 +80,13 @@ TEST_P(LongChainTest, CompilesOnAHostStackInAFunctionAndAtNamespaceScope) {
         ASSERT_TRUE(run.completed) << run.error;
         EXPECT_EQ(uint32_t(run.exitStatus), (v ^ (v >> 8) ^ (v >> 16) ^ (v >> 24)) & 255);
     }
+    if (count < 100000) {  // compiled at full length all the same
+        std::string source = WriteFile(
+            "unit.cpp", "int a = 3;\nint f() { return " + Chain(c.op, "a", 100000) + "; }\n");
+        std::vector<uint8_t> target;
+        OnHostThread([&] { target = CompileSourceFile(source); });
+        EXPECT_FALSE(target.empty());
+    }
 }
 
 std::string OperatorName(const ::testing::TestParamInfo<ChainCase>& info) {
