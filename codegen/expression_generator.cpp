@@ -291,9 +291,10 @@ bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& re
     usedRegisters = 0;
     result = ValueLocation();
     // What remains recursive here is the source's own nesting (operands on the
-    // right, parentheses, unary operators), which the parser's guard bounds on
-    // a smaller frame than this one: the same guard stops it here.
-    if (NestingGuard()) return false;
+    // right, parentheses, unary operators, call arguments), which the parser's
+    // guard bounds on its own frames: where this walk's frames do not fit in
+    // the thread's stack, it stops with the same diagnostic.
+    if (ThreadStackGuard()) return false;
     if (node.valueClass == ValueOperator) {
         if (uint32_t code2 = RewrittenOperator(node.value.u32)) {
             ExprNode rewritten = RewriteCompoundAssignment(node, code2);

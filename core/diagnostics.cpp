@@ -75,28 +75,46 @@ bool ReportDiagnostic(const ErrorRecord& error) {
     return HostSaidTrue(answer);
 }
 
-bool NestingLimitExceeded() {
+bool ThreadStackLow() {
     if (NestingGuardBase == 0) return false;
     char here = 0;
-    uintptr_t top = reinterpret_cast<uintptr_t>(&here);
-    intptr_t used = static_cast<intptr_t>(NestingGuardBase - top);
-    if (used > NestingStackLimit) return true;
     if (StackFloorBase != NestingGuardBase) {
         StackFloorBase = NestingGuardBase;
         StackFloor = ThreadStackLowAddress();
     }
-    return StackFloor != 0 && top < StackFloor + NestingStackMargin;
+    return StackFloor != 0 && reinterpret_cast<uintptr_t>(&here) < StackFloor + NestingStackMargin;
 }
 
-bool NestingGuard() {
-    if (!NestingLimitExceeded()) return false;
+bool NestingLimitExceeded() {
+    if (NestingGuardBase == 0) return false;
+    char here = 0;
+    intptr_t used = static_cast<intptr_t>(NestingGuardBase - reinterpret_cast<uintptr_t>(&here));
+    return used > NestingStackLimit || ThreadStackLow();
+}
 
+namespace {
+
+// 268 at the current token position; reporting stops.
+void ReportNestingTooDeep() {
     ErrorRecord error;
     SetErrorAt(error, kNestingTooDeep, CurrentTokenPosition.file,
                static_cast<uint32_t>(CurrentTokenPosition.line),
                static_cast<uint32_t>(CurrentTokenPosition.column));
     ReportDiagnostic(error);
     ReportingStopped = 1;
+}
+
+}  // namespace
+
+bool NestingGuard() {
+    if (!NestingLimitExceeded()) return false;
+    ReportNestingTooDeep();
+    return true;
+}
+
+bool ThreadStackGuard() {
+    if (!ThreadStackLow()) return false;
+    ReportNestingTooDeep();
     return true;
 }
 

@@ -61,6 +61,13 @@ bool NestingGuard();
 // True when the stack used since NestingGuardBase is beyond the limit, or the
 // thread's stack has less than the margin left (nothing reported).
 bool NestingLimitExceeded();
+// True when the thread's stack has less than the margin left (false while the
+// guard is unarmed; nothing reported).
+bool ThreadStackLow();
+// NestingGuard for the walks after parsing, whose depth the parser's guard
+// has already bounded on a frame of its own: only the thread's own stack
+// stops them, so that what fits on a large stack compiles as before.
+bool ThreadStackGuard();
 
 // Clears the counters and switches of the reporter.
 void ResetDiagnostics();

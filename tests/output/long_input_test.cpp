@@ -98,8 +98,8 @@ std::string OperatorName(const ::testing::TestParamInfo<ChainCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Operators, LongChainTest, ::testing::ValuesIn(kChains), OperatorName);
 
-// Nesting the parser recurses into stops with one 268 before the host's stack
-// runs out, and the compile ends cleanly.
+// Nesting deeper than the host's stack holds stops with one 268 before the
+// stack runs out, and the compile ends cleanly.
 TEST_F(LongInputTest, NestingBeyondTheHostStackEndsWithOne268) {
     const size_t depth = 100000;
     const std::string nested[] = {
@@ -107,6 +107,11 @@ TEST_F(LongInputTest, NestingBeyondTheHostStackEndsWithOne268) {
         "int main() " + std::string(depth / 2, '{') + std::string(depth / 2, '}') + "\n",
         "int a;\nint f() { return " + Chain("+", "(a", 20000) + std::string(20000, ')') + "; }\n",
         "int a;\nint f() { return " + Chain("", "-", depth) + "a; }\n",
+        // Each link's temporary is an argument of the next call: nested for the
+        // code generator, which stops at the thread's stack as the parser does.
+        "struct S { int v; S(int x) : v(x) {} ~S() {} };\n"
+        "S operator+(const S& a, const S& b) { return S(a.v + b.v); }\n"
+        "S s(1);\nint f() { return (" + Chain("+", "s", 400) + ").v; }\n",
     };
     for (const std::string& text : nested) {
         SCOPED_TRACE(text.substr(0, 30));
