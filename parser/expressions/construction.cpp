@@ -80,7 +80,13 @@ ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, Erro
     if (found == kNoConstructorsDeclared)
         return ConstructWithoutConstructor(type, scope, error, given, consumed, mark);
     if (found == 0 && *constructor) {
-        if (CheckMemberAccess(cls, *constructor, BasePath{}, scope)) return ParseParsed;
+        if (CheckMemberAccess(cls, *constructor, BasePath{}, scope)) {
+            // the arguments as the chosen constructor takes them: converted,
+            // with its default arguments appended
+            arguments.resize(first);
+            for (ExprNode& a : given) arguments.push_back(std::move(a));
+            return ParseParsed;
+        }
         error = ErrorRecord();
         error.code = kConstructorNotPublic;
         error.relatedSymbol = *constructor;
