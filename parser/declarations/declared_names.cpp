@@ -247,6 +247,11 @@ ParseOutcome HandleBody(DeclaredName& d, SymbolRecord& r) {
 
 ParseOutcome SettleRecord(DeclaredName& d, ErrorRecord& error);
 
+// Whether `later` is `first` or follows it among its same-named siblings.
+bool IsAmongSameNamed(SymbolRecord& first, const SymbolRecord& later) {
+    return FindAmongSameNamed(&first, [&](const SymbolRecord& r) { return &r == &later; });
+}
+
 // A function body's outermost scope (the function itself) or a block in it.
 bool IsLocalScope(const SymbolRecord& scope) {
     return scope.kind == SymBlock || (scope.kind == SymVariable && IsFunctionType(scope.type));
@@ -271,7 +276,11 @@ ParseOutcome DeclareBlockFunction(DeclaredName& d, ErrorRecord& error) {
     d.scope = d.owner = NearestEnclosingNamespace(block);
     ParseOutcome settled = SettleRecord(d, error);
     d.scope = d.owner = block;
-    if (settled == ParseParsed && d.record) EnterChildName(*block, *d.record);
+    if (settled != ParseParsed || !d.record) return settled;
+    // The block's name stands for the first, in the namespace's list, of the
+    // overloads the block declares: the overload walk from it meets them all.
+    SymbolRecord*& entered = block->nameMap[d.record->name].first;
+    if (!entered || IsAmongSameNamed(*d.record, *entered)) entered = d.record;
     return settled;
 }
 

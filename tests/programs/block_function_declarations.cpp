@@ -6,6 +6,8 @@ int f1(int x) { return x + 1; }
 int twice(int);
 double g(double x) { return x * 10; }
 int g(int x) { return x + 100; }
+int k(double x) { return int(x * 2); }
+int k(int x) { return x + 1000; }
 namespace inner {
 int h(int x) { return x * 3; }
 int callH() { int h(int); return h(5); }
@@ -23,8 +25,11 @@ int main() {
     }
     int g(int);
     int hidden = g(2.5);
+    int k(int);
+    int k(double);
+    int both = k(3) + k(0.75);
     Box box;
-    printf("%d %d %d %d %d\n", r, later(4), hidden, inner::callH(), box.get());
+    printf("%d %d %d %d %d %d\n", r, later(4), hidden, both, inner::callH(), box.get());
     return r;
 }
 int twice(int x) { return 2 * x; }
