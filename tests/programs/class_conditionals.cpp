@@ -34,6 +34,9 @@ int main() {
     printf("%d %d\n", (c ? make(5) : make(6)).v % 10, (d ? make(5) : b).v % 10);
     Q q1(7), q2(8);
     printf("%d %d\n", (c ? q1 : q2).q, (c ? (d ? q1 : q2) : q1).q);
+    // an int chosen from branches whose temporaries are destroyed in the branch
+    printf("%d %d %d\n", c ? make(3).v % 10 : make(4).v % 10, d ? make(3).v % 10 : make(4).v % 10,
+           live);
     W w1(1), w2(2);
     printf("%d %d\n", (d ? w1 : w2).k, (c ? w1 : w2).w);
     if ((c ? a : b).v == 11) printf("%d\n", pick(c ? b : a));
