@@ -20,9 +20,10 @@ int main() {
   MI* p = &m; MI& r = m;
   printf("%d %d %d\n", m.g(), m.h(), m.k());
   printf("%d %d %d %d %d\n", p->vfn(), p->t(), p->w(), r.vfn(), r.t());
-  printf("%d %d %d\n", m.vfn(), m.t(), m.w());
+  printf("%d %d %d %d\n", m.vfn(), m.t(), m.w(), m.B2::w());
   Over o; o.y = 4; o.z = 5; MI* po = &o; B2* b2 = &o; B3* b3 = &o;
-  printf("%d %d %d %d %d %d\n", po->k(), po->h(), po->w(), b2->w(), b3->t(), o.vfn());
+  printf("%d %d %d %d %d %d %d\n", po->k(), po->h(), po->w(), b2->w(), b3->t(), o.vfn(),
+         po->B2::w());
   MV mv; mv.y = 5; MV* pv = &mv; MV& rv = mv;
   printf("%d %d %d %d %d\n", mv.g(), pv->vfn(), rv.w(), pv->own(), mv.fromV());
   Outer out; out.y = 6; MV* pm = &out; V* pq = &out;

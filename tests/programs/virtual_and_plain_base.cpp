@@ -38,6 +38,10 @@ int main() {
     base2& two = w;
     base& shared = two;
     printf("%d %d %d\n", readVirtual(w), readPlain(w), shared.b);
+    derived* pd = &d;
+    d.base3::b = 60;
+    pd->base1::b = 61;
+    printf("%d %d %d %d\n", d.base3::b, pd->base3::b, d.base1::b, readVirtual(d));
   }
   derived* h = new derived;
   delete h;
