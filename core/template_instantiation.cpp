@@ -174,6 +174,22 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     return &instance;
 }
 
+void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
+    for (SymbolRecord* instance : templ->recordList) {
+        if (instance->kind != SymVariable || instance->state == 1) continue;
+        // The definition may name the parameters otherwise than the declaration did.
+        auto from = templ->children.begin();
+        for (SymbolRecord& p : instance->children) {
+            if (from == templ->children.end() || !IsTemplateParameter(p)) break;
+            p.name = (from++)->name;
+        }
+        RebuildChildNameMap(*instance, false);
+        ErrorRecord error;
+        if (!ParseFunctionInstance(*instance, templ, error) && error.code != kNoError)
+            ReportDiagnostic(error);
+    }
+}
+
 bool InstantiatePendingMembers(SymbolRecord* instance) {
     SymbolRecord* templ = instance ? instance->sectionWord.record : nullptr;
     if (!templ || !instance->parent || ReportingStopped) return false;
