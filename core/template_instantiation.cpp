@@ -108,6 +108,25 @@ bool BindParameters(SymbolRecord& instance, SymbolRecord* templ, ErrorRecord& er
     return true;
 }
 
+// While an instance's saved tokens are parsed, only its own parameters are
+// template parameters: an empty entry below them hides those of a template
+// whose declaration is being read (the parse pops the instance's entry itself
+// once its parameters are bound, and its names are then found in the
+// instance). Whatever the parse left above the entry goes with it.
+class OwnTemplateParameters {
+public:
+    explicit OwnTemplateParameters(SymbolRecord& instance) : depth_(TemplateParameterStack.size()) {
+        TemplateParameterStack.push_back(nullptr);
+        TemplateParameterStack.push_back(&instance.children);
+    }
+    ~OwnTemplateParameters() { TemplateParameterStack.resize(depth_); }
+    OwnTemplateParameters(const OwnTemplateParameters&) = delete;
+    OwnTemplateParameters& operator=(const OwnTemplateParameters&) = delete;
+
+private:
+    size_t depth_;
+};
+
 // A new record in the template's parent with copies of its parameters.
 SymbolRecord& CreateInstanceRecord(SymbolRecord* templ) {
     SymbolRecord& instance = AppendChildRecord(*templ->parent, SymClass, "");
@@ -128,7 +147,7 @@ SymbolRecord* ParseFunctionInstance(SymbolRecord& instance, SymbolRecord* templ,
                                     ErrorRecord& error) {
     instance.kind = SymVariable;
     SavedTokenReplay saved = BeginTokenReplay(templ->savedTokens);
-    TemplateParameterStack.push_back(&instance.children);
+    OwnTemplateParameters visible(instance);
     ParseOutcome r = ParseDeclaration(instance.parent, error, nullptr, nullptr, nullptr, &instance, 0);
     EndTokenReplay(saved);
     if (r == 0) return &instance;
@@ -201,7 +220,7 @@ bool InstantiatePendingMembers(SymbolRecord* instance) {
     RebuildChildNameMap(*instance, false);
 
     SavedTokenReplay saved = BeginTokenReplay(templ->savedTokens);
-    TemplateParameterStack.push_back(&instance->children);
+    OwnTemplateParameters visible(*instance);
     ErrorRecord error;
     std::vector<Token> consumed;
     SymbolRecord* record = nullptr;
