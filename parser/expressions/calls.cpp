@@ -211,14 +211,17 @@ void DropMemberEntry(TypeDesc& t) {
 ParseOutcome CallOperand(CallBuild& b, ExprNode& operand) {
     if (GetClassOfType(operand.type)) return CallObject(b, operand);
     uint32_t level = GetFunctionTypeLevel(operand.type);
+    // A function template, also a member template named through its class.
+    const std::vector<TypeModifier>& entries = operand.type.modifiers;
     bool templateName = operand.type.category == CategoryTemplateName &&
-                        operand.type.modifiers.empty();
+                        (entries.empty() || (entries.size() == 1 && entries[0].kind == ModClassMember));
     if (level == 0 && !templateName) return Fail(b, kCallOfNonFunction);
     ExprNode object;
     ExprNode function;
     SymbolRecord* throughClass = nullptr;
     BasePath path;
-    if (operand.valueClass == ValueMemberSelection && level == 1 && operand.children.size() == 2) {
+    if (operand.valueClass == ValueMemberSelection && (level == 1 || templateName) &&
+        operand.children.size() == 2) {
         // The selected object is passed as `this`, already converted to the
         // member's class; a pointer to member is called through its indirection.
         object = operand.children[0];
