@@ -20,8 +20,11 @@ public:
     // The status of a program that called abort.
     static constexpr int32_t AbortStatus = RuntimeAbortStatus;
 
-    // Maps the heap (after the runner was loaded) and forgets earlier
-    // allocations and output.
+    // The runtime's own code (the functions that call back into the program).
+    static constexpr uint32_t CodeBase = 0x02000000;
+
+    // Maps the heap and the runtime's code (after the runner was loaded) and
+    // forgets earlier allocations and output.
     bool MapHeap(EmulatorRunner& runner);
     // The functions, bound to this runtime (which must outlive the runs).
     std::vector<HostBinding> Bindings();

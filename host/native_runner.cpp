@@ -147,6 +147,16 @@ std::map<std::string, uint32_t> OfferedFunctions() {
         reinterpret_cast<const void*>(&std::memcmp), reinterpret_cast<const void*>(&std::strlen),
         reinterpret_cast<const void*>(&std::strcpy), reinterpret_cast<const void*>(&std::strcmp),
         reinterpret_cast<const void*>(&std::strncmp), reinterpret_cast<const void*>(&std::strcat),
+        reinterpret_cast<const void*>(&std::strncpy), reinterpret_cast<const void*>(&std::strncat),
+        // The C functions, not <cstring>'s const overloads.
+        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strchr)),
+        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strrchr)),
+        reinterpret_cast<const void*>(
+            static_cast<char* (*)(const char*, const char*)>(&std::strstr)),
+        reinterpret_cast<const void*>(&std::sprintf), reinterpret_cast<const void*>(&std::snprintf),
+        reinterpret_cast<const void*>(&std::atoi), reinterpret_cast<const void*>(&std::atol),
+        reinterpret_cast<const void*>(static_cast<int (*)(int)>(&std::abs)),
+        reinterpret_cast<const void*>(&std::labs), reinterpret_cast<const void*>(&std::qsort),
         reinterpret_cast<const void*>(&NativeAbortProgram),
         reinterpret_cast<const void*>(&NativeExitProgram),
         reinterpret_cast<const void*>(&std::malloc), reinterpret_cast<const void*>(&std::free),
