@@ -49,7 +49,7 @@ def reference(path, work, tag):
     st, _, _ = sh(['g++', '-m32', '-std=c++98', '-O0', '-w', '-I', RUNTIME_DIR, path, '-o', exe], 60)
     if st != 0:
         return None
-    st, out, _ = sh([exe], 10)
+    st, out, _ = sh([exe], 5)
     os.unlink(exe)
     if st == 'timeout' or (isinstance(st, int) and st < 0):
         return None
@@ -109,13 +109,17 @@ def reduce(path, vorel_path, work, kind, deadline):
             f.write('\n'.join(candidate))
         return verdict(trial_path, vorel_path, work, 'trial') == kind
 
+    # main's last statements stay: without its return the status would differ.
+    keep = max(i for i, l in enumerate(lines) if 'return (int)(check' in l) if any(
+        'return (int)(check' in l for l in lines) else len(lines)
     chunk = max(1, len(lines) // 2)
     while chunk >= 1 and time.time() < deadline:
         i = 0
         removed = False
         while i < len(lines) and time.time() < deadline:
             candidate = lines[:i] + lines[i + chunk:]
-            if still(candidate):
+            if i + chunk <= keep and still(candidate):
+                keep -= chunk
                 lines = candidate
                 removed = True
             else:
