@@ -24,6 +24,8 @@ How the generator stays inside that common part:
   mixed operands by its own conversion ranking.
 - Doubles hold multiples of 1/8 of bounded magnitude, divided only by powers of
   two: every value is exact, so the FPU's precision cannot show.
+- Signed zeros: the dialect rewrites 0.0 - x as -x and x + 0.0 as x, so a zero
+  may differ from C++'s in its sign; zeros are printed without one.
 - Evaluation order: calls with side effects and increments only stand where
   C++ sequences them (statements, operands of && || and ?:), never twice in
   one operand, never in arguments.
@@ -305,7 +307,8 @@ class Gen:
         if t == 'unsigned':
             return 'printf("%s=%%u\\n", %s);' % (v, v)
         if t == 'double':
-            return 'printf("%s=%%.3f\\n", %s);' % (v, v)
+            # A zero prints without its sign: the dialect rewrites 0.0 - x as -x.
+            return 'printf("%s=%%.3f\\n", %s == 0.0 ? 0.0 : %s);' % (v, v, v)
         return 'printf("%s=%%d\\n", (int)%s);' % (v, v)
 
     def block(self, env, state, depth, n):
