@@ -24,8 +24,10 @@ How the generator stays inside that common part:
   mixed operands by its own conversion ranking.
 - Doubles hold multiples of 1/8 of bounded magnitude, divided only by powers of
   two: every value is exact, so the FPU's precision cannot show.
-- Signed zeros: the dialect rewrites 0.0 - x as -x and x + 0.0 as x, so a zero
-  may differ from C++'s in its sign; zeros are printed without one.
+- Signed zeros: the dialect rewrites 0.0 - x as -x and x + 0.0 as x, and its
+  pool of floating constants keeps 0.0 and -0.0 as one constant (whichever came
+  first), so a zero may differ from C++'s in its sign. Doubles are printed as
+  whole eighths through an int, where a zero has no sign.
 - Evaluation order: calls with side effects and increments only stand where
   C++ sequences them (statements, operands of && || and ?:), never twice in
   one operand, never in arguments.
@@ -307,8 +309,8 @@ class Gen:
         if t == 'unsigned':
             return 'printf("%s=%%u\\n", %s);' % (v, v)
         if t == 'double':
-            # A zero prints without its sign: the dialect rewrites 0.0 - x as -x.
-            return 'printf("%s=%%.3f\\n", %s == 0.0 ? 0.0 : %s);' % (v, v, v)
+            # In eighths, as an int: a zero has no sign to print.
+            return 'printf("%s=%%d/8\\n", (int)(%s * 8.0));' % (v, v)
         return 'printf("%s=%%d\\n", (int)%s);' % (v, v)
 
     def block(self, env, state, depth, n):
@@ -709,8 +711,8 @@ class Gen:
                  'bi.items[0] = %d;' % self.r.randint(-50, 50),
                  'printf("%%d %%d\\n", bi.total(), bi.size());',
                  '%s<double, 2> bd;' % box, 'bd.fill(%r);' % (self.r.randint(-40, 40) / 4.0),
-                 'printf("%%.3f\\n", bd.total());',
-                 'printf("%%d %%.3f\\n", %s(%d, %d), %s(%r, %r));' % (
+                 'printf("%%d\\n", (int)(bd.total() * 8.0));',
+                 'printf("%%d %%d\\n", %s(%d, %d), (int)(%s(%r, %r) * 8.0));' % (
                      f, self.r.randint(-9, 9), self.r.randint(-9, 9), f,
                      self.r.randint(-9, 9) / 2.0, self.r.randint(-9, 9) / 2.0),
                  'printf("%%u\\n", %s<unsigned>(%du, %du));' % (f, self.r.randint(0, 99), self.r.randint(0, 99))]

@@ -46,7 +46,7 @@ def reference(path, work, tag):
     """g++'s result for the program: (status, stdout) or None when g++ refuses
     it or it does not end in time (not a valid test program)."""
     exe = os.path.join(work, tag + '.exe')
-    st, _, _ = sh(['g++', '-m32', '-std=c++98', '-O0', '-w', '-I', RUNTIME_DIR, path, '-o', exe], 60)
+    st, _, _ = sh(['g++', '-m32', '-std=c++98', '-O0', '-Werror=return-type', '-I', RUNTIME_DIR, path, '-o', exe], 60)
     if st != 0:
         return None
     st, out, _ = sh([exe], 5)
