@@ -33,7 +33,11 @@ How the generator stays inside that common part:
   one operand, never in arguments.
 - Objects: the dialect destroys bases and members in declaration order, so a
   destructor that prints belongs only to a class without bases and class
-  members; the others add to a sum, where order does not show. Member
+  members; the others add to a sum, where order does not show. Array
+  elements are destroyed from the first in the dialect, from the last in C++:
+  the elements of an array of printing objects all carry one number. A
+  by-value parameter dies when its call returns in the dialect: what the call
+  gives is printed by a later statement. Member
   initialiser lists are written in declaration order (the dialect constructs
   in the list's order). Class objects are never initialised with `=` (the
   dialect constructs then assigns) and copies that g++ may elide (temporaries,
@@ -568,18 +572,21 @@ class Gen:
                 lines += ['{', '%s q(%d);' % (c, n), '%s q2(%d);' % (c, n + 50), '}']
             elif k < 0.55 and self.on('copy_ctor') and any(l.startswith('%s o' % c) for l in lines):
                 src = [l.split()[1].split('(')[0] for l in lines if l.startswith('%s o' % c)][-1]
+                # The by-value parameter dies when the call ends in the dialect, at the
+                # end of the full expression in C++: its value is printed afterwards.
                 lines += ['%s o%d(%s);' % (c, n, src),
-                          'printf("%%d\\n", show%s(%s));' % (c, src)]
+                          '{ int shown = show%s(%s); printf("%%d\\n", shown); }' % (c, src)]
             elif k < 0.65 and self.on('new_delete'):
                 lines += ['{', '%s* p = new %s(%d);' % (c, c, n), 'printf("%%d\\n", p->id);',
                           'delete p;', '}']
             elif k < 0.75 and self.on('new_delete') and self.on('ctor_default'):
                 m = self.r.randint(1, 4)
                 lines += ['{', '%s* p = new %s[%d];' % (c, c, m),
-                          'for (int i = 0; i < %d; i++) p[i].id = i;' % m, 'delete[] p;', '}']
+                          'for (int i = 0; i < %d; i++) p[i].id = %d;' % (m, n), 'delete[] p;', '}']
             elif k < 0.85 and self.on('ctor_default'):
                 m = self.r.randint(1, 3)
-                lines += ['{', '%s arr[%d];' % (c, m), 'arr[0].id = %d;' % n, '}']
+                lines += ['{', '%s arr[%d];' % (c, m),
+                          'for (int i = 0; i < %d; i++) arr[i].id = %d;' % (m, n), '}']
             else:
                 lab = self.fresh('out')
                 lines += ['{', '%s g(%d);' % (c, n), 'if (g.id > 0) goto %s;' % lab,

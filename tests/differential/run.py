@@ -23,13 +23,10 @@ RUNTIME_DIR = os.path.join(HERE, '..', 'programs')   # runtime.h
 GENERATOR = os.path.join(HERE, 'generate.py')
 
 # Constructs left out because an open issue names their faults: feature -> issue.
-AVOIDED = {
-    'copy_ctor': 41,          # a user copy constructor receives the value, not the address
-    'ctor_convert': 41,       # constructor arguments are not converted to the parameter types
-    'ctor_default': 41,       # constructors' default arguments are dropped
-    'class_conditional': 41,  # a ?: of class objects is not generated
-    'qualified': 41,          # Base::member naming an indirect base's member
-}
+# (The class-object faults of constructor arguments, defaults, copy
+# constructors, class-valued conditionals and qualified members are mended:
+# nothing is left out now.)
+AVOIDED = {}
 
 
 def sh(cmd, timeout, cwd=None):
