@@ -10,17 +10,23 @@
 #include "host/instruction_encoder.h"
 #include "host/number_value.h"
 
+std::vector<std::string> TemporaryFilePaths(const std::string& target,
+                                            const HostCompileOptions& options) {
+    const std::string stem = options.temporaryDirectory.empty()
+                                 ? target
+                                 : JoinPath(options.temporaryDirectory, PathFileName(target));
+    return {stem + ".data.tmp", stem + ".code.tmp", stem + ".rodata.tmp"};
+}
+
 int32_t CompileWithHost(const std::string& source, const std::string& target,
                         const HostCompileOptions& options) {
     HostIncludeDirectories = options.includeDirectories;
     ResetDiagnosticSink();
     DiagnosticSink.out = options.diagnostics;
-    const std::string stem = options.temporaryDirectory.empty()
-                                 ? target
-                                 : JoinPath(options.temporaryDirectory, PathFileName(target));
-    const std::string data = stem + ".data.tmp";
-    const std::string code = stem + ".code.tmp";
-    const std::string readOnly = stem + ".rodata.tmp";
+    const std::vector<std::string> temporaries = TemporaryFilePaths(target, options);
+    const std::string& data = temporaries[0];
+    const std::string& code = temporaries[1];
+    const std::string& readOnly = temporaries[2];
     // The library's two modes: no header name and a path creates (the path
     // itself is not read, the target receives the file); both given use it.
     const char* pchHeaderName = nullptr;

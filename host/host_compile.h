@@ -25,6 +25,11 @@ struct HostCompileOptions {
     std::string pchFile;
 };
 
+// The compile's three temporary files for `target` (data, code, read-only
+// data), in the temporary folder or beside the target.
+std::vector<std::string> TemporaryFilePaths(const std::string& target,
+                                            const HostCompileOptions& options);
+
 // The result of CompileCppFile: 0 success, the number of diagnostics, or -1
 // when the compile was stopped.
 int32_t CompileWithHost(const std::string& source, const std::string& target,

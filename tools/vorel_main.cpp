@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "host/host_compile.h"
+#include "host/host_paths.h"
 #include "host/library_exports.h"
+#include "host/private_directory.h"
 #include "host/target_dump.h"
 #include "host/target_image.h"
 #ifdef _WIN32
@@ -138,6 +140,25 @@ int Dump(const CommandLine& line) {
     return 0;
 }
 
+// The target of run and debug and the compile's temporary files go to a
+// private directory (made under --temp DIR when given), never beside the
+// source: runs at once never meet, and a read-only source folder is fine.
+// `options` receives the directory as the compile's temporary folder.
+bool PrivateTarget(const CommandLine& line, PrivateDirectory& directory,
+                   HostCompileOptions& options, std::string& target) {
+    std::string error;
+    if (!directory.Create(line.compile.temporaryDirectory, error)) {
+        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        return false;
+    }
+    options = line.compile;
+    options.temporaryDirectory = directory.Path();
+    target = directory.File(PathFileName(line.file) + ".krx");
+    for (const std::string& temporary : TemporaryFilePaths(target, options))
+        directory.File(PathFileName(temporary));
+    return true;
+}
+
 #ifdef _WIN32
 // Programs run natively, in this process's memory with the C runtime's functions.
 int RunTarget(const std::string& target) { return RunTargetFileAndReport(target); }
@@ -164,14 +185,15 @@ int RunTarget(const std::string& target) {
 // at the stop and each expression's answer.
 int Debug(const CommandLine& line) {
     if (line.breakLine == 0) return Usage("debug needs --break LINE");
-    std::string target = line.file + ".krx.tmp";
-    HostCompileOptions options = line.compile;
+    PrivateDirectory directory;
+    HostCompileOptions options;
+    std::string target;
+    if (!PrivateTarget(line, directory, options, target)) return 1;
     options.debugInfo = true;
     if (CompileWithHost(line.file, target, options) != 0) return 1;
     std::string error;
     DebugSession session;
     bool stopped = session.StopAtLine(target, line.breakLine, ProgramRunOptions(), error);
-    std::remove(target.c_str());
     std::fwrite(session.Run().output.data(), 1, session.Run().output.size(), stdout);
     if (!stopped) {
         std::fprintf(stderr, "vorel: %s\n", error.c_str());
@@ -188,13 +210,14 @@ int Debug(const CommandLine& line) {
 }
 #endif
 
-// Compiles to a temporary target beside the source, runs it, removes it.
+// Compiles to a target in a private directory, runs it, removes both.
 int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
-    int status = RunTarget(target);
-    std::remove(target.c_str());
-    return status;
+    PrivateDirectory directory;
+    HostCompileOptions options;
+    std::string target;
+    if (!PrivateTarget(line, directory, options, target)) return 1;
+    if (CompileWithHost(line.file, target, options) != 0) return 1;
+    return RunTarget(target);
 }
 
 }  // namespace

@@ -20,6 +20,24 @@ expect_run hello.cpp 0 "$(printf 'Hello from Vorel!\ncount 1\ncount 2\ncount 3')
 expect_run shapes.cpp 0 "$(printf 'rectangle: 12\nsquare: 25\nshape: 6\ntotal 43')"
 expect_run stack.cpp 0 "$(printf 'sum of squares 1..10 = 385\ntop 1.5')"
 
+# Twenty runs of one file at once: each in a private directory of its own
+# under $TMPDIR, none writing beside the (read-only) source, none left behind.
+mkdir -p "$work/shared" "$work/tmp"
+cp "$root/examples/shapes.cpp" "$work/shared/"
+chmod a-w "$work/shared"
+for k in $(seq 20); do
+  (TMPDIR="$work/tmp" "$tool" run "$work/shared/shapes.cpp" > "$work/run$k.out" 2>&1; echo "status $?" >> "$work/run$k.out") &
+done
+wait
+chmod u+w "$work/shared"
+for k in $(seq 20); do
+  [ "$(cat "$work/run$k.out")" = "$(printf 'rectangle: 12\nsquare: 25\nshape: 6\ntotal 43\nstatus 0')" ] ||
+    fail "concurrent run $k: $(cat "$work/run$k.out")"
+done
+[ "$(ls -A "$work/shared")" = shapes.cpp ] || fail "runs wrote beside the source: $(ls -A "$work/shared")"
+[ -z "$(ls -A "$work/tmp")" ] || fail "runs left temporaries: $(ls -A "$work/tmp")"
+rm -f "$work"/run*.out
+
 # A GBK source with an error: the diagnostic names file, line and column, in UTF-8.
 printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
 messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
