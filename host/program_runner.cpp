@@ -34,6 +34,11 @@ std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runne
     case EmulatorOutcome::LimitReached:
         return "the program ran past its budget of " + std::to_string(options.instructionBudget) +
                " instructions and was stopped in " + FunctionAt(placed, r.eip);
+    case EmulatorOutcome::TimeLimitReached:
+        return "the program ran past its time limit of " + std::to_string(options.timeLimitSeconds) +
+               " s and was stopped in " + FunctionAt(placed, r.eip);
+    case EmulatorOutcome::Interrupted:
+        return "the program was interrupted in " + FunctionAt(placed, r.eip);
     case EmulatorOutcome::UnmappedAccess:
         return "memory fault: access to " + Hex(r.faultAddress) + " in " +
                FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + ")";
@@ -45,14 +50,31 @@ std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runne
     }
 }
 
+// Hands what the program printed so far to the options' output stream.
+void PassOutputOn(HostRuntime& runtime, const ProgramRunOptions& options) {
+    if (!options.streamOutput) return;
+    std::string text = runtime.TakeOutput();
+    if (!text.empty()) options.streamOutput(text);
+}
+
 // Runs one entry; false with `result` filled when the program ended or failed.
-bool RunEntry(EmulatorRunner& runner, const PlacedTarget& placed, uint32_t entry,
-              const ProgramRunOptions& options, ProgramRunResult& result, uint32_t& eax) {
+bool RunEntry(ProgramMachine& machine, uint32_t entry, const ProgramRunOptions& options,
+              ProgramRunResult& result, uint32_t& eax) {
+    EmulatorRunner& runner = machine.runner;
+    const PlacedTarget& placed = machine.placed;
     EmulatorCall call;
     call.entry = entry;
     call.instructionLimit = options.instructionBudget;
+    call.timeLimit = options.timeLimitSeconds * 1000000;
     call.stopAddress = options.stopAddress;
+    if (options.streamOutput || options.keepGoing) {
+        call.keepGoing = [&machine, &options]() {
+            PassOutputOn(machine.runtime, options);
+            return !options.keepGoing || options.keepGoing();
+        };
+    }
     EmulatorResult r = runner.Call(call);
+    PassOutputOn(machine.runtime, options);
     if (r.outcome == EmulatorOutcome::Stopped) {
         result.stopped = true;
         result.stopFrameBase = r.ebp;
@@ -98,7 +120,6 @@ bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string&
 
 ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptions& options) {
     ProgramRunResult result;
-    EmulatorRunner& runner = machine.runner;
     const PlacedTarget& placed = machine.placed;
     uint32_t mainEntry = 0;
     if (!FindMain(placed, mainEntry)) {
@@ -108,15 +129,15 @@ ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptio
     uint32_t eax = 0, entry = 0;
     bool going = true;
     if (placed.EntryOf(ConstructionEntrySymbol, entry))
-        going = RunEntry(runner, placed, entry, options, result, eax);
-    if (going && (going = RunEntry(runner, placed, mainEntry, options, result, eax))) {
+        going = RunEntry(machine, entry, options, result, eax);
+    if (going && (going = RunEntry(machine, mainEntry, options, result, eax))) {
         result.completed = true;
         result.exitStatus = static_cast<int32_t>(eax);
     }
     if (going && placed.EntryOf(DestructionEntrySymbol, entry)) {
         int32_t status = result.exitStatus;
         result.completed = false;
-        if (RunEntry(runner, placed, entry, options, result, eax)) {
+        if (RunEntry(machine, entry, options, result, eax)) {
             result.completed = true;
             result.exitStatus = status;
         }

@@ -1,8 +1,8 @@
 // The command-line tool of the stand-in host:
 //   vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [--create-pch | --use-pch PCH --pch-header HEADER]
-//   vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]
+//   vorel run FILE [-I DIR]... [--temp DIR] [--max-instructions N] [--timeout SECONDS] [PCH options]
 //   vorel dump FILE
-//   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
+//   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [the options of run]
 // and on Windows, where programs run natively (run too) and debug is not available:
 //   vorel exec TARGET
 //   vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...
@@ -35,9 +35,14 @@ namespace {
 
 const char* const kUsage =
     "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [PCH OPTIONS]\n"
-    "       vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel run FILE [-I DIR]... [--temp DIR] [LIMITS] [--use-pch PCH --pch-header HEADER]\n"
     "       vorel dump FILE\n"
-    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--temp DIR] [LIMITS]\n"
+    "                   [--use-pch PCH --pch-header HEADER]\n"
+    "run and debug compile into a private directory under --temp DIR (default $TMPDIR or /tmp)\n"
+    "limits of a run on the emulator (0: none):\n"
+    "  --max-instructions N  stop after N instructions (counting them is slower; default 0)\n"
+    "  --timeout SECONDS     stop after SECONDS (default 60)\n"
     "precompiled headers:\n"
     "  --create-pch          compile: FILE is a header; OUT receives its precompiled header\n"
     "  --use-pch PCH --pch-header HEADER\n"
@@ -53,13 +58,25 @@ struct CommandLine {
     HostCompileOptions compile;
     uint32_t breakLine = 0;  // 0: none given
     std::vector<std::string> expressions;
+#ifndef _WIN32
+    ProgramRunOptions run;  // the emulator's limits
+#endif
 };
+
+// A decimal number no greater than `most`; false when the text is none.
+bool DecimalNumber(const char* text, uint64_t most, uint64_t& value) {
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    unsigned long long number = std::strtoull(text, &end, 10);
+    if (*end != '\0' || number > most) return false;
+    value = number;
+    return true;
+}
 
 // A line number of --break; 0 when the text is none.
 uint32_t LineNumber(const char* text) {
-    char* end = nullptr;
-    unsigned long line = std::strtoul(text, &end, 10);
-    return (end == text || *end != '\0' || line > 0xFFFFFFFFul) ? 0 : static_cast<uint32_t>(line);
+    uint64_t line = 0;
+    return DecimalNumber(text, 0xFFFFFFFFu, line) ? static_cast<uint32_t>(line) : 0;
 }
 
 int Usage(const char* problem) {
@@ -97,6 +114,14 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             if (line.breakLine == 0) return (problem = "--break needs a line number"), false;
         } else if (a == "--eval" && hasValue) {
             line.expressions.push_back(argv[++i]);
+#ifndef _WIN32
+        } else if (a == "--max-instructions" && hasValue) {
+            if (!DecimalNumber(argv[++i], UINT64_MAX, line.run.instructionBudget))
+                return (problem = "--max-instructions needs a number (0: no limit)"), false;
+        } else if (a == "--timeout" && hasValue) {
+            if (!DecimalNumber(argv[++i], UINT64_MAX / 1000000, line.run.timeLimitSeconds))
+                return (problem = "--timeout needs a number of seconds (0: no limit)"), false;
+#endif
         } else if (a == "--temp" && hasValue) {
             line.compile.temporaryDirectory = argv[++i];
         } else if (a == "-g") {
@@ -161,7 +186,7 @@ bool PrivateTarget(const CommandLine& line, PrivateDirectory& directory,
 
 #ifdef _WIN32
 // Programs run natively, in this process's memory with the C runtime's functions.
-int RunTarget(const std::string& target) { return RunTargetFileAndReport(target); }
+int RunTarget(const CommandLine&, const std::string& target) { return RunTargetFileAndReport(target); }
 
 // The Windows build has no emulator to stop a program at a line.
 int Debug(const CommandLine& line) {
@@ -169,14 +194,31 @@ int Debug(const CommandLine& line) {
     return 2;
 }
 #else
-// Programs run on the emulator; their output is printed when the run ends.
-int RunTarget(const std::string& target) {
-    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+// The run's options as the tool runs a program: its output printed as it is
+// written, an interrupt (Ctrl-C, SIGTERM) stopping it between slices.
+ProgramRunOptions ToolRunOptions(const CommandLine& line) {
+    ProgramRunOptions options = line.run;
+    options.streamOutput = [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    options.keepGoing = []() { return PendingInterrupt() == 0; };
+    return options;
+}
+
+// The exit status of a run that did not complete: 128 + the signal when it
+// was interrupted, as a shell reports it, 125 otherwise.
+int FailedRunStatus() { return PendingInterrupt() ? 128 + PendingInterrupt() : 125; }
+
+// Programs run on the emulator; their output is printed as they write it.
+int RunTarget(const CommandLine& line, const std::string& target) {
+    DeferInterrupts(true);
+    ProgramRunResult result = RunTargetFile(target, ToolRunOptions(line));
+    DeferInterrupts(false);
     std::fflush(stdout);
     if (!result.completed) {
         std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
-        return 125;
+        return FailedRunStatus();
     }
     return result.exitStatus & 0xFF;
 }
@@ -193,11 +235,12 @@ int Debug(const CommandLine& line) {
     if (CompileWithHost(line.file, target, options) != 0) return 1;
     std::string error;
     DebugSession session;
-    bool stopped = session.StopAtLine(target, line.breakLine, ProgramRunOptions(), error);
-    std::fwrite(session.Run().output.data(), 1, session.Run().output.size(), stdout);
+    DeferInterrupts(true);
+    bool stopped = session.StopAtLine(target, line.breakLine, ToolRunOptions(line), error);
+    DeferInterrupts(false);
     if (!stopped) {
         std::fprintf(stderr, "vorel: %s\n", error.c_str());
-        return 1;
+        return PendingInterrupt() ? FailedRunStatus() : 1;
     }
     FunctionAnswer function = DebugSession::FunctionAt(session.StopAddress());
     std::printf("stopped at 0x%08X in %s (start 0x%08X, %u bytes, %s)\n", session.StopAddress(),
@@ -217,7 +260,7 @@ int Run(const CommandLine& line) {
     std::string target;
     if (!PrivateTarget(line, directory, options, target)) return 1;
     if (CompileWithHost(line.file, target, options) != 0) return 1;
-    return RunTarget(target);
+    return RunTarget(line, target);
 }
 
 }  // namespace

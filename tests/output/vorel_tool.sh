@@ -38,6 +38,19 @@ done
 [ -z "$(ls -A "$work/tmp")" ] || fail "runs left temporaries: $(ls -A "$work/tmp")"
 rm -f "$work"/run*.out
 
+# An endless loop: its output shows while it runs, --timeout ends it with 125,
+# SIGTERM ends it with 143; either way nothing is left in $TMPDIR.
+printf 'extern "C" int printf(const char*, ...);\nint main() { printf("start\\n"); for (;;) {} }\n' > "$work/endless.cpp"
+out="$(TMPDIR="$work/tmp" "$tool" run "$work/endless.cpp" --timeout 1 2>&1)"; status=$?
+[ "$status" = 125 ] && echo "$out" | grep -q "^start$" && echo "$out" | grep -q "time limit of 1 s" ||
+  fail "run --timeout 1: $status, $out"
+TMPDIR="$work/tmp" "$tool" run "$work/endless.cpp" > "$work/endless.out" 2>&1 & pid=$!
+for k in $(seq 50); do grep -q start "$work/endless.out" && break; sleep 0.1; done
+kill -TERM $pid; wait $pid; status=$?
+[ "$status" = 143 ] && grep -q "^start$" "$work/endless.out" || fail "run ended by SIGTERM: $status, $(cat "$work/endless.out")"
+[ -z "$(ls -A "$work/tmp")" ] || fail "an ended run left temporaries: $(ls -A "$work/tmp")"
+"$tool" run "$work/endless.cpp" --max-instructions 1x 2>/dev/null; [ $? = 2 ] || fail "a bad --max-instructions is refused"
+
 # A GBK source with an error: the diagnostic names file, line and column, in UTF-8.
 printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
 messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
