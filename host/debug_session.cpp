@@ -1,6 +1,7 @@
 #include "host/debug_session.h"
 
 #include "api/vorel.h"
+#include "host/frame_setup.h"
 #include "host/library_exports.h"
 
 namespace {
@@ -17,6 +18,23 @@ struct MachineScope {
     explicit MachineScope(const EmulatorRunner& machine) { DebuggedMachine = &machine; }
     ~MachineScope() { DebuggedMachine = nullptr; }
 };
+
+// The highest line of the file that has code.
+uint32_t LastLine(const DebugPartHeader& header, uint32_t fileIndex) {
+    uint32_t last = 0;
+    for (const DebugLineRecord& record : header.lines)
+        if (record.fileIndex == fileIndex && record.line > last) last = record.line;
+    return last;
+}
+
+// Where the code of the next line record after `position` begins: a stop
+// moved past a function's frame setup stays within its line.
+uint32_t NextLinePosition(const DebugPartHeader& header, uint32_t position) {
+    uint32_t next = 0xFFFFFFFFu;
+    for (const DebugLineRecord& record : header.lines)
+        if (record.codePosition > position && record.codePosition < next) next = record.codePosition;
+    return next;
+}
 
 bool Refuse(std::string& error, const std::string& why) {
     error = why;
@@ -37,8 +55,11 @@ bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
     if (!ReadDebugPartHeader(image.debugPart, header_))
         return Refuse(error, targetPath + ": the debug part is damaged");
     uint32_t position = 0;
-    if (!FindLineStart(header_, 1, line, position))
-        return Refuse(error, "line " + std::to_string(line) + " has no code");
+    stopLine_ = line;
+    while (!FindLineStart(header_, 1, stopLine_, position))
+        if (++stopLine_ > LastLine(header_, 1))
+            return Refuse(error, "line " + std::to_string(line) + " and the lines after it have no code");
+    position = PastFrameSetup(image.code, position, NextLinePosition(header_, position));
     if (!LoadProgram(machine_, image, error)) return false;
     ProgramRunOptions runOptions = options;
     stopAddress_ = runOptions.stopAddress = CodeAddress(position);

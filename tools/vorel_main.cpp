@@ -242,6 +242,8 @@ int Debug(const CommandLine& line) {
         std::fprintf(stderr, "vorel: %s\n", error.c_str());
         return PendingInterrupt() ? FailedRunStatus() : 1;
     }
+    if (session.StopLine() != line.breakLine)
+        std::printf("line %u has no code; stopped at line %u\n", line.breakLine, session.StopLine());
     FunctionAnswer function = DebugSession::FunctionAt(session.StopAddress());
     std::printf("stopped at 0x%08X in %s (start 0x%08X, %u bytes, %s)\n", session.StopAddress(),
                 function.size ? function.name.c_str() : "no known function", function.start,

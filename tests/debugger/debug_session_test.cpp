@@ -242,3 +242,50 @@ TEST_F(DebugSessionTest, AfterClearingNothingIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A break on the line that opens a function stops past its frame setup: the
+// parameters, locals and `this` read what the caller passed, for a small
+// frame (ENTER), a frame with the stack probe loop, register saves and a
+// member function. A line without code stands for the next one with code.
+const char* const kOpeningLines =
+    "struct S { int a; int get(int k) {  // @get\n"
+    "    return a + k; } };\n"
+    "int big(int v) {  // @big\n"
+    "    char buf[20000]; buf[0] = (char)v;\n"
+    "    return v + buf[0];\n"
+    "}\n"
+    "int small(int v) { int w = v * 2;  // @small\n"
+    "\n"
+    "    return w;  // @return\n"
+    "}\n"
+    "int main() {\n"
+    "    S s; s.a = 4;\n"
+    "    return s.get(17) + big(21) + small(21);\n"
+    "}\n";
+
+TEST_F(DebugSessionTest, ABreakOnAFunctionsFirstLineStopsPastItsFrameSetup) {
+    StopAt(kOpeningLines, "@get");
+    EXPECT_EQ(Word(session->Evaluate("k")), 17);
+    EXPECT_EQ(Word(session->Evaluate("a")), 4);
+    EXPECT_NE(session->Evaluate("this").value, 0u);
+    StopAt(kOpeningLines, "@big");
+    EXPECT_EQ(Word(session->Evaluate("v")), 21);
+    StopAt(kOpeningLines, "@small");
+    EXPECT_EQ(Word(session->Evaluate("v")), 21);
+    EXPECT_EQ(session->StopLine(), debugtest::LineOf(kOpeningLines, "@small"));
+}
+
+TEST_F(DebugSessionTest, ALineWithoutCodeStopsAtTheNextLineWithCode) {
+    StopAt(kOpeningLines, "@return");
+    uint32_t asked = debugtest::LineOf(kOpeningLines, "@return");
+    std::string error;
+    ASSERT_TRUE(session->StopAtLine(directory + "/unit.krx", asked - 1, ProgramRunOptions(), error))
+        << error;
+    EXPECT_EQ(session->StopLine(), asked);
+    EXPECT_EQ(Word(session->Evaluate("w")), 42);
+    EXPECT_FALSE(session->StopAtLine(directory + "/unit.krx", 200, ProgramRunOptions(), error));
+}
+
+}  // namespace
