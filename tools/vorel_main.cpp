@@ -223,6 +223,37 @@ int RunTarget(const CommandLine& line, const std::string& target) {
     return result.exitStatus & 0xFF;
 }
 
+// How deep the tool shows class objects inside class objects.
+constexpr int kShownDepth = 3;
+
+// An answer as the tool prints it: for a class object also its members
+// (bases first, as the member-name queries give them: "{Base}") with their
+// values, nested classes `depth` levels deep.
+std::string ShownAnswer(const DebugSession& session, const std::string& expression, int depth) {
+    DebugAnswer answer = session.Evaluate(expression);
+    std::string shown = FormatDebugAnswer(answer, session.Machine());
+    std::string named = DescribeNamedType(answer, session.Machine());
+    const std::string prefix = "members: ";
+    if (answer.result != 2 || named.compare(0, prefix.size(), prefix) != 0) return shown;
+    if (depth == 0) return shown + " = {...}";
+    std::string members;
+    for (size_t at = prefix.size(); at < named.size();) {
+        size_t end = named.find(", ", at);
+        if (end == std::string::npos) end = named.size();
+        std::string name = named.substr(at, end - at);
+        bool base = name.size() > 2 && name.front() == '{' && name.back() == '}';
+        if (base) name = name.substr(1, name.size() - 2);
+        std::string value = ShownAnswer(
+            session, base ? "(" + name + ")(" + expression + ")" : "(" + expression + ")." + name,
+            depth - 1);
+        size_t equals = value.find(" = ");
+        members += (members.empty() ? "" : ", ") + name + " = " +
+                   (equals == std::string::npos ? "?" : value.substr(equals + 3));
+        at = end + 2;
+    }
+    return shown + " = { " + members + " }";
+}
+
 // Compiles with debug information, runs to the line and prints the function
 // at the stop and each expression's answer.
 int Debug(const CommandLine& line) {
@@ -249,8 +280,7 @@ int Debug(const CommandLine& line) {
                 function.size ? function.name.c_str() : "no known function", function.start,
                 function.size, function.convention == 2 ? "_cdecl" : "_stdcall");
     for (const std::string& expression : line.expressions)
-        std::printf("%s: %s\n", expression.c_str(),
-                    FormatDebugAnswer(session.Evaluate(expression), session.Machine()).c_str());
+        std::printf("%s: %s\n", expression.c_str(), ShownAnswer(session, expression, kShownDepth).c_str());
     return 0;
 }
 #endif

@@ -289,3 +289,49 @@ TEST_F(DebugSessionTest, ALineWithoutCodeStopsAtTheNextLineWithCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the tool prints for an answer: signed numbers as signed, an enum
+// object as its enumerator and number, a pointer's value (and a char*'s
+// text), a bit field of a signed type sign-extended.
+TEST_F(DebugSessionTest, AnswersShowTheValuesTheirTypesMean) {
+    const char* const program =
+        "enum Color { Red = 1, Green = 2 };\n"
+        "struct Bits { int low : 3; unsigned high : 5; };\n"
+        "int main() {\n"
+        "    Color c = Green; int n = -4; short s = -3; unsigned u = 4294967292u;\n"
+        "    const char* text = \"hi\\n\"; int* q = &n; char* none = 0;\n"
+        "    Bits b; b.low = -2; b.high = 17;\n"
+        "    return n;  // @stop\n"
+        "}\n";
+    StopAt(program, "@stop");
+    struct Row {
+        const char* expression;
+        const char* shown;  // after the type and address
+    } rows[] = {
+        {"c", " = Green (2)"},
+        {"n", " = -4 (0xFFFFFFFC)"},
+        {"s", " = -3 (0xFFFD)"},
+        {"u", " = 4294967292 (0xFFFFFFFC)"},
+        {"text", "\"hi\\n\""},
+        {"none", " = 0x00000000"},
+        {"b.low", " = -2 (0x6)"},
+        {"b.high", " = 17 (0x11)"},
+        {"-5", "int = -5 (0xFFFFFFFB)"},
+        {"Green", "Color = Green (2)"},
+    };
+    for (const Row& row : rows) {
+        std::string shown = FormatDebugAnswer(session->Evaluate(row.expression), session->Machine());
+        EXPECT_NE(shown.find(row.shown), std::string::npos) << row.expression << ": " << shown;
+    }
+    uint32_t address = session->Evaluate("n").value;
+    char pointer[16];
+    std::snprintf(pointer, sizeof pointer, "= 0x%08X", address);
+    EXPECT_NE(FormatDebugAnswer(session->Evaluate("q"), session->Machine()).find(pointer),
+              std::string::npos);
+    EXPECT_NE(FormatDebugAnswer(session->Evaluate("&n"), session->Machine()).find(pointer),
+              std::string::npos);
+}
+
+}  // namespace

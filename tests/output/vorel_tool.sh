@@ -51,6 +51,11 @@ kill -TERM $pid; wait $pid; status=$?
 [ -z "$(ls -A "$work/tmp")" ] || fail "an ended run left temporaries: $(ls -A "$work/tmp")"
 "$tool" run "$work/endless.cpp" --max-instructions 1x 2>/dev/null; [ $? = 2 ] || fail "a bad --max-instructions is refused"
 
+# debug shows a class object's members, bases first, with their values.
+printf 'struct Base { int b; };\nstruct P : Base { int x; };\nint main() {\n    P p; p.b = 1; p.x = -4;\n    return p.x;\n}\n' > "$work/members.cpp"
+out="$("$tool" debug "$work/members.cpp" --break 5 --eval p 2>&1)"
+echo "$out" | grep -q "^p: P at 0x[0-9A-F]* = { Base = { b = 1 (0x1) }, x = -4 (0xFFFFFFFC) }$" || fail "debug of a class object: $out"
+
 # A GBK source with an error: the diagnostic names file, line and column, in UTF-8.
 printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
 messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
