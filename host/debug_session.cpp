@@ -2,6 +2,7 @@
 
 #include "api/vorel.h"
 #include "host/frame_setup.h"
+#include "host/host_paths.h"
 #include "host/library_exports.h"
 
 namespace {
@@ -18,6 +19,18 @@ struct MachineScope {
     explicit MachineScope(const EmulatorRunner& machine) { DebuggedMachine = &machine; }
     ~MachineScope() { DebuggedMachine = nullptr; }
 };
+
+// The number (from 1) of the debug records' file named `sourceFile`: the
+// same path, else the same last component; 1 when none is.
+uint32_t SourceFileIndex(const DebugPartHeader& header, const std::string& sourceFile) {
+    if (sourceFile.empty()) return 1;
+    for (size_t k = 0; k < header.fileNames.size(); ++k)
+        if (header.fileNames[k] == sourceFile) return static_cast<uint32_t>(k + 1);
+    for (size_t k = 0; k < header.fileNames.size(); ++k)
+        if (PathFileName(header.fileNames[k]) == PathFileName(sourceFile))
+            return static_cast<uint32_t>(k + 1);
+    return 1;
+}
 
 // The highest line of the file that has code.
 uint32_t LastLine(const DebugPartHeader& header, uint32_t fileIndex) {
@@ -48,7 +61,8 @@ DebugSession::~DebugSession() {
 }
 
 bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
-                              const ProgramRunOptions& options, std::string& error) {
+                              const ProgramRunOptions& options, std::string& error,
+                              const std::string& sourceFile) {
     TargetImage image;
     if (!ReadTargetFile(targetPath, image, error)) return false;
     if (image.debugPart.empty()) return Refuse(error, targetPath + " has no debug information");
@@ -56,8 +70,9 @@ bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
         return Refuse(error, targetPath + ": the debug part is damaged");
     uint32_t position = 0;
     stopLine_ = line;
-    while (!FindLineStart(header_, 1, stopLine_, position))
-        if (++stopLine_ > LastLine(header_, 1))
+    const uint32_t file = SourceFileIndex(header_, sourceFile);
+    while (!FindLineStart(header_, file, stopLine_, position))
+        if (++stopLine_ > LastLine(header_, file))
             return Refuse(error, "line " + std::to_string(line) + " and the lines after it have no code");
     position = PastFrameSetup(image.code, position, NextLinePosition(header_, position));
     if (!LoadProgram(machine_, image, error)) return false;

@@ -26,8 +26,11 @@ public:
     // line that starts a function stops past its frame setup, where its
     // parameters and locals are in place. False with a message when any step
     // fails.
+    // `sourceFile` names the source file as it was compiled: its number in
+    // the debug records, which with a precompiled header is not the first
+    // (the header's files come first); empty: the first file.
     bool StopAtLine(const std::string& targetPath, uint32_t line, const ProgramRunOptions& options,
-                    std::string& error);
+                    std::string& error, const std::string& sourceFile = std::string());
 
     uint32_t StopAddress() const { return stopAddress_; }
     // The line the run stopped at: the line asked for, or the next with code.

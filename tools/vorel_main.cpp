@@ -267,7 +267,7 @@ int Debug(const CommandLine& line) {
     std::string error;
     DebugSession session;
     DeferInterrupts(true);
-    bool stopped = session.StopAtLine(target, line.breakLine, ToolRunOptions(line), error);
+    bool stopped = session.StopAtLine(target, line.breakLine, ToolRunOptions(line), error, line.file);
     DeferInterrupts(false);
     if (!stopped) {
         std::fprintf(stderr, "vorel: %s\n", error.c_str());

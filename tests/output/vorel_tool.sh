@@ -97,6 +97,11 @@ out="$("$tool" run "$work/pch/unit.cpp")"; status=$?
 messages="$("$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" -g "${use[@]}" 2>&1)"; status=$?
 [ "$status" = 1 ] && echo "$messages" | grep -q "unit.cpp(1,2): error 267: " \
   || fail "a precompiled header made without -g used with -g: $status, $messages"
+# debug with a precompiled header: --break names a line of the source, whose
+# file comes after the header's in the debug records.
+"$tool" compile "$work/pch/common.h" -o "$work/pch/debug.pch" --create-pch -g || fail "create a -g precompiled header"
+out="$("$tool" debug "$work/pch/unit.cpp" --use-pch "$work/pch/debug.pch" --pch-header "$work/pch/common.h" --break 2 2>&1)"
+echo "$out" | grep -q "^stopped at 0x[0-9A-F]* in main " || fail "debug --use-pch --break 2: $out"
 for bad in "run $work/pch/common.h --create-pch" "compile $work/pch/unit.cpp -o $work/x --use-pch $work/pch/common.pch" \
            "compile $work/pch/common.h -o $work/x --create-pch --pch-header $work/pch/common.h --use-pch $work/pch/common.pch"; do
   "$tool" $bad 2>/dev/null; status=$?
