@@ -20,7 +20,11 @@ extern int32_t DiagnosticSinkCount;
 void ResetDiagnosticSink();
 
 // UTF-8 text of GBK bytes; a byte sequence GBK does not hold becomes "?".
+// The tools print every GBK text in UTF-8, the terminal's encoding.
 std::string GbkToUtf8(const char* gbk);
+// GBK bytes of UTF-8 text (a tool's argument for the library); a sequence
+// that is not UTF-8 or has no GBK form becomes "?".
+std::string Utf8ToGbk(const char* utf8);
 
 // DiagnosticCallbackFn: one output line per message line,
 //   file(line,column): error NNN: text

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/diagnostic_sink.h"
 #include "host/host_compile.h"
 #include "host/host_paths.h"
 #include "host/library_exports.h"
@@ -217,7 +218,7 @@ int RunTarget(const CommandLine& line, const std::string& target) {
     DeferInterrupts(false);
     std::fflush(stdout);
     if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(result.error.c_str()).c_str());
         return FailedRunStatus();
     }
     return result.exitStatus & 0xFF;
@@ -270,17 +271,19 @@ int Debug(const CommandLine& line) {
     bool stopped = session.StopAtLine(target, line.breakLine, ToolRunOptions(line), error, line.file);
     DeferInterrupts(false);
     if (!stopped) {
-        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(error.c_str()).c_str());
         return PendingInterrupt() ? FailedRunStatus() : 1;
     }
     if (session.StopLine() != line.breakLine)
         std::printf("line %u has no code; stopped at line %u\n", line.breakLine, session.StopLine());
     FunctionAnswer function = DebugSession::FunctionAt(session.StopAddress());
     std::printf("stopped at 0x%08X in %s (start 0x%08X, %u bytes, %s)\n", session.StopAddress(),
-                function.size ? function.name.c_str() : "no known function", function.start,
+                function.size ? GbkToUtf8(function.name.c_str()).c_str() : "no known function", function.start,
                 function.size, function.convention == 2 ? "_cdecl" : "_stdcall");
     for (const std::string& expression : line.expressions)
-        std::printf("%s: %s\n", expression.c_str(), ShownAnswer(session, expression, kShownDepth).c_str());
+        std::printf("%s: %s\n", expression.c_str(),
+                    GbkToUtf8(ShownAnswer(session, Utf8ToGbk(expression.c_str()), kShownDepth).c_str())
+                        .c_str());
     return 0;
 }
 #endif

@@ -56,6 +56,15 @@ printf 'struct Base { int b; };\nstruct P : Base { int x; };\nint main() {\n    
 out="$("$tool" debug "$work/members.cpp" --break 5 --eval p 2>&1)"
 echo "$out" | grep -q "^p: P at 0x[0-9A-F]* = { Base = { b = 1 (0x1) }, x = -4 (0xFFFFFFFC) }$" || fail "debug of a class object: $out"
 
+# GBK names and texts are printed in UTF-8, and a UTF-8 expression is read as GBK.
+printf 'struct \xb5\xe3 { int x; };\nint \xbc\xc6\xcb\xe3(int n) {\n    \xb5\xe3 p; p.x = n;\n    return *(int*)0;\n}\nint main() { return \xbc\xc6\xcb\xe3(3); }\n' > "$work/gbk.cpp"
+out="$("$tool" debug "$work/gbk.cpp" --break 4 --eval p --eval '计算' --eval nope 2>&1)"
+for want in "^stopped at 0x[0-9A-F]* in 计算 " "^p: 点 at 0x[0-9A-F]* = { x = 3 (0x3) }$" "^计算: void at " "^nope: error: 'nope'是一个无法识别的标识符。$"; do
+  echo "$out" | grep -q "$want" || fail "debug in GBK: $want: $out"
+done
+out="$("$tool" run "$work/gbk.cpp" 2>&1)"
+echo "$out" | grep -q "in int _cdecl 计算(int)" || fail "run's fault names the function in UTF-8: $out"
+
 # A GBK source with an error: the diagnostic names file, line and column, in UTF-8.
 printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
 messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
