@@ -69,6 +69,14 @@ struct EmulatorRunner::Engine {
         uc_emu_stop(uc);
     }
 
+    // The processor's interrupt (a fault such as the divide error, or an INT
+    // instruction): the run stops there.
+    static void OnInterrupt(uc_engine* uc, uint32_t number, void* data) {
+        static_cast<Engine*>(data)->interrupt = static_cast<int32_t>(number);
+        uc_emu_stop(uc);
+    }
+    int32_t interrupt = -1;  // of the last call, -1 when none
+
     // Remembers the address of an access the memory refused; the run then stops.
     static bool OnInvalidAccess(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
                                 void* data) {
@@ -240,7 +248,9 @@ struct EmulatorRunner::Engine {
                 count = SliceInstructions;
             error = uc_emu_start(uc, pc, ReturnSentinel, 0, static_cast<size_t>(count));
             uc_reg_read(uc, UC_X86_REG_EIP, &pc);
-            if (error != UC_ERR_OK || hostFailed || exited || stopped || pc == ReturnSentinel) break;
+            if (error != UC_ERR_OK || hostFailed || exited || stopped || interrupt >= 0 ||
+                pc == ReturnSentinel)
+                break;
             if (!sliceOver && call.instructionLimit != 0) {
                 // A counted slice ran all its instructions.
                 remaining -= count;
@@ -298,6 +308,9 @@ bool EmulatorRunner::Begin() {
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
     uc_hook_add(engine_->uc, &engine_->faultHook, UC_HOOK_MEM_INVALID,
                 reinterpret_cast<void*>(&Engine::OnInvalidAccess), engine_.get(), 1, 0);
+    uc_hook intrHook = 0;
+    uc_hook_add(engine_->uc, &intrHook, UC_HOOK_INTR, reinterpret_cast<void*>(&Engine::OnInterrupt),
+                engine_.get(), 1, 0);
     if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
                            nullptr, 0))
         return false;
@@ -394,6 +407,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     engine_->exited = false;
     engine_->faultAddress = 0;
     engine_->stopped = false;
+    engine_->interrupt = -1;
     uc_hook stopHook = 0;
     if (call.stopAddress != 0)
         uc_hook_add(uc, &stopHook, UC_HOOK_CODE, reinterpret_cast<void*>(&Engine::OnStopAddress),
@@ -415,6 +429,10 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     } else if (engine_->exited) {
         result.outcome = EmulatorOutcome::Exited;
         result.exitStatus = engine_->exitStatus;
+    } else if (engine_->interrupt == 0) {
+        result.outcome = EmulatorOutcome::DivideError;
+    } else if (engine_->interrupt > 0) {
+        result.outcome = EmulatorOutcome::Fault;
     } else if (error != UC_ERR_OK) {
         result.outcome = OutcomeOfError(error);
     } else if (engine_->stopped) {

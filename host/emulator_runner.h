@@ -99,6 +99,7 @@ enum class EmulatorOutcome : uint32_t {
     Stopped,             // execution reached the call's stop address
     TimeLimitReached,    // the call's time limit ran out first
     Interrupted,         // keepGoing asked to stop
+    DivideError,         // a DIV or IDIV by zero, or whose quotient does not fit
 };
 
 struct EmulatorResult {

@@ -27,9 +27,25 @@ std::string FunctionAt(const PlacedTarget& placed, uint32_t address) {
     return ProgramFunctionAt(placed, address);
 }
 
+// ", FILE line N" of the line record that holds the code at `address`;
+// empty without line records.
+std::string SourceLineAt(const ProgramMachine& machine, uint32_t address) {
+    uint32_t position = address - machine.placed.sectionBase[1];
+    const DebugLineRecord* best = nullptr;
+    for (const DebugLineRecord& record : machine.debug.lines)
+        if (record.codePosition <= position && (!best || record.codePosition > best->codePosition))
+            best = &record;
+    if (!best || best->fileIndex == 0 || best->fileIndex > machine.debug.fileNames.size()) return "";
+    return ", " + machine.debug.fileNames[best->fileIndex - 1] + " line " + std::to_string(best->line);
+}
+
 // Why a call did not return, as one line.
-std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runner,
-                            const PlacedTarget& placed, const ProgramRunOptions& options) {
+std::string DescribeFailure(const EmulatorResult& r, const ProgramMachine& machine,
+                            const ProgramRunOptions& options) {
+    const EmulatorRunner& runner = machine.runner;
+    const PlacedTarget& placed = machine.placed;
+    const std::string where =
+        " in " + FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + SourceLineAt(machine, r.eip) + ")";
     switch (r.outcome) {
     case EmulatorOutcome::LimitReached:
         return "the program ran past its budget of " + std::to_string(options.instructionBudget) +
@@ -40,13 +56,13 @@ std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runne
     case EmulatorOutcome::Interrupted:
         return "the program was interrupted in " + FunctionAt(placed, r.eip);
     case EmulatorOutcome::UnmappedAccess:
-        return "memory fault: access to " + Hex(r.faultAddress) + " in " +
-               FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + ")";
+        return "memory fault: access to " + Hex(r.faultAddress) + where;
+    case EmulatorOutcome::DivideError:
+        return "integer division fault" + where;
     case EmulatorOutcome::HostFunctionFailed:
         return "a runtime function refused its arguments: " + runner.HostFailure();
     default:
-        return "the processor refused the instruction at " + Hex(r.eip) + " in " +
-               FunctionAt(placed, r.eip);
+        return "the processor refused the instruction" + where;
     }
 }
 
@@ -61,7 +77,6 @@ void PassOutputOn(HostRuntime& runtime, const ProgramRunOptions& options) {
 bool RunEntry(ProgramMachine& machine, uint32_t entry, const ProgramRunOptions& options,
               ProgramRunResult& result, uint32_t& eax) {
     EmulatorRunner& runner = machine.runner;
-    const PlacedTarget& placed = machine.placed;
     EmulatorCall call;
     call.entry = entry;
     call.instructionLimit = options.instructionBudget;
@@ -86,7 +101,7 @@ bool RunEntry(ProgramMachine& machine, uint32_t entry, const ProgramRunOptions& 
         return false;
     }
     if (r.outcome != EmulatorOutcome::Returned) {
-        result.error = DescribeFailure(r, runner, placed, options);
+        result.error = DescribeFailure(r, machine, options);
         return false;
     }
     eax = r.eax;
@@ -102,6 +117,9 @@ bool FindMain(const PlacedTarget& placed, uint32_t& entry) {
 }  // namespace
 
 bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string& error) {
+    machine.debug = DebugPartHeader();
+    if (!image.debugPart.empty() && !ReadDebugPartHeader(image.debugPart, machine.debug))
+        machine.debug = DebugPartHeader();
     if (!LoadTargetImage(machine.runner, image, machine.runtime.Bindings(), machine.placed, error))
         return false;
     if (!machine.runtime.MapHeap(machine.runner)) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "host/debug_part_layout.h"
 #include "host/emulator_runner.h"
 #include "host/host_runtime.h"
 #include "host/runtime_names.h"
@@ -44,6 +45,7 @@ struct ProgramMachine {
     EmulatorRunner runner;
     HostRuntime runtime;
     PlacedTarget placed;
+    DebugPartHeader debug;  // the line records, when the target has a debug part
 };
 
 // Loads and runs the target file at `path`.

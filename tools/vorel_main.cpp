@@ -24,6 +24,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include "host/native_debug.h"
 #include "host/native_runner.h"
@@ -298,13 +300,42 @@ int Run(const CommandLine& line) {
     return RunTarget(line, target);
 }
 
+#ifdef _WIN32
+// The arguments as GBK bytes, whatever the process's ANSI code page: from the
+// UTF-16 command line. Empty when it cannot be had (argv is used then).
+std::vector<std::string> GbkArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return arguments;
+    for (int k = 0; k < count; ++k) {
+        int bytes = WideCharToMultiByte(936, 0, wide[k], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+        if (bytes > 0) WideCharToMultiByte(936, 0, wide[k], -1, &text[0], bytes, nullptr, nullptr);
+        text.resize(std::strlen(text.c_str()));
+        arguments.push_back(text);
+    }
+    LocalFree(wide);
+    return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The same bytes as on Linux: no CR before each LF of what is printed.
+    // The same bytes as on Linux: no CR before each LF of what is printed,
+    // texts in UTF-8 (which a console shows as such), arguments read as GBK.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+    static std::vector<std::string> arguments = GbkArguments();
+    static std::vector<char*> pointers;
+    if (static_cast<int>(arguments.size()) == argc) {
+        for (std::string& a : arguments) pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
+        argv = pointers.data();
+    }
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) return RunTargetFileAndReport(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return InspectCommand(argc, argv);
 #endif

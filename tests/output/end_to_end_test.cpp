@@ -101,6 +101,31 @@ TEST_F(EndToEndTest, AMemoryFaultNamesTheAddressAndTheFunction) {
     EXPECT_NE(r.error.find("peek"), std::string::npos) << r.error;
 }
 
+// A division by zero (and INT_MIN / -1, the other divide error) is named as
+// such, with the function, and with the source line when the target has
+// line records.
+TEST_F(EndToEndTest, ADivideErrorIsNamedWithItsFunctionAndLine) {
+    const std::string program = "int zero = 0; int minus = -1;\n"
+                                "int divide(int a, int b) {\n"
+                                "    return a / b;\n"
+                                "}\n"
+                                "int main() { return divide(7, zero) + divide(-2147483647 - 1, minus); }\n";
+    ProgramRunResult r = CompileAndRun(program);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.error.find("integer division fault in int _cdecl divide(int,int) (instruction at 0x"), 0u)
+        << r.error;
+    std::vector<uint8_t> target = CompileText(program, 1);
+    TargetImage image;
+    std::string error;
+    ASSERT_TRUE(ReadTargetImage(target, image, error)) << error;
+    ProgramMachine machine;
+    ASSERT_TRUE(LoadProgram(machine, image, error)) << error;
+    r = RunLoadedProgram(machine, ProgramRunOptions());
+    EXPECT_NE(r.error.find("unit.cpp line 3)"), std::string::npos) << r.error;
+    r = CompileAndRun("int minus = -1;\nint main() { int m = -2147483647 - 1; return m / minus; }\n");
+    EXPECT_EQ(r.error.find("integer division fault in _main"), 0u) << r.error;
+}
+
 // The loaded program's memory, for the debugger exports.
 EmulatorRunner* DebuggedRunner = nullptr;
 extern "C" int32_t VOREL_CDECL ReadDebugged(uint32_t address, void* buffer, uint32_t size) {
