@@ -36,16 +36,33 @@
 
 namespace {
 
+#ifndef VOREL_VERSION
+#define VOREL_VERSION "unknown"
+#endif
+
 const char* const kUsage =
     "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [PCH OPTIONS]\n"
-    "       vorel run FILE [-I DIR]... [--temp DIR] [LIMITS] [--use-pch PCH --pch-header HEADER]\n"
+#ifdef _WIN32
+    "       vorel run FILE [-I DIR]... [-g] [--temp DIR] [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel exec TARGET\n"
+    "       vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...\n"
+    "       vorel dump FILE\n"
+    "       vorel --help | --version\n"
+    "run compiles into a private directory under --temp DIR (default: the user's temporary\n"
+    "folder) and runs the program natively; exec runs a target file; inspect runs a target\n"
+    "compiled with -g and answers expressions over its globals before and after main\n"
+#else
+    "       vorel run FILE [-I DIR]... [-g] [--temp DIR] [LIMITS] [--use-pch PCH --pch-header HEADER]\n"
     "       vorel dump FILE\n"
     "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--temp DIR] [LIMITS]\n"
     "                   [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel --help | --version\n"
     "run and debug compile into a private directory under --temp DIR (default $TMPDIR or /tmp)\n"
     "limits of a run on the emulator (0: none):\n"
     "  --max-instructions N  stop after N instructions (counting them is slower; default 0)\n"
     "  --timeout SECONDS     stop after SECONDS (default 60)\n"
+#endif
+    "a run that does not complete ends with status 125 (128 + the signal when interrupted)\n"
     "precompiled headers:\n"
     "  --create-pch          compile: FILE is a header; OUT receives its precompiled header\n"
     "  --use-pch PCH --pch-header HEADER\n"
@@ -193,7 +210,8 @@ int RunTarget(const CommandLine&, const std::string& target) { return RunTargetF
 
 // The Windows build has no emulator to stop a program at a line.
 int Debug(const CommandLine& line) {
-    std::fprintf(stderr, "vorel: %s is not available in this build\n", line.command.c_str());
+    std::fprintf(stderr, "vorel: %s needs the emulator, which the Windows tool lacks (use inspect)\n%s",
+                 line.command.c_str(), kUsage);
     return 2;
 }
 #else
@@ -339,6 +357,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) return RunTargetFileAndReport(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return InspectCommand(argc, argv);
 #endif
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vorel %s (the Vorel compiler library's stand-in host)\n", VOREL_VERSION);
+        return 0;
+    }
     CommandLine line;
     std::string problem;
     if (!ParseArguments(argc, argv, line, problem)) return Usage(problem.c_str());

@@ -10,6 +10,12 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
+# --help prints the usage on stdout and succeeds; --version names the tool.
+help="$("$tool" --help)" && echo "$help" | grep -q "^usage: vorel compile" && echo "$help" | grep -q -- "--max-instructions" ||
+  fail "vorel --help: $help"
+"$tool" --version | grep -q "^vorel [0-9]" || fail "vorel --version: $("$tool" --version)"
+"$tool" 2>/dev/null; [ $? = 2 ] || fail "vorel without arguments does not end with 2"
+
 expect_run() {  # FILE STATUS EXPECTED-OUTPUT
   local out status
   out="$("$tool" run "$root/examples/$1")"; status=$?

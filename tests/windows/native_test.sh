@@ -128,6 +128,11 @@ for pattern in \
   expect_line "$answers" "$pattern"
 done
 
+# The Windows tool's usage names its own commands.
+usage="$(wine "$exe" --help 2>&1)"
+grep -q "vorel exec TARGET" <<<"$usage" && grep -q "vorel inspect TARGET" <<<"$usage" &&
+  ! grep -q "vorel debug" <<<"$usage" || fail "vorel.exe --help: $usage"
+
 # GBK names and texts print in UTF-8; an expression typed in UTF-8 reaches
 # the library as GBK.
 printf 'struct \xb5\xe3 { int x; };\n\xb5\xe3 origin;\nint \xbc\xc6\xcb\xe3() { return origin.x; }\nint main() { origin.x = 4; return \xbc\xc6\xcb\xe3(); }\n' > "$work/gbk.cpp"
