@@ -87,13 +87,19 @@ extern "C" int32_t VOREL_CDECL HostPrintDiagnostic(int32_t code, const char* tex
     const char* text = texts;
     for (int i = 0; text && i < 5; ++i) {
         if (i > 0 && *text == '\0') break;  // the block's closing NUL
+        bool msvc = DiagnosticSink.msvcStyle;
         if (files && files[i]) {
             std::fputs(PrintedFileName(files[i]).c_str(), out);
-            if (lines[i] >= 1 && columns[i] >= 0) std::fprintf(out, "(%d,%d)", lines[i], columns[i] + 1);
-            else if (lines[i] >= 1) std::fprintf(out, "(%d)", lines[i]);
+            if (lines[i] >= 1 && columns[i] >= 0)
+                std::fprintf(out, msvc ? "(%d,%d)" : ":%d:%d", lines[i], columns[i] + 1);
+            else if (lines[i] >= 1)
+                std::fprintf(out, msvc ? "(%d)" : ":%d", lines[i]);
             std::fputs(": ", out);
         }
-        std::fprintf(out, "error %03d: %s\n", code, GbkToUtf8(text).c_str());
+        if (i > 0 && !msvc)
+            std::fprintf(out, "note: %s\n", GbkToUtf8(text).c_str());
+        else
+            std::fprintf(out, "error %03d: %s\n", code, GbkToUtf8(text).c_str());
         text += std::strlen(text) + 1;
     }
     std::fflush(out);

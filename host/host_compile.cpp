@@ -23,6 +23,7 @@ int32_t CompileWithHost(const std::string& source, const std::string& target,
     HostIncludeDirectories = options.includeDirectories;
     ResetDiagnosticSink();
     DiagnosticSink.out = options.diagnostics;
+    DiagnosticSink.msvcStyle = options.msvcDiagnostics;
     const std::vector<std::string> temporaries = TemporaryFilePaths(target, options);
     const std::string& data = temporaries[0];
     const std::string& code = temporaries[1];

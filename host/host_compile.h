@@ -15,6 +15,7 @@ struct HostCompileOptions {
     // empty: beside the target.
     std::string temporaryDirectory;
     std::FILE* diagnostics = nullptr;  // where diagnostics are printed; null: stderr
+    bool msvcDiagnostics = false;      // "file(line,column): error" instead of "file:line:column: error"
     // Precompiled headers. createPch: the source is a header and the target
     // receives its precompiled header instead of a target file. Otherwise,
     // when pchHeader is given, an #include that resolves to exactly that path

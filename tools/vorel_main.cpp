@@ -62,6 +62,8 @@ const char* const kUsage =
     "  --max-instructions N  stop after N instructions (counting them is slower; default 0)\n"
     "  --timeout SECONDS     stop after SECONDS (default 60)\n"
 #endif
+    "diagnostics read FILE:LINE:COLUMN: error N: TEXT, with FILE:LINE:COLUMN: note: lines\n"
+    "under it; --msvc-diagnostics prints FILE(LINE,COLUMN): error N: TEXT instead\n"
     "a run that does not complete ends with status 125 (128 + the signal when interrupted)\n"
     "precompiled headers:\n"
     "  --create-pch          compile: FILE is a header; OUT receives its precompiled header\n"
@@ -144,6 +146,8 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
 #endif
         } else if (a == "--temp" && hasValue) {
             line.compile.temporaryDirectory = argv[++i];
+        } else if (a == "--msvc-diagnostics") {
+            line.compile.msvcDiagnostics = true;
         } else if (a == "-g") {
             line.compile.debugInfo = true;
         } else if (a == "--create-pch") {

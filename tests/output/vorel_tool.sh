@@ -75,8 +75,12 @@ echo "$out" | grep -q "in int _cdecl 计算(int)" || fail "run's fault names the
 printf 'int \xb1\xe4\xc1\xbf;\nint \xb1\xe4\xc1\xbf;\n' > "$work/bad.cpp"
 messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" 2>&1)"; status=$?
 [ "$status" = 1 ] || fail "compile of a faulty file ended with $status"
-echo "$messages" | grep -q "bad.cpp(2,5): error 004: '变量'" || fail "diagnostic: $messages"
+echo "$messages" | grep -q "bad.cpp:2:5: error 004: '变量'" || fail "diagnostic: $messages"
 [ ! -e "$work/bad.krx" ] || fail "a faulty compile left its target"
+echo "$messages" | grep -q "bad.cpp:1: note: " || fail "the definition's line is a note: $messages"
+messages="$("$tool" compile "$work/bad.cpp" -o "$work/bad.krx" --msvc-diagnostics 2>&1)"
+echo "$messages" | grep -q "bad.cpp(2,5): error 004: '变量'" && echo "$messages" | grep -q "bad.cpp(1): error 004: " ||
+  fail "--msvc-diagnostics: $messages"
 
 # Temporary files in a folder of their own, named after the target, and removed.
 mkdir -p "$work/temporaries"
@@ -110,7 +114,7 @@ out="$("$tool" run "$work/pch/unit.cpp")"; status=$?
 "$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" "${use[@]}" || fail "compile with the precompiled header"
 "$tool" dump "$work/pch/unit.krx" | grep -q "^_main:$" || fail "dump of the unit compiled with the precompiled header"
 messages="$("$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" -g "${use[@]}" 2>&1)"; status=$?
-[ "$status" = 1 ] && echo "$messages" | grep -q "unit.cpp(1,2): error 267: " \
+[ "$status" = 1 ] && echo "$messages" | grep -q "unit.cpp:1:2: error 267: " \
   || fail "a precompiled header made without -g used with -g: $status, $messages"
 # debug with a precompiled header: --break names a line of the source, whose
 # file comes after the header's in the debug records.
