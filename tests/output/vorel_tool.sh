@@ -116,6 +116,12 @@ out="$("$tool" run "$work/pch/unit.cpp")"; status=$?
 messages="$("$tool" compile "$work/pch/unit.cpp" -o "$work/pch/unit.krx" -g "${use[@]}" 2>&1)"; status=$?
 [ "$status" = 1 ] && echo "$messages" | grep -q "unit.cpp:1:2: error 267: " \
   || fail "a precompiled header made without -g used with -g: $status, $messages"
+# A --pch-header that no #include resolves to is warned about.
+out="$("$tool" run "$work/pch/unit.cpp" --use-pch "$work/pch/common.pch" --pch-header "$work/pch/other.h" 2>&1)"
+echo "$out" | grep -q "warning: no #include resolved to $work/pch/other.h" || fail "an unmet --pch-header: $out"
+out="$("$tool" run "$work/pch/unit.cpp" "${use[@]}" 2>&1)"
+echo "$out" | grep -q warning && fail "a met --pch-header is warned about: $out"
+
 # debug with a precompiled header: --break names a line of the source, whose
 # file comes after the header's in the debug records.
 "$tool" compile "$work/pch/common.h" -o "$work/pch/debug.pch" --create-pch -g || fail "create a -g precompiled header"
