@@ -378,6 +378,10 @@ TEST(HostEncoder, ThirtyTwoBitImmediatesFitTheDestinationSignedOrUnsigned) {
         {Record("MOV", {Reg16(EAX), Imm(11, 0x10000)}), {}},
         {Record("MOV", {Reg16(EAX), Imm(11, 0xFFFF7FFF)}), {}},
         {Record("INT", {Imm(11, 0xFF)}), {0xCD, 0xFF}},
+        {Record("INT", {Imm(11, 3)}), {0xCC}},
+        {Record("INT", {Imm(13, 3)}), {0xCC}},
+        {Record("INT", {Imm(11, 4)}), {0xCD, 0x04}},
+        {Record("INT", {Imm(11, 3)}), {0xCC}},
         {Record("INT", {Imm(11, 0xFFFF)}), {}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
