@@ -311,13 +311,18 @@ bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, Zy
     ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
     if (!ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, bytes, length, &decoded, operands)))
         return false;
+    // The destination's width decides (ADD AX, 0xFFFF is ADD AX, -1 with an
+    // 8-bit field); an immediate without a destination (INT, ENTER) fits its field.
+    uint32_t destination = 0;
+    if (decoded.operand_count_visible > 0 && operands[0].type != ZYDIS_OPERAND_TYPE_IMMEDIATE)
+        destination = operands[0].size;
     int number = 0;
     for (int i = 0; i < decoded.operand_count_visible; ++i) {
         if (operands[i].type != ZYDIS_OPERAND_TYPE_IMMEDIATE) continue;
+        uint32_t width = destination ? destination : operands[i].size;
         for (int k = 0; k < plan.immediateCount; ++k) {
             const auto& imm = plan.immediates[k];
-            if (imm.number == number && imm.kind == KindImm32 &&
-                !FitsWidth(imm.value, operands[i].size))
+            if (imm.number == number && imm.kind == KindImm32 && !FitsWidth(imm.value, width))
                 return false;
         }
         ++number;
