@@ -57,11 +57,12 @@ bool GenerateOperandPair(ExprGen& g, const ExprNode& first, const ExprNode& seco
 // Turns a kind-5 location into a byte register with SETcc; false when no
 // register is free outside `busy`.
 bool MaterialiseFlags(ExprGen& g, GeneratedOperand& operand, uint32_t busy);
-// Generates the node's statement children [first, last) with `busy` and the
-// given contexts, appending their code to `target`; false when one fails.
+// Generates the node's statement children [first, last) (those of `parent`
+// when given) with `busy` and the given contexts, appending their code to
+// `target`; false when one fails.
 bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
                         const ValueLocation* context1, const ValueLocation* context2,
-                        InstrList& target);
+                        InstrList& target, const ExprNode* parent = nullptr);
 // Reserves a temporary of `size` bytes below the frame and returns its offset
 // (the temporary is [EBP - offset]); raises CurrentFrameSize to cover it.
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size);

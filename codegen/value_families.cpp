@@ -132,11 +132,12 @@ uint32_t AtLeastOneOnFloatStack(const ValueLocation& where, uint32_t depth) {
 
 bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
                         const ValueLocation* context1, const ValueLocation* context2,
-                        InstrList& target) {
-    for (size_t i = first; i < last && i < g.node.children.size(); ++i) {
+                        InstrList& target, const ExprNode* parent) {
+    const std::vector<ExprNode>& children = (parent ? *parent : g.node).children;
+    for (size_t i = first; i < last && i < children.size(); ++i) {
         InstrList sub;
         uint32_t depth = 0, used = 0;
-        if (!GenerateStatement(g.node.children[i], sub, busy, depth, used, g.tempOffset,
+        if (!GenerateStatement(children[i], sub, busy, depth, used, g.tempOffset,
                                context1, context2))
             return false;
         g.x87Depth = std::max(g.x87Depth, depth);

@@ -229,7 +229,17 @@ ParseOutcome SelectUnnamedMember(Selection& s, SymbolRecord* cls, ParseOutcome n
         s.PlaceAt(s.op);
         return 1;
     }
+    CallNamedMemberDirectly(s.operand);
     return ParseParsed;
+}
+
+// Whether the next token is "::" (only looked at).
+bool NextIsScope(std::vector<Token>& consumed) {
+    Token* next = NextParserToken(consumed);
+    if (!next) return false;
+    bool scope = next->kind == PunctScope;
+    GiveBackTokensSince(consumed, consumed.size() - 1);
+    return scope;
 }
 
 // operand "." member.
@@ -246,11 +256,17 @@ ParseOutcome SelectAfterDot(Selection& s) {
     const EnumeratorEntry* enumerator = nullptr;
     BasePath path;
     ErrorRecord nameError;
+    size_t mark = s.consumed.size();
     ParseOutcome r = ReadNameAndLookup(cls, LookupInherited, s.scope, nameError, name, s.consumed,
                                        &found, &enumerator, &path, nullptr);
     if (r < 0) {
         AssignErrorRecord(s.error, nameError);
         return r;
+    }
+    if (r == 0 && NextIsScope(s.consumed)) {
+        // Class::member: the class named is the qualifier, not the member
+        GiveBackTokensSince(s.consumed, mark);
+        return SelectUnnamedMember(s, cls, 0);
     }
     if (r > 0) {
         AssignErrorRecord(s.error, nameError);
@@ -274,6 +290,20 @@ ParseOutcome SelectAfterDot(Selection& s) {
 }
 
 }  // namespace
+
+void CallNamedMemberDirectly(ExprNode& selection) {
+    if (selection.valueClass != ValueMemberSelection || selection.children.size() < 2 ||
+        !IsFunctionType(selection.type))
+        return;
+    ExprNode& object = selection.children[0];
+    if (object.valueClass == ValueOperator && object.value.u32 == OpCast) {
+        object.count.word &= ~0xFFu;
+        return;
+    }
+    ExprNode cast = MakeOperatorNode(OpCast, object.type, object.lvalue != 0);
+    cast.children.push_back(std::move(object));
+    object = std::move(cast);
+}
 
 ParseOutcome ParseMemberSelection(SymbolRecord* scope, ErrorRecord& error, ExprNode& operand,
                                   uint32_t code, const Token& op, std::vector<Token>& consumed) {
