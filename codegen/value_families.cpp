@@ -210,7 +210,7 @@ bool GenerateMemberSelection(ExprGen& g) {
         return true;
     }
     GeneratedOperand a, b;
-    if (!GenerateOperandPair(g, object, member, a, b, true)) return false;
+    if (!GenerateOperandPair(g, object, member, a, b)) return false;
     return CombineMemberAddress(g, a.where, b.where);
 }
 
@@ -257,7 +257,7 @@ bool GenerateContextLocation(ExprGen& g) {
 bool GenerateCompoundResult(ExprGen& g) {
     if (g.node.children.size() < 2) return false;
     GeneratedOperand target, source;
-    if (!GenerateOperandPair(g, g.node.children[0], g.node.children[1], target, source, true))
+    if (!GenerateOperandPair(g, g.node.children[0], g.node.children[1], target, source))
         return false;
     // A statement that does not fit gets room by folding an address of the
     // target, else of the source, into one register. A location is never

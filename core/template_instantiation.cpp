@@ -127,6 +127,9 @@ SymbolRecord& CreateInstanceRecord(SymbolRecord* templ) {
 SymbolRecord* ParseFunctionInstance(SymbolRecord& instance, SymbolRecord* templ,
                                     ErrorRecord& error) {
     instance.kind = SymVariable;
+    // The instance is parsed once, also when a lookahead that is given back
+    // named it first: what its body reports is reported.
+    DiagnosticHoldSuspension reportsOfTheInstance;
     SavedTokenReplay saved = BeginTokenReplay(templ->savedTokens);
     TemplateParameterStack.push_back(&instance.children);
     ParseOutcome r = ParseDeclaration(instance.parent, error, nullptr, nullptr, nullptr, &instance, 0);

@@ -7,6 +7,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/readable_names.h"
+#include "core/templates.h"
 #include "core/token_kinds.h"
 #include "core/type_queries.h"
 #include "parser/expressions/calls.h"
@@ -131,7 +132,9 @@ ParseOutcome CallNamed(CallBuild& b, ExprNode& function, ExprNode& object,
     b.call.children.push_back(object);
     if (ParseOutcome r = ReadArguments(b)) return r;
     SymbolRecord* chosen = nullptr;
-    uint8_t byTemplateName = 1;
+    // A name with explicit template arguments names its instance alone; the
+    // other instances of the template are no candidates for it.
+    uint8_t byTemplateName = GetTemplateOfInstance(named) ? 0 : 1;
     int32_t r = Resolve(named, ObjectState(object), b.call.children, &chosen, b.scope,
                         byTemplateName);
     std::string name = ReadableName(*named);

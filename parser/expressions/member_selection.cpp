@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/class_relations.h"
+#include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
@@ -242,14 +243,57 @@ bool NextIsScope(std::vector<Token>& consumed) {
     return scope;
 }
 
+// The number N of a numbered member token: "成員號_" followed by decimal digits.
+bool NumberedMemberIndex(const Token& t, uint32_t& n) {
+    static const std::string prefix = "成員號_";
+    if (t.kind != TokenIdentifier || t.text.size() <= prefix.size() ||
+        t.text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    uint64_t value = 0;
+    for (size_t i = prefix.size(); i < t.text.size(); ++i) {
+        char c = t.text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint32_t(c - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    n = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The debugger's numbered member token after ".": the N-th base of the class
+// (the operand retyped as that base) or its N-th data member. 1 with nothing
+// consumed when the next token is none, or its number names nothing.
+ParseOutcome SelectNumberedMember(Selection& s, SymbolRecord& cls) {
+    Token* t = NextParserToken(s.consumed);
+    if (!t) return ParseEnd;
+    const Token token = *t;
+    uint32_t n = 0;
+    TypeDesc base;
+    SymbolRecord* member = nullptr;
+    int32_t found = NumberedMemberIndex(token, n) ? FindClassMemberByIndex(cls, n, &base, &member)
+                                                  : -1;
+    if (found == -2) {
+        ConvertOperand(s.operand, base, nullptr, ConvertRetype, s.scope);
+        return ParseParsed;
+    }
+    if (found == 0) return SelectMember(s, member, token, BasePath());
+    GiveBackTokensSince(s.consumed, s.consumed.size() - 1);
+    return 1;
+}
+
 // operand "." member.
 ParseOutcome SelectAfterDot(Selection& s) {
     SymbolRecord* cls = GetClassOfType(s.operand.type);
     Token* t = NextParserToken(s.consumed);
     if (!t) return ParseEnd;
-    if (t->kind == PunctTilde) return SelectDestructor(s, cls);
+    // The debugger's expressions have no destructor names: there "~" is a complement.
+    if (t->kind == PunctTilde && !DebuggerExpressionMode) return SelectDestructor(s, cls);
     GiveBackTokensSince(s.consumed, s.consumed.size() - 1);
     if (!cls) return s.FailAt(kDotOnNonClass, s.op);
+    if (DebuggerExpressionMode) {
+        ParseOutcome numbered = SelectNumberedMember(s, *cls);
+        if (numbered <= 0) return numbered;
+    }
 
     Token name;
     SymbolRecord* found = nullptr;
