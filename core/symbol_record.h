@@ -109,6 +109,7 @@ struct SameNameLinks {
     SymbolRecord* scope = nullptr;     // the scope of the chain; null outside any chain
     SymbolRecord* previous = nullptr;  // the same-named child before, null for the first
     SymbolRecord* next = nullptr;      // the same-named child after, null for the last
+    uint32_t order = 0;                // grows along the list: compares places in it
     SameNameLinks() = default;
     SameNameLinks(const SameNameLinks&) {}
     SameNameLinks& operator=(const SameNameLinks&) { return *this; }
@@ -137,6 +138,11 @@ struct SymbolRecord {
     ChildList children;
     std::unordered_map<std::string, ChildNameEntry> nameMap;  // by child name
     SameNameLinks sameName;            // the place among the parent's same-named children
+    // The template instances among the children, by template base name: each
+    // entry ends a chain through their sameTemplate links, in list order.
+    std::unordered_map<std::string, ChildNameEntry> instanceMap;
+    SameNameLinks sameTemplate;        // the place among the parent's instances of one template
+    uint32_t nextChildOrder = 0;       // the order the next child linked at the end takes
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
     uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
     uint32_t unionFlag = 0;
@@ -218,7 +224,8 @@ SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
 // to the overload set.
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // As SameNamedRecordsFrom, for the later records whose names match r's under
-// NamesMatchIgnoringTilde.
+// NamesMatchIgnoringTilde: along the chains of the base name and of its
+// template's instances, in time proportional to them.
 std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
