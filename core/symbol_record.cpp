@@ -126,23 +126,38 @@ bool IsInstanceName(const std::string& name) {
     return name.compare(0, TemplateInstancePrefixLength, TemplateInstancePrefix) == 0;
 }
 
-// Puts the child, now the last of the scope's list, at the end of its name's
-// chain (and of its template's, for an instance).
+// Puts the child into the chain through `links` that ends at `last`, at the
+// place its list order gives it.
+void LinkInOrder(SameNameLinks SymbolRecord::*links, SymbolRecord*& last, SymbolRecord& scope,
+                 SymbolRecord& child) {
+    SymbolRecord* next = nullptr;
+    SymbolRecord* previous = last;
+    while (previous && previous->sameName.order > child.sameName.order) {
+        next = previous;
+        previous = (previous->*links).previous;
+    }
+    SameNameLinks& own = child.*links;
+    own.scope = &scope;
+    own.previous = previous;
+    own.next = next;
+    if (previous) (previous->*links).next = &child;
+    if (next) (next->*links).previous = &child;
+    else last = &child;
+}
+
+// Links the child, whose sameName.order is its list place, into its name's
+// chain (and its template's, for an instance).
+void LinkAtListPlace(SymbolRecord& scope, SymbolRecord& child) {
+    LinkInOrder(&SymbolRecord::sameName, scope.nameMap[child.name].last, scope, child);
+    if (IsInstanceName(child.name))
+        LinkInOrder(&SymbolRecord::sameTemplate,
+                    scope.instanceMap[GetTemplateBaseName(child.name)].last, scope, child);
+}
+
+// Puts the child, now the last of the scope's list, at the end of its chains.
 void LinkAtChainEnd(SymbolRecord& scope, SymbolRecord& child) {
-    ChildNameEntry& entry = scope.nameMap[child.name];
-    child.sameName.scope = &scope;
-    child.sameName.previous = entry.last;
-    child.sameName.next = nullptr;
     child.sameName.order = scope.nextChildOrder++;
-    if (entry.last) entry.last->sameName.next = &child;
-    entry.last = &child;
-    if (!IsInstanceName(child.name)) return;
-    ChildNameEntry& instances = scope.instanceMap[GetTemplateBaseName(child.name)];
-    child.sameTemplate.scope = &scope;
-    child.sameTemplate.previous = instances.last;
-    child.sameTemplate.next = nullptr;
-    if (instances.last) instances.last->sameTemplate.next = &child;
-    instances.last = &child;
+    LinkAtListPlace(scope, child);
 }
 
 // Leaves the child outside every chain.
@@ -220,6 +235,13 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
         scope.children.erase(it);
         return;
     }
+}
+
+void RenameChildRecord(SymbolRecord& scope, SymbolRecord& child, const std::string& name) {
+    LeaveNameMap(scope, child);
+    child.name = name;
+    if (child.parent == &scope) LinkAtListPlace(scope, child);
+    EnterChildName(scope, child);
 }
 
 void MoveChildRecord(SymbolRecord& from, ChildList::iterator child, SymbolRecord& to) {

@@ -200,6 +200,10 @@ SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::s
 void EnterChildName(SymbolRecord& scope, SymbolRecord& child);
 // Destroys the child and takes it out of the scope's list, chain and name map.
 void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child);
+// Gives a child of the scope a new name: it leaves the old name's map entry and
+// chain, joins the new name's chain at its list place and is entered under the
+// name unless the name is mapped already.
+void RenameChildRecord(SymbolRecord& scope, SymbolRecord& child, const std::string& name);
 // Moves `child` from `from`'s list to the end of `to`'s: it leaves `from`'s
 // name map and overload chain and joins `to`'s (entered under its name unless
 // the name is mapped already).

@@ -299,6 +299,26 @@ TEST(SymbolRecordTest, TemplateNamedRecordsAreTheLaterOnesOfTheBaseName) {
     EXPECT_EQ(TemplateNamedRecordsFrom(ns), (Records{&ns}));  // no parent
 }
 
+TEST(SymbolRecordTest, ARenamedChildJoinsTheNewNamesChainAtItsListPlace) {
+    SymbolRecord ns;
+    ns.kind = SymNamespace;
+    using Records = std::vector<SymbolRecord*>;
+    SymbolRecord& f1 = AddFunction(ns, "f", KindInt);
+    SymbolRecord& unnamed = AppendChildRecord(ns, SymClass, "");
+    SymbolRecord& f2 = AddFunction(ns, "f", KindChar);
+    RenameChildRecord(ns, unnamed, "f");
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (Records{&f1, &unnamed, &f2}));
+    EXPECT_EQ(FindChildByName(ns, "f"), &f1);  // the entered child stays
+    EXPECT_EQ(FindChildByName(ns, ""), nullptr);
+    // Named as an instance, it joins its template's chain in list order too.
+    const std::string instance = std::string(TemplateInstancePrefix) + "f`int`";
+    SymbolRecord& later = AppendChildRecord(ns, SymClass, instance);
+    RenameChildRecord(ns, unnamed, instance + "2");
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (Records{&f1, &f2}));
+    EXPECT_EQ(TemplateNamedRecordsFrom(f1), (Records{&f1, &unnamed, &f2, &later}));
+    EXPECT_EQ(FindChildByName(ns, instance + "2"), &unnamed);
+}
+
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {
     SymbolRecord scope;
     SymbolRecord& first = AppendChildRecord(scope, SymVariable, "first");
