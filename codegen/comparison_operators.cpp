@@ -7,6 +7,7 @@
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
 #include "codegen/operator_support.h"
+#include "codegen/registers.h"
 #include "core/compile_state.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_codes.h"
@@ -237,8 +238,61 @@ bool PlaceBranchValue(ExprGen& g, const ExprNode& child, uint8_t reg) {
     return true;
 }
 
+// A class branch's value copied into the result temporary by the construction
+// statements of the conversion temporary, its own temporaries destroyed after.
+bool PlaceClassBranch(ExprGen& g, const ExprNode& child, const ExprNode& temporary,
+                      const ValueLocation& result) {
+    GeneratedOperand v;
+    InstrList post;
+    if (!GenerateBranch(g, child, v, post)) return false;
+    g.usedRegisters |= v.usedRegisters;
+    g.x87Depth = std::max(g.x87Depth, v.x87Depth);
+    InstrList statements;
+    for (;;) {
+        uint32_t depth = g.x87Depth, used = g.usedRegisters;
+        if (GenerateStatements(g, 0, temporary.count.word, g.busy | v.resultRegisters, &result,
+                               &v.where, statements, &temporary))
+            break;
+        g.x87Depth = depth;
+        g.usedRegisters = used;
+        ClearInstrList(statements);
+        if (!SpillOperand(v.where, nullptr, child.file, child.line, v.code, v.resultRegisters))
+            return false;
+        g.usedRegisters |= v.resultRegisters;
+    }
+    SpliceInstrList(g.code, v.code);
+    SpliceInstrList(g.code, statements);
+    SpliceInstrList(g.code, post);
+    return true;
+}
+
+// c ? a : b of a class type: the chosen value is copied into a temporary below
+// the frame, which the end of the full expression destroys.
+bool GenerateClassConditional(ExprGen& g) {
+    if (g.node.children.size() < 4) return false;
+    const ExprNode& temporary = g.node.children[3];
+    uint32_t offset = AllocateTemporary(g, SizeOfType(g.node.type, true));
+    ValueLocation result = FrameSlot(-int32_t(offset));
+    InstrList destruction;
+    if (!GenerateStatements(g, temporary.count.word, temporary.children.size(), g.busy, &result,
+                            g.context2, destruction, &temporary))
+        return false;
+    uint32_t otherwise = ++LabelCounter, end = ++LabelCounter;
+    if (!JumpOperand(g, g.node.children[0], EvalJumpIfFalse, otherwise) ||
+        !PlaceClassBranch(g, g.node.children[1], temporary, result))
+        return false;
+    EmitAt(g, g.code, MnJMP, {LabelOperand(end)});
+    EmitLabel(g, g.code, otherwise);
+    if (!PlaceClassBranch(g, g.node.children[2], temporary, result)) return false;
+    EmitLabel(g, g.code, end);
+    SpliceInstrList(g.postCode, destruction);
+    g.result = result;
+    return true;
+}
+
 bool GenerateConditional(ExprGen& g) {
-    if (g.node.children.size() < 3 || GetClassOfType(g.node.type)) return false;
+    if (GetClassOfType(g.node.type)) return GenerateClassConditional(g);
+    if (g.node.children.size() < 3) return false;
     const TypeDesc& type = g.node.type;
     bool floating = IsFloatingType(type);
     uint8_t reg = 0;

@@ -49,19 +49,20 @@ bool GenerateOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode 
 // Generates `first` then `second` in mode 1 by the spill-and-retry protocol of
 // two-operand nodes (the second with the first's registers busy, spilling the
 // first's registers when it does not fit, restoring them after), settles the
-// x87 depth into g.x87Depth, and splices both lists into g.code. With
-// `materialiseFlags` a flag result of the first operand is first set into a
-// byte register. Used registers of both go into g.usedRegisters.
+// x87 depth into g.x87Depth, and splices both lists into g.code. A flag
+// result of the first operand is set into a byte register before the second
+// is generated. Used registers of both go into g.usedRegisters.
 bool GenerateOperandPair(ExprGen& g, const ExprNode& first, const ExprNode& second,
-                         GeneratedOperand& a, GeneratedOperand& b, bool materialiseFlags = false);
+                         GeneratedOperand& a, GeneratedOperand& b);
 // Turns a kind-5 location into a byte register with SETcc; false when no
 // register is free outside `busy`.
 bool MaterialiseFlags(ExprGen& g, GeneratedOperand& operand, uint32_t busy);
-// Generates the node's statement children [first, last) with `busy` and the
-// given contexts, appending their code to `target`; false when one fails.
+// Generates the node's statement children [first, last) (those of `parent`
+// when given) with `busy` and the given contexts, appending their code to
+// `target`; false when one fails.
 bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
                         const ValueLocation* context1, const ValueLocation* context2,
-                        InstrList& target);
+                        InstrList& target, const ExprNode* parent = nullptr);
 // Reserves a temporary of `size` bytes below the frame and returns its offset
 // (the temporary is [EBP - offset]); raises CurrentFrameSize to cover it.
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size);

@@ -106,9 +106,11 @@ bool MaterialiseFlags(ExprGen& g, GeneratedOperand& operand, uint32_t busy) {
 }
 
 bool GenerateOperandPair(ExprGen& g, const ExprNode& first, const ExprNode& second,
-                         GeneratedOperand& a, GeneratedOperand& b, bool materialiseFlags) {
+                         GeneratedOperand& a, GeneratedOperand& b) {
     if (!GenerateOperand(g, first, g.busy, EvalValue, 0, a)) return false;
-    if (materialiseFlags && !MaterialiseFlags(g, a, g.busy)) return false;
+    // The second operand's code may set the flags itself (a comparison, !),
+    // so a flag result of the first is kept in a byte register across it.
+    if (!MaterialiseFlags(g, a, g.busy)) return false;
     uint32_t outerDeepest = DeepestTemporary;
     DeepestTemporary = g.tempOffset;
     bool generated;

@@ -132,11 +132,12 @@ uint32_t AtLeastOneOnFloatStack(const ValueLocation& where, uint32_t depth) {
 
 bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
                         const ValueLocation* context1, const ValueLocation* context2,
-                        InstrList& target) {
-    for (size_t i = first; i < last && i < g.node.children.size(); ++i) {
+                        InstrList& target, const ExprNode* parent) {
+    const std::vector<ExprNode>& children = (parent ? *parent : g.node).children;
+    for (size_t i = first; i < last && i < children.size(); ++i) {
         InstrList sub;
         uint32_t depth = 0, used = 0;
-        if (!GenerateStatement(g.node.children[i], sub, busy, depth, used, g.tempOffset,
+        if (!GenerateStatement(children[i], sub, busy, depth, used, g.tempOffset,
                                context1, context2))
             return false;
         g.x87Depth = std::max(g.x87Depth, depth);
@@ -209,7 +210,7 @@ bool GenerateMemberSelection(ExprGen& g) {
         return true;
     }
     GeneratedOperand a, b;
-    if (!GenerateOperandPair(g, object, member, a, b, true)) return false;
+    if (!GenerateOperandPair(g, object, member, a, b)) return false;
     return CombineMemberAddress(g, a.where, b.where);
 }
 
@@ -256,7 +257,7 @@ bool GenerateContextLocation(ExprGen& g) {
 bool GenerateCompoundResult(ExprGen& g) {
     if (g.node.children.size() < 2) return false;
     GeneratedOperand target, source;
-    if (!GenerateOperandPair(g, g.node.children[0], g.node.children[1], target, source, true))
+    if (!GenerateOperandPair(g, g.node.children[0], g.node.children[1], target, source))
         return false;
     // A statement that does not fit gets room by folding an address of the
     // target, else of the source, into one register. A location is never

@@ -149,6 +149,23 @@ bool IsFriendOfClass(SymbolRecord* scope, SymbolRecord* cls) {
     return false;
 }
 
+int32_t FindClassMemberByIndex(const SymbolRecord& cls, uint32_t n, TypeDesc* base,
+                               SymbolRecord** member) {
+    if (n < cls.bases.size()) {
+        if (base) *base = MakeRecordType(cls.bases[n].baseClass);
+        return -2;
+    }
+    n -= static_cast<uint32_t>(cls.bases.size());
+    for (const SymbolRecord& child : cls.children) {
+        if (!IsObjectSymbol(child)) continue;
+        if (n-- == 0) {
+            if (member) *member = const_cast<SymbolRecord*>(&child);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 bool IsAbstractClass(const SymbolRecord& cls) {
     for (uint32_t i = 0; i < cls.slotCount; ++i) {
         size_t slot = static_cast<size_t>(cls.firstSlot) + i;

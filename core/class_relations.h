@@ -21,6 +21,12 @@ uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* giv
 bool IsFriendOfClass(SymbolRecord* scope, SymbolRecord* cls);
 // Some slot of the class's range of the slot table holds no function.
 bool IsAbstractClass(const SymbolRecord& cls);
+// The n-th position of a class as the debugger numbers them (from 0): its base
+// entries first, then its non-static data members in list order. -2: a base,
+// whose type (the class, no modifiers) goes into *base; 0: a data member, into
+// *member; -1: n is past the end.
+int32_t FindClassMemberByIndex(const SymbolRecord& cls, uint32_t n, TypeDesc* base,
+                               SymbolRecord** member);
 // The conversion from `derived` to `base` along `path` is accessible from the scope.
 bool CheckAccessFromContext(SymbolRecord* base, SymbolRecord* derived, const BasePath& path,
                             SymbolRecord* scope);

@@ -26,6 +26,7 @@ SymbolRecord* MainFunctionSymbol = nullptr;
 SymbolRecord* VariableBeingDeclared = nullptr;
 SymbolRecord* DefaultNewFunction = nullptr;
 SymbolRecord* DefaultDeleteFunction = nullptr;
+uint8_t DebuggerExpressionMode = 0;
 std::vector<ExprNode> GlobalConstructorList;
 std::vector<ExprNode> GlobalDestructorList;
 

@@ -50,6 +50,10 @@ extern SymbolRecord* MainFunctionSymbol;
 extern SymbolRecord* VariableBeingDeclared;
 extern SymbolRecord* DefaultNewFunction;
 extern SymbolRecord* DefaultDeleteFunction;
+// Raised by the debugger's expression service while it parses, cleared by the
+// compile driver: "~" after "." then starts no destructor name, and numbered
+// member tokens select bases and data members by position.
+extern uint8_t DebuggerExpressionMode;
 // Namespace-level initialisations and destructions, in declaration order.
 extern std::vector<ExprNode> GlobalConstructorList;
 extern std::vector<ExprNode> GlobalDestructorList;

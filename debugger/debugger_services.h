@@ -11,9 +11,6 @@
 
 struct SymbolRecord;
 
-// Raised while the debugger's expression service parses an expression.
-extern uint8_t DebuggerExpressionMode;
-
 // ---- loading ---------------------------------------------------------------
 // Rebuilds symbol records under GlobalSpace from the debug block at
 // `blockAddress` in the debugged process (the global-space record first) and
@@ -68,8 +65,6 @@ void FormatStructName(uint32_t typeHandle, char** name);
 bool FindEnumValueName(uint32_t typeHandle, int32_t value, char** name);
 // The index-th member name of a class: bases first (in braces), then data members.
 bool FindStructMemberName(uint32_t typeHandle, uint32_t index, char** name);
-// The index-th non-static data member of the class, in child-list order; null past the last.
-SymbolRecord* FindClassMemberByIndex(const SymbolRecord& cls, uint32_t index);
 
 // A fresh NUL-terminated copy of the text for the host to release with DeleteMemory.
 char* CopyToHostText(const std::string& text);

@@ -2,8 +2,6 @@
 #include "debugger/debug_tables.h"
 #include "debugger/debugger_services.h"
 
-uint8_t DebuggerExpressionMode = 0;
-
 DebugLoadAddresses LoadAddresses;
 ReadMemoryCallbackFn DebuggedMemoryReader = nullptr;
 uint32_t DebuggedFrameBase = 0;

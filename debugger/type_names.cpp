@@ -1,4 +1,5 @@
 // Names of loaded classes, enumerators and members for the host's display.
+#include "core/class_relations.h"
 #include "core/readable_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
@@ -51,30 +52,19 @@ bool FindEnumValueName(uint32_t typeHandle, int32_t value, char** name) {
     return false;
 }
 
-SymbolRecord* FindClassMemberByIndex(const SymbolRecord& cls, uint32_t index) {
-    for (const SymbolRecord& child : cls.children) {
-        if (!IsObjectSymbol(child)) continue;
-        if (index == 0) return const_cast<SymbolRecord*>(&child);
-        --index;
-    }
-    return nullptr;
-}
-
 bool FindStructMemberName(uint32_t typeHandle, uint32_t index, char** name) {
     if (!name) return false;
     *name = nullptr;
     SymbolRecord* cls = LoadedRecordOfKind(typeHandle, SymClass);
     if (!cls) return false;
     try {
-        if (index < cls->bases.size()) {
-            *name = CopyToHostText("{" + ReadableName(*cls->bases[index].baseClass) + "}");
-            return true;
+        TypeDesc base;
+        SymbolRecord* member = nullptr;
+        switch (FindClassMemberByIndex(*cls, index, &base, &member)) {
+        case -2: *name = CopyToHostText("{" + ReadableName(*base.base.record) + "}"); return true;
+        case 0: *name = CopyToHostText(ReadableName(*member)); return true;
+        default: return false;
         }
-        SymbolRecord* member =
-            FindClassMemberByIndex(*cls, index - static_cast<uint32_t>(cls->bases.size()));
-        if (!member) return false;
-        *name = CopyToHostText(ReadableName(*member));
-        return true;
     } catch (...) {
         *name = nullptr;
         return false;

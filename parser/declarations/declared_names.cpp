@@ -245,12 +245,54 @@ ParseOutcome HandleBody(DeclaredName& d, SymbolRecord& r) {
     return body < 0 ? body : ParseParsed;
 }
 
+ParseOutcome SettleRecord(DeclaredName& d, ErrorRecord& error);
+
+// Whether `later` is `first` or follows it among its same-named siblings.
+bool IsAmongSameNamed(SymbolRecord& first, const SymbolRecord& later) {
+    return FindAmongSameNamed(&first, [&](const SymbolRecord& r) { return &r == &later; });
+}
+
+// A function body's outermost scope (the function itself) or a block in it.
+bool IsLocalScope(const SymbolRecord& scope) {
+    return scope.kind == SymBlock || (scope.kind == SymVariable && IsFunctionType(scope.type));
+}
+
+SymbolRecord* NearestEnclosingNamespace(SymbolRecord* scope) {
+    while (scope->parent && scope->kind != SymNamespace && scope->kind != SymGlobalSpace)
+        scope = scope->parent;
+    return scope;
+}
+
+// A function declared in a block names a function of the nearest enclosing
+// namespace (nothing could ever define one of the block's own): the record is
+// found or created there under namespace rules, then entered in the block so
+// that the name still hides the outer declarations of the same name. A
+// record of the block itself under the name (a local variable) is error 4.
+ParseOutcome DeclareBlockFunction(DeclaredName& d, ErrorRecord& error) {
+    SymbolRecord* block = d.scope;
+    SymbolRecord* local = LookupName(d.name->text.c_str(), block, LookupMembers, nullptr,
+                                     nullptr, nullptr);
+    if (local && local->parent == block) return Redeclared(d, error, kDuplicateSymbol, local);
+    d.scope = d.owner = NearestEnclosingNamespace(block);
+    ParseOutcome settled = SettleRecord(d, error);
+    d.scope = d.owner = block;
+    if (settled != ParseParsed || !d.record) return settled;
+    // The block's name stands for the first, in the namespace's list, of the
+    // overloads the block declares: the overload walk from it meets them all.
+    SymbolRecord*& entered = block->nameMap[d.record->name].first;
+    if (!entered || IsAmongSameNamed(*d.record, *entered)) entered = d.record;
+    return settled;
+}
+
 // Finds or creates the record the declarator stands for.
 ParseOutcome SettleRecord(DeclaredName& d, ErrorRecord& error) {
     if (d.instance) {
         d.record = d.instance;
         return CompleteRecord(d, error, *d.instance);
     }
+    if (IsLocalScope(*d.scope) && d.owner == d.scope && IsFunctionDeclarator(d.kind) &&
+        d.onlyDeclares)
+        return DeclareBlockFunction(d, error);
     SymbolRecord* f = LookupName(d.name->text.c_str(), d.owner, LookupMembers, nullptr,
                                  nullptr, nullptr);
     if (f) {

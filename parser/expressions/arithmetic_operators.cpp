@@ -78,7 +78,9 @@ bool AppendConditionalTemporary(ExprNode& result, SymbolRecord* scope) {
     temporary.type = result.type;
     temporary.lvalue = 1;
     ExprNode object = MakePlaceholder(PlaceholderObject, result.type, true);
-    ExprNode source = MakePlaceholder(PlaceholderSource, result.type, false);
+    // The chosen value is an object in memory: as an lvalue it binds to the
+    // reference parameter of a user copy constructor.
+    ExprNode source = MakePlaceholder(PlaceholderSource, result.type, true);
     AppendHiddenPointerStores(object, temporary.children);
     std::vector<ExprNode> arguments{source};
     SymbolRecord* constructor = nullptr;
@@ -86,17 +88,7 @@ bool AppendConditionalTemporary(ExprNode& result, SymbolRecord* scope) {
     if (found == -2) return false;
     if (found == 0 && constructor) {
         if (!CheckMemberAccess(cls, constructor, BasePath{}, scope)) return false;
-        ExprNode call;
-        call.kind = NodeExpression;
-        call.valueClass = ValueCall;
-        call.type = constructor->type;
-        if (!call.type.modifiers.empty()) call.type.modifiers.erase(call.type.modifiers.begin());
-        call.children.push_back(MakeFunctionNode(constructor));
-        call.children.push_back(object);
-        call.children.push_back(source);
-        call.count.word = 1;
-        BindVirtualCallStatically(call);
-        temporary.children.push_back(std::move(call));
+        temporary.children.push_back(MakeConstructorCall(constructor, object, arguments));
     } else {
         ErrorRecord scratch;
         if (!BuildConstructorCall(object, source, &scratch, temporary.children, scope, 1))

@@ -11,13 +11,13 @@
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/overload_resolution.h"
 #include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
 
 // What LookupAndResolveCall answers about a class's constructors.
-constexpr int32_t kNoConstructorsDeclared = -1;
 constexpr int32_t kConstructorsAmbiguous = -2;
 
 // Whether `argument` converts implicitly to `target`.
@@ -75,12 +75,19 @@ ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, Erro
     std::vector<ExprNode> given(arguments.begin() + static_cast<std::ptrdiff_t>(first),
                                 arguments.end());
     SymbolRecord* cls = GetClassOfType(type);
-    if (!cls) return ConstructWithoutConstructor(type, scope, error, given, consumed, mark);
-    int32_t found = LookupAndResolveCall(cls, given, constructor, scope);
-    if (found == kNoConstructorsDeclared)
+    // LookupAndResolveCall answers -1 both for no constructor declared and for
+    // none viable: only the first is a construction without constructor.
+    if (!cls || !FirstConstructorOf(cls))
         return ConstructWithoutConstructor(type, scope, error, given, consumed, mark);
+    int32_t found = LookupAndResolveCall(cls, given, constructor, scope);
     if (found == 0 && *constructor) {
-        if (CheckMemberAccess(cls, *constructor, BasePath{}, scope)) return ParseParsed;
+        if (CheckMemberAccess(cls, *constructor, BasePath{}, scope)) {
+            // the arguments as the chosen constructor takes them: converted,
+            // with its default arguments appended
+            arguments.resize(first);
+            for (ExprNode& a : given) arguments.push_back(std::move(a));
+            return ParseParsed;
+        }
         error = ErrorRecord();
         error.code = kConstructorNotPublic;
         error.relatedSymbol = *constructor;

@@ -19,6 +19,10 @@ ParseOutcome ParseCallAfterOperand(SymbolRecord* scope, ErrorRecord& error, Expr
 // "." or "->" (`code`, the token `op`, consumed) and the member named after it.
 ParseOutcome ParseMemberSelection(SymbolRecord* scope, ErrorRecord& error, ExprNode& operand,
                                   uint32_t code, const Token& op, std::vector<Token>& consumed);
+// A member function selected by a name qualified with its class (obj.Base::f,
+// Base::f) is called directly: the selection's object becomes a cast that the
+// dispatch does not look through. Other selections are left as they are.
+void CallNamedMemberDirectly(ExprNode& selection);
 // A new-expression after its "new" (the token `keyword`).
 ParseOutcome ParseNewExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& result,
                                 const Token& keyword, std::vector<Token>& consumed);

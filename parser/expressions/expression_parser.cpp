@@ -191,16 +191,11 @@ bool NamedFromOwnClass(SymbolRecord* scope, SymbolRecord* member, const BasePath
     SymbolRecord* enclosing = GetEnclosingClass(scope, nullptr);
     if (!enclosing) return false;
     if (enclosing == member->parent) return true;
+    // the path runs from the qualifier, which may be an indirect base
     return FindBaseClassPath(member->parent, enclosing, &path, nullptr, nullptr, nullptr) !=
-           NotABase;
-}
-
-// Clears the object-conversion mark of the member node's object operand.
-void ClearObjectConversionMark(ExprNode& memberNode) {
-    if (memberNode.valueClass != ValueMemberSelection || memberNode.children.empty()) return;
-    ExprNode& object = memberNode.children[0];
-    if (object.valueClass == ValueOperator && object.value.u32 == OpCast)
-        object.count.word &= ~0xFFu;
+               NotABase ||
+           FindBaseClassPath(member->parent, enclosing, nullptr, nullptr, nullptr, nullptr) !=
+               NotABase;
 }
 
 ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
@@ -262,6 +257,13 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     }
     SymbolRecord* parent = found->parent;
     bool member = parent && parent->kind == SymClass;
+    SymbolRecord* object = p.context == OpDot ? p.qualifyingClass : nullptr;
+    if (member && object && qualifier != object && qualifier->kind == SymClass &&
+        FindBaseClassPath(qualifier, object, nullptr, nullptr, nullptr, nullptr) == NotABase) {
+        // obj.X::m names a class that is neither the object's class nor a base
+        SetErrorAtToken(p.error, kSelectionOfNonMember, name);
+        return p.Fail(0);
+    }
     if (member && NamesMatchIgnoringTilde(found->name, parent->name)) {
         SetErrorAtToken(p.error, kExplicitConstructorCall, name);
         return p.Fail(0);
@@ -277,15 +279,21 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     }
 
     if (!member || (found->flags & FlagStatic)) {
-        p.current = MakeNamedEntity(found);
-    } else if (!NamedFromOwnClass(p.scope, found, path)) {
+        // after "." a static member too is a member expression of its class
+        p.current = member && p.context == OpDot ? MakeMemberEntity(found) : MakeNamedEntity(found);
+    } else if (!NamedFromOwnClass(p.scope, found, path) || p.context == OpDot) {
+        // named after "." (obj.Base::m) or from outside: a member expression
         if (callable) {
             p.current = ExprNode();
             p.current.kind = NodeExpression;
             p.current.valueClass = ValueMemberSelection;
             p.current.type = MakeMemberEntity(found).type;
             p.current.children.push_back(ExprNode());
-            ExprNode function = MakeNamedEntity(found);
+            // a member expression: the path from the qualifier, then the
+            // class the function was named through
+            ExprNode function = MakeMemberEntity(found);
+            function.type.modifiers[0].memberPath = path;
+            function.type.modifiers[0].memberPath.push_back(qualifier);
             function.lvalue = 0;
             p.current.children.push_back(std::move(function));
         } else {
@@ -299,7 +307,7 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
             SetErrorAtToken(p.error, failed, name);
             return p.Fail(0);
         }
-        if (code == OpBaseQualifiedName) ClearObjectConversionMark(p.current);
+        CallNamedMemberDirectly(p.current);
     }
     p.current.file = static_cast<uint32_t>(name.file);
     p.current.line = static_cast<uint32_t>(name.line);

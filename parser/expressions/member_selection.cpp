@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/class_relations.h"
+#include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
@@ -229,7 +230,55 @@ ParseOutcome SelectUnnamedMember(Selection& s, SymbolRecord* cls, ParseOutcome n
         s.PlaceAt(s.op);
         return 1;
     }
+    CallNamedMemberDirectly(s.operand);
     return ParseParsed;
+}
+
+// Whether the next token is "::" (only looked at).
+bool NextIsScope(std::vector<Token>& consumed) {
+    Token* next = NextParserToken(consumed);
+    if (!next) return false;
+    bool scope = next->kind == PunctScope;
+    GiveBackTokensSince(consumed, consumed.size() - 1);
+    return scope;
+}
+
+// The number N of a numbered member token: "成員號_" followed by decimal digits.
+bool NumberedMemberIndex(const Token& t, uint32_t& n) {
+    static const std::string prefix = "成員號_";
+    if (t.kind != TokenIdentifier || t.text.size() <= prefix.size() ||
+        t.text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    uint64_t value = 0;
+    for (size_t i = prefix.size(); i < t.text.size(); ++i) {
+        char c = t.text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint32_t(c - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    n = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The debugger's numbered member token after ".": the N-th base of the class
+// (the operand retyped as that base) or its N-th data member. 1 with nothing
+// consumed when the next token is none, or its number names nothing.
+ParseOutcome SelectNumberedMember(Selection& s, SymbolRecord& cls) {
+    Token* t = NextParserToken(s.consumed);
+    if (!t) return ParseEnd;
+    const Token token = *t;
+    uint32_t n = 0;
+    TypeDesc base;
+    SymbolRecord* member = nullptr;
+    int32_t found = NumberedMemberIndex(token, n) ? FindClassMemberByIndex(cls, n, &base, &member)
+                                                  : -1;
+    if (found == -2) {
+        ConvertOperand(s.operand, base, nullptr, ConvertRetype, s.scope);
+        return ParseParsed;
+    }
+    if (found == 0) return SelectMember(s, member, token, BasePath());
+    GiveBackTokensSince(s.consumed, s.consumed.size() - 1);
+    return 1;
 }
 
 // operand "." member.
@@ -237,20 +286,31 @@ ParseOutcome SelectAfterDot(Selection& s) {
     SymbolRecord* cls = GetClassOfType(s.operand.type);
     Token* t = NextParserToken(s.consumed);
     if (!t) return ParseEnd;
-    if (t->kind == PunctTilde) return SelectDestructor(s, cls);
+    // The debugger's expressions have no destructor names: there "~" is a complement.
+    if (t->kind == PunctTilde && !DebuggerExpressionMode) return SelectDestructor(s, cls);
     GiveBackTokensSince(s.consumed, s.consumed.size() - 1);
     if (!cls) return s.FailAt(kDotOnNonClass, s.op);
+    if (DebuggerExpressionMode) {
+        ParseOutcome numbered = SelectNumberedMember(s, *cls);
+        if (numbered <= 0) return numbered;
+    }
 
     Token name;
     SymbolRecord* found = nullptr;
     const EnumeratorEntry* enumerator = nullptr;
     BasePath path;
     ErrorRecord nameError;
+    size_t mark = s.consumed.size();
     ParseOutcome r = ReadNameAndLookup(cls, LookupInherited, s.scope, nameError, name, s.consumed,
                                        &found, &enumerator, &path, nullptr);
     if (r < 0) {
         AssignErrorRecord(s.error, nameError);
         return r;
+    }
+    if (r == 0 && NextIsScope(s.consumed)) {
+        // Class::member: the class named is the qualifier, not the member
+        GiveBackTokensSince(s.consumed, mark);
+        return SelectUnnamedMember(s, cls, 0);
     }
     if (r > 0) {
         AssignErrorRecord(s.error, nameError);
@@ -274,6 +334,20 @@ ParseOutcome SelectAfterDot(Selection& s) {
 }
 
 }  // namespace
+
+void CallNamedMemberDirectly(ExprNode& selection) {
+    if (selection.valueClass != ValueMemberSelection || selection.children.size() < 2 ||
+        !IsFunctionType(selection.type))
+        return;
+    ExprNode& object = selection.children[0];
+    if (object.valueClass == ValueOperator && object.value.u32 == OpCast) {
+        object.count.word &= ~0xFFu;
+        return;
+    }
+    ExprNode cast = MakeOperatorNode(OpCast, object.type, object.lvalue != 0);
+    cast.children.push_back(std::move(object));
+    object = std::move(cast);
+}
 
 ParseOutcome ParseMemberSelection(SymbolRecord* scope, ErrorRecord& error, ExprNode& operand,
                                   uint32_t code, const Token& op, std::vector<Token>& consumed) {

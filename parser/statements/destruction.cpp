@@ -7,6 +7,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
+#include "parser/expressions/operator_codes.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/statement_services.h"
@@ -19,6 +20,10 @@ bool DestroyVirtualBases(SymbolRecord* cls, const ExprNode& self, SymbolRecord* 
     block.kind = StmtVirtualBaseBlock;
     for (const auto& v : cls->virtualBaseMap) {
         auto destroy = [&](ExprNode& part, ExprNode&) {
+            // Called directly: through the table a virtual destructor would
+            // reach the complete object's destructor, which is running.
+            if (part.valueClass == ValueOperator && part.value.u32 == OpCast)
+                part.count.word &= ~0xFFu;
             return BuildDestructorCall(part, error, block.children, destructor, 0, 1);
         };
         if (!BuildOnVirtualBase(self, nullptr, v.first, nullptr, &error, block.children, destroy))

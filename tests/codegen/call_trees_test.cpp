@@ -58,7 +58,7 @@ TEST_F(CallTreeRun, ReferenceParametersAndResults) {
 }
 
 TEST_F(CallTreeRun, ClassArgumentsAreCopiedByTheirCopyConstructor) {
-    Declare("int seen[4]; struct B { int a; int b; B(const B&); }; B bb; int byv(B, int);");
+    Declare("int seen[4]; struct B { int a; int b; B(const B&); B(); }; B bb; int byv(B, int);");
     PlaceRecorder("byv", 3);
     // B(const B& o): a = o.a + 1, b = o.b + 1
     I(MnMOV, {R32(RegEAX), EntryArgument(0)});

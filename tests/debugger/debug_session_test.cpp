@@ -228,6 +228,49 @@ TEST_F(DebugSessionTest, ErrorsAndRefusals) {
     EXPECT_LE(session->Evaluate("geo::Step(1)").result, 0);
 }
 
+// The debugger names bases and data members by position with numbered member
+// tokens; it has no destructor names, so "~" is always a complement.
+TEST_F(DebugSessionTest, NumberedMembersAndComplements) {
+    const char* const program =
+        "struct Base { int b; };\n"
+        "struct Extra { int e; };\n"
+        "struct Holder : Base, Extra {\n"
+        "    int first; static int shared; int Get() { return first; } double second;\n"
+        "    ~Holder() { first = 0; }\n"
+        "};\n"
+        "int Holder::shared = 9;\n"
+        "int main() {\n"
+        "    Holder h; h.b = 1; h.e = 8; h.first = 2; h.second = 2.5;\n"
+        "    int x = 5; Holder* p = &h;\n"
+        "    return x + p->first;  // @stop\n"
+        "}\n";
+    StopAt(program, "@stop");
+    DebugAnswer base = session->Evaluate("h.成員號_0"), whole = session->Evaluate("&h");
+    ASSERT_EQ(base.result, 2) << base.error;
+    EXPECT_EQ(base.value, whole.value);
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"h.成員號_0.b", 1}, {"h.成員號_1.e", 8}, {"h.成員號_2", 2},
+                 {"p->成員號_2 + 1", 3}, {"~x", -6},    {"~h.成員號_2", -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DebugAnswer a = session->Evaluate(c.text);
+        ASSERT_GE(a.result, 1) << a.error;
+        EXPECT_EQ(a.result == 2 ? Word(a) : static_cast<int32_t>(a.value), c.value);
+    }
+    DebugAnswer second = session->Evaluate("p->成員號_3 * 2");
+    ASSERT_EQ(second.result, 1) << second.error;
+    EXPECT_EQ(second.floating, 5.0);
+    // past the last position, no number, and the destructor's name
+    for (const char* text : {"h.成員號_4", "h.成員號_", "h.成員號_1x", "h.~Holder"}) {
+        SCOPED_TRACE(text);
+        DebugAnswer a = session->Evaluate(text);
+        EXPECT_EQ(a.result, 0);
+        EXPECT_FALSE(a.error.empty());
+    }
+}
+
 TEST_F(DebugSessionTest, AfterClearingNothingIsFound) {
     StopAt(kProgram, "@main");
     uint32_t multi = session->Evaluate("m").type.back();

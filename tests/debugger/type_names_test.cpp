@@ -1,3 +1,4 @@
+#include "core/class_relations.h"
 #include "debugger/sample_program.h"
 
 namespace dbg {
@@ -52,8 +53,17 @@ TEST_F(TypeNamesTest, MemberNamesListBasesInBracesThenDataMembers) {
               (std::vector<std::string>{"x", "flags", "y", "next"}));
     EXPECT_EQ(MemberNames(Handle({"N", "Colour"})), std::vector<std::string>{});
     SymbolRecord* c = Loaded({"N", "C"});
-    EXPECT_EQ(FindClassMemberByIndex(*c, 3), Loaded({"N", "C", "next"}));
-    EXPECT_EQ(FindClassMemberByIndex(*c, 4), nullptr);
+    SymbolRecord* member = nullptr;
+    EXPECT_EQ(FindClassMemberByIndex(*c, 3, nullptr, &member), 0);
+    EXPECT_EQ(member, Loaded({"N", "C", "next"}));
+    EXPECT_EQ(FindClassMemberByIndex(*c, 4, nullptr, &member), -1);
+    SymbolRecord* multi = Loaded({"N", "Multi"});
+    TypeDesc base;
+    EXPECT_EQ(FindClassMemberByIndex(*multi, 1, &base, &member), -2);
+    EXPECT_EQ(base.base.record, Loaded({"N", "Right"}));
+    EXPECT_TRUE(base.modifiers.empty());
+    EXPECT_EQ(FindClassMemberByIndex(*multi, 2, &base, &member), 0);
+    EXPECT_EQ(member, Loaded({"N", "Multi", "m"}));
 }
 
 TEST_F(TypeNamesTest, EnumeratorOfAValueIsTheFirstWithIt) {

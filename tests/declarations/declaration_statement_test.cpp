@@ -209,6 +209,44 @@ TEST_F(DeclarationStatementTest, RedeclarationErrorsReachTheHostWithBothLines) {
     }
 }
 
+TEST_F(DeclarationStatementTest, AFunctionDeclaredInABlockIsTheEnclosingNamespacesFunction) {
+    ParseUnit("int g(int);");
+    SymbolRecord* outer = FindChildByName(GlobalSpace, "g");
+    ASSERT_NE(outer, nullptr);
+    SymbolRecord& block = AppendChildRecord(GlobalSpace, SymBlock, "");
+    EXPECT_EQ(ParseUnit("int g(int);\nint h(double);", &block), ParseEnd);
+    EXPECT_TRUE(Delivery.empty());
+    EXPECT_TRUE(block.children.empty());
+    EXPECT_EQ(FindChildByName(block, "g"), outer);
+    SymbolRecord* h = FindChildByName(GlobalSpace, "h");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->parent, &GlobalSpace);
+    EXPECT_EQ(FindChildByName(block, "h"), h);
+}
+
+TEST_F(DeclarationStatementTest, ABlocksFunctionDeclarationMeetsTheNamespacesRules) {
+    struct Case {
+        const char* outer;  // at namespace level
+        const char* inner;  // in a block
+        int32_t code;
+    } cases[] = {
+        {"int x;", "int x(int);", 4},
+        {"", "int v;\nint v(int);", 4},
+        {"int f();", "long f();", 31},
+        {"int _cdecl f();", "int _stdcall f();", 40},
+        {"void f(int a = 1);", "void f(int a = 2);", 198},
+    };
+    for (const Case& c : cases) {
+        ResetCoreTables();
+        Delivery.clear();
+        ParseUnit(c.outer);
+        SymbolRecord& block = AppendChildRecord(GlobalSpace, SymBlock, "");
+        ParseUnit(c.inner, &block);
+        ASSERT_EQ(Delivery.size(), 1u) << c.inner;
+        EXPECT_EQ(Delivery[0].code, c.code) << c.inner;
+    }
+}
+
 TEST_F(DeclarationStatementTest, CLinkageFunctionsCannotBeOverloaded) {
     GlobalSpace.flags = FlagCLinkage;  // inside an extern "C" block
     ParseUnit("void g(int);\nvoid g(double);");

@@ -61,6 +61,32 @@ TEST_F(UnitTest, AProgramUsingTheWholeFrontEndParsesWithoutDiagnostics) {
     EXPECT_EQ(triple->type.base.record->address, 24);
 }
 
+// Where several alternatives fail, the code reported is the one of the
+// alternative that read furthest (ties keep the earlier one).
+TEST_F(UnitTest, TheAlternativeThatReadFurthestGivesTheCode) {
+    struct Case {
+        const char* text;
+        int32_t code;  // of the first report
+    } cases[] = {
+        // the class declaration reads up to "{" (3 tokens), the definition to the name (2)
+        {"class A { };\nclass A { };", 5},
+        // a parameter list that fails ends the declarator's suffix: a variable of type void
+        {"void f(int g(int));", 65},
+        {"void f(static int a);", 65},
+        // the conversion type-id reads "int(int)", a function type
+        {"class C { operator int(int); };", 92},
+        // C has no member named C: the access declaration finds nothing
+        {"class C { };\nclass D : C { C::C; };", 41},
+        {"class C { public: C(); };\nclass D : C { C::C; };", 174},
+        // the argument's primary expression and its type-id look-ahead both read one token
+        {"int y(y + 1);", 100},
+    };
+    for (const Case& c : cases) {
+        Compile(c.text);
+        ASSERT_FALSE(Delivery.empty()) << c.text;
+        EXPECT_EQ(Delivery[0].code, c.code) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace units
-

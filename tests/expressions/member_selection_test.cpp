@@ -165,6 +165,10 @@ TEST_F(MemberSelectionTest, RefusalsWithCodeTextAndColumn) {
         {"d.N", kNotADataOrFunctionMember, "N", 2, "D"},
         {"d.D", kExplicitConstructorCall, "D", 2, ""},
         {"d.operator-", kOperatorNotAMember, "-", 10, ""},
+        // a qualifier that is neither the object's class nor one of its bases
+        {"d.V::vm", kSelectionOfNonMember, "vm", 5, ""},
+        {"d.W::bm", kSelectionOfNonMember, "bm", 5, ""},
+        {"v.D::f()", kSelectionOfNonMember, "f", 5, ""},
         {"i.~T 1", kExpectedOtherToken, "1", 5, "("},
         {"i.~T(1", kExpectedOtherToken, "1", 5, ")"},
     };

@@ -119,3 +119,35 @@ TEST_F(ConstructionTest, AnUnreachableVirtualBaseIsRefusedWhereItNeedsCode) {
 }
 
 }  // namespace
+
+// A class that declares constructors but none callable without arguments is
+// refused wherever an object would be built without arguments: 130 where an
+// empty argument list was written or none at all, 202 for "new" without one
+// (nothing consumed: the default constructor is sought); the "=" form builds
+// without arguments before it assigns, so it is refused the same way.
+TEST_F(ConstructionTest, AClassWithoutADefaultConstructorIsNeverLeftUnbuilt) {
+    const char* classes =
+        "struct A { A(int); int v; };\n"
+        "struct H0 { int q; };\nstruct H : H0 { H(int); };\n"
+        "struct T { T(int); T(const T&); ~T(); };\nT make(int);\n"
+        "struct Two { Two(); Two(int = 0); };\n";
+    const struct {
+        const char* body;
+        const char* report;
+    } cases[] = {
+        {"A a;", "7:2 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+        {"void f() { A a; }", "7:13 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+        {"void f() { static A a; }", "7:20 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+        {"void f() { A* p = new A; }", "7:18 202: 'A'类没有默认构造函数。"},
+        {"void f() { A* p = new A(); }", "7:18 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+        {"int f() { return A().v; }", "7:18 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+        {"void f() { Two* p = new Two; }", "7:20 269: 'Two'类有多个默认构造函数。"},
+        {"void f() { T c = make(70); }", "7:13 130: 'T'类没有相应的构造函数与指定的实参相匹配。"},
+        {"void f(H h) { H d = h; }", "7:16 130: 'H'类没有相应的构造函数与指定的实参相匹配。"},
+        {"struct X { A a; X() : a() {} };", "7:23 130: 'A'类没有相应的构造函数与指定的实参相匹配。"},
+    };
+    for (const auto& c : cases) {
+        CompileUnit(std::string(classes) + c.body);
+        EXPECT_EQ(units::Reports(), std::vector<std::string>{c.report}) << c.body;
+    }
+}

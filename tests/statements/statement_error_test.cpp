@@ -45,6 +45,10 @@ const ErrorCase ErrorCases[] = {
     {"f", "{ p: ; }", {"1:2 4: 'p':同名的符号已经存在。"}},
     {"f", "{ Box; }", {"1:2 6: 'Box'是一个模板，必须为其指定模板参数。"}},
     {"f", "{ a = b c; }", {"1:8 5: 'c'不应该出现在此处。此处应该是一个';'"}},
+    // A variable named in its own constructor arguments: in a function the
+    // arguments' type-id look-ahead reads two tokens, one more than the name
+    // refused as the variable being declared, so its error stands.
+    {"f", "{ int y(y + 1); }", {"1:8 1: 'y'不应该出现在此处。"}},
 };
 
 class StatementErrorTest : public StatementTest {};
