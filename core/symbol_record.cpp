@@ -462,9 +462,15 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
     return value ? FindIndexOfValue(values, *value) : -1;
 }
 
+void ClearChildRecords(SymbolRecord& scope) {
+    scope.children.clear();
+    scope.nameMap.clear();
+    scope.instanceMap.clear();
+    scope.nextChildOrder = 0;
+}
+
 void ResetGlobalSpace() {
-    GlobalSpace.children.clear();
-    GlobalSpace.nameMap.clear();
+    ClearChildRecords(GlobalSpace);
     GlobalSpace.enumerators.clear();
     GlobalSpace.recordList.clear();
     GlobalSpace.usingDirectives.clear();

@@ -248,6 +248,8 @@ void DestroyDeclRecord(FriendRecord& f);
 int32_t FindIndexOfValue(const std::vector<uint32_t>& values, uint32_t value);
 int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t* value);
 
+// Destroys the scope's children and empties its name maps.
+void ClearChildRecords(SymbolRecord& scope);
 // Clears the global space's subtree and restores its name and position.
 void ResetGlobalSpace();
 // Called by ResetGlobalSpace once the tree is empty, so that a table holding

@@ -319,6 +319,16 @@ TEST(SymbolRecordTest, ARenamedChildJoinsTheNewNamesChainAtItsListPlace) {
     EXPECT_EQ(FindChildByName(ns, instance + "2"), &unnamed);
 }
 
+TEST(SymbolRecordTest, ResettingTheGlobalSpaceEmptiesItsInstanceIndex) {
+    const std::string instance = std::string(TemplateInstancePrefix) + "f`int`";
+    AppendChildRecord(GlobalSpace, SymClass, instance);
+    ResetGlobalSpace();
+    EXPECT_TRUE(GlobalSpace.instanceMap.empty());
+    SymbolRecord& again = AppendChildRecord(GlobalSpace, SymClass, instance);
+    EXPECT_EQ(TemplateNamedRecordsFrom(again), (std::vector<SymbolRecord*>{&again}));
+    ResetGlobalSpace();
+}
+
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {
     SymbolRecord scope;
     SymbolRecord& first = AppendChildRecord(scope, SymVariable, "first");
