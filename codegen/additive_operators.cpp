@@ -1,11 +1,14 @@
 // + and - in both forms on integers, bools, bit fields, floating values and
 // pointers, and the address operators & and *. Pointer arithmetic keeps its
 // results as addresses (base + index * scale + displacement) where it can.
+#include "codegen/assembler.h"
 #include "codegen/codegen_state.h"
 #include "codegen/expression_families.h"
+#include "codegen/function_body_code.h"
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
 #include "codegen/operator_support.h"
+#include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_codes.h"
 
@@ -54,8 +57,29 @@ bool IsDereference(const ExprNode& node) {
     return node.valueClass == ValueOperator && node.value.u32 == OpMul && node.children.size() == 1;
 }
 
+// The virtual member function whose address the node takes as a pointer to
+// member, or null.
+const SymbolRecord* VirtualMemberTaken(const ExprNode& node) {
+    const std::vector<TypeModifier>& m = node.type.modifiers;
+    if (m.size() < 2 || m[0].kind != ModPointer || m[1].kind != ModClassMember) return nullptr;
+    const ExprNode* named = &node.children[0];
+    if (named->valueClass == ValueMemberSelection && named->children.size() >= 2)
+        named = &named->children[1];
+    const SymbolRecord* f = named->valueClass == ValueNamed ? named->value.symbol : nullptr;
+    return f && (f->flags & FlagVirtual) && IsFunctionType(f->type) ? f : nullptr;
+}
+
 bool GenerateAddressOf(ExprGen& g) {
     if (g.node.children.empty()) return false;
+    if (const SymbolRecord* virtualMember = VirtualMemberTaken(g.node)) {
+        int32_t entry = VirtualDispatchEntry(*virtualMember);
+        if (entry < 0) return false;
+        g.result = ValueLocation();
+        g.result.kind = LocAddress;
+        g.result.value.i32 = entry;
+        g.result.target = CodeAreaTarget;
+        return true;
+    }
     const ExprNode& child = g.node.children[0];
     GeneratedOperand a;
     const ExprNode& operand = IsDereference(child) ? child.children[0] : child;

@@ -22,6 +22,7 @@ void ResetCodegenTables() {
     LineRecords.clear();
     LineRecords.shrink_to_fit();
     ResetLiteralPools();
+    ResetVirtualDispatchEntries();
     ExternalConstructionEntry = nullptr;
     ExternalDestructionEntry = nullptr;
 }

@@ -274,6 +274,33 @@ bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
     return generated;
 }
 
+namespace {
+
+struct DispatchEntry {
+    const SymbolRecord* cls;
+    uint32_t slot;
+    int32_t position;
+};
+std::vector<DispatchEntry> DispatchEntries;
+
+}  // namespace
+
+int32_t VirtualDispatchEntry(const SymbolRecord& function) {
+    uint32_t slot = function.slotPositions.empty() ? 0 : function.slotPositions[0];
+    for (const DispatchEntry& entry : DispatchEntries)
+        if (entry.cls == function.parent && entry.slot == slot) return entry.position;
+    int32_t position = static_cast<int32_t>(CodePosition);
+    // EAX carries no argument into a member function.
+    InstrList code;
+    Emit(code, {0, 0}, MnMOV, Reg(RegEAX), Memory(OpMem32, RegEBX, 0));
+    Emit(code, {0, 0}, MnJMP, Memory(OpMem32, RegEAX, static_cast<int32_t>(4 * slot)));
+    if (!AssembleInstructionList(code)) return -1;
+    DispatchEntries.push_back({function.parent, slot, position});
+    return position;
+}
+
+void ResetVirtualDispatchEntries() { DispatchEntries.clear(); }
+
 bool EmitThisAdjustingThunk(uint32_t adjustment, SymbolRecord* function) {
     if (!function) return false;
     InstrList thunk;

@@ -1,7 +1,7 @@
 // Function body code: the statements of one function wrapped in the prologue
 // that builds its frame (probing large frames page by page) and saves the
 // registers it uses, and in the epilogue of its EpilogueKind; jumps that only
-// lead to the next label; this-adjusting entries. GenerateFunctionBody and
+// lead to the next label; this-adjusting and virtual dispatch entries. GenerateFunctionBody and
 // EmitThisAdjustingThunk are declared in codegen_services.h.
 //
 // Calling convention: arguments lie from [EBP+8] upward; `this` arrives in
@@ -23,6 +23,16 @@ struct SymbolRecord;
 // those entries are generated, cleared by ResetCodegenTables.
 extern SymbolRecord* ExternalConstructionEntry;
 extern SymbolRecord* ExternalDestructionEntry;
+
+// The code position of the entry that the address of a virtual member function
+// stands for: it loads the table of the object in EBX and jumps through the
+// function's slot, so that a call through a pointer to the member reaches the
+// object's overrider. One per class and slot, assembled at the current code
+// position when first asked for (between functions: a body's code is
+// assembled after its generation); -1 when the assembler fails.
+int32_t VirtualDispatchEntry(const SymbolRecord& function);
+// Forgets the entries; called by ResetCodegenTables.
+void ResetVirtualDispatchEntries();
 
 // Everything the prologue and epilogue of one function depend on.
 struct FunctionFrame {

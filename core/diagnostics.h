@@ -40,6 +40,14 @@ struct DiagnosticHold {
         if (HeldDiagnostics == &held) HeldDiagnostics = previous;
     }
 };
+// Lets reports through to the host while it lives, whatever holds them around
+// it (speculation still counts them): for work done once whichever lookahead
+// first asks for it, whose reports belong to no alternative.
+struct DiagnosticHoldSuspension {
+    std::vector<ErrorRecord>* previous;
+    DiagnosticHoldSuspension() : previous(HeldDiagnostics) { HeldDiagnostics = nullptr; }
+    ~DiagnosticHoldSuspension() { HeldDiagnostics = previous; }
+};
 // Reports held records in order (to the enclosing holder, if any) and empties
 // the list; true when the host said stop.
 bool DeliverHeldDiagnostics(std::vector<ErrorRecord>& held);

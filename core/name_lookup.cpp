@@ -24,14 +24,20 @@ SymbolRecord* FindEnumeratorIn(const SymbolRecord& scope, const char* name,
     return e->owningEnum;
 }
 
-// The innermost template parameter of that name.
-SymbolRecord* FindTemplateParameter(const char* name) {
-    if (TemplateParameterStack.empty() || !TemplateParameterStack.back()) return nullptr;
-    for (SymbolRecord& p : *TemplateParameterStack.back()) {
+// The template parameter of that name among the leading parameter records of
+// a template's or an instance's child list.
+SymbolRecord* FindParameterInList(std::list<SymbolRecord>& children, const char* name) {
+    for (SymbolRecord& p : children) {
         if (p.kind != SymTemplateTypeParam && p.kind != SymTemplateValueParam) break;
         if (p.name == name) return &p;
     }
     return nullptr;
+}
+
+// The innermost template parameter of that name.
+SymbolRecord* FindTemplateParameter(const char* name) {
+    if (TemplateParameterStack.empty() || !TemplateParameterStack.back()) return nullptr;
+    return FindParameterInList(*TemplateParameterStack.back(), name);
 }
 
 // The first using-directive target of the scope that maps the name.
@@ -97,8 +103,16 @@ SymbolRecord* LookupUnqualifiedName(const char* name, SymbolRecord* scope, BaseP
     bool classSearched = false;
     for (SymbolRecord* s = scope; s; s = s->parent) {
         if (!startingBlocks && (s->kind == SymBlock || s->kind == SymVariable)) {
-            // The locals of an enclosing function are not visible from a local class.
-            while (s && s->kind != SymNamespace && s->kind != SymGlobalSpace) s = s->parent;
+            // The locals of an enclosing function are not visible from a local
+            // class; the bound parameters of an enclosing template instance are.
+            for (; s && s->kind != SymNamespace && s->kind != SymGlobalSpace; s = s->parent) {
+                SymbolRecord* p = s->kind == SymVariable ? FindParameterInList(s->children, name)
+                                                         : nullptr;
+                if (p) {
+                    hitScope = s;
+                    return p;
+                }
+            }
             if (!s) return nullptr;
         }
         if (s->kind != SymBlock) startingBlocks = false;

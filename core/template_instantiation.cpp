@@ -108,6 +108,25 @@ bool BindParameters(SymbolRecord& instance, SymbolRecord* templ, ErrorRecord& er
     return true;
 }
 
+// While an instance's saved tokens are parsed, only its own parameters are
+// template parameters: an empty entry below them hides those of a template
+// whose declaration is being read (the parse pops the instance's entry itself
+// once its parameters are bound, and its names are then found in the
+// instance). Whatever the parse left above the entry goes with it.
+class OwnTemplateParameters {
+public:
+    explicit OwnTemplateParameters(SymbolRecord& instance) : depth_(TemplateParameterStack.size()) {
+        TemplateParameterStack.push_back(nullptr);
+        TemplateParameterStack.push_back(&instance.children);
+    }
+    ~OwnTemplateParameters() { TemplateParameterStack.resize(depth_); }
+    OwnTemplateParameters(const OwnTemplateParameters&) = delete;
+    OwnTemplateParameters& operator=(const OwnTemplateParameters&) = delete;
+
+private:
+    size_t depth_;
+};
+
 // A new record in the template's parent with copies of its parameters.
 SymbolRecord& CreateInstanceRecord(SymbolRecord* templ) {
     SymbolRecord& instance = AppendChildRecord(*templ->parent, SymClass, "");
@@ -127,8 +146,11 @@ SymbolRecord& CreateInstanceRecord(SymbolRecord* templ) {
 SymbolRecord* ParseFunctionInstance(SymbolRecord& instance, SymbolRecord* templ,
                                     ErrorRecord& error) {
     instance.kind = SymVariable;
+    // The instance is parsed once, also when a lookahead that is given back
+    // named it first: what its body reports is reported.
+    DiagnosticHoldSuspension reportsOfTheInstance;
     SavedTokenReplay saved = BeginTokenReplay(templ->savedTokens);
-    TemplateParameterStack.push_back(&instance.children);
+    OwnTemplateParameters visible(instance);
     ParseOutcome r = ParseDeclaration(instance.parent, error, nullptr, nullptr, nullptr, &instance, 0);
     EndTokenReplay(saved);
     if (r == 0) return &instance;
@@ -173,6 +195,22 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     return &instance;
 }
 
+void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
+    for (SymbolRecord* instance : templ->recordList) {
+        if (instance->kind != SymVariable || instance->state == 1) continue;
+        // The definition may name the parameters otherwise than the declaration did.
+        auto from = templ->children.begin();
+        for (SymbolRecord& p : instance->children) {
+            if (from == templ->children.end() || !IsTemplateParameter(p)) break;
+            p.name = (from++)->name;
+        }
+        RebuildChildNameMap(*instance, false);
+        ErrorRecord error;
+        if (!ParseFunctionInstance(*instance, templ, error) && error.code != kNoError)
+            ReportDiagnostic(error);
+    }
+}
+
 bool InstantiatePendingMembers(SymbolRecord* instance) {
     SymbolRecord* templ = instance ? instance->sectionWord.record : nullptr;
     if (!templ || !instance->parent || ReportingStopped) return false;
@@ -184,7 +222,7 @@ bool InstantiatePendingMembers(SymbolRecord* instance) {
     RebuildChildNameMap(*instance, false);
 
     SavedTokenReplay saved = BeginTokenReplay(templ->savedTokens);
-    TemplateParameterStack.push_back(&instance->children);
+    OwnTemplateParameters visible(*instance);
     ErrorRecord error;
     std::vector<Token> consumed;
     SymbolRecord* record = nullptr;

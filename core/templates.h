@@ -20,6 +20,9 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
                                   std::vector<ExprNode>& arguments, SymbolRecord* context);
 // Parses a class template's saved tokens into the instance; false when it cannot.
 bool InstantiatePendingMembers(SymbolRecord* instance);
+// Parses a function template's saved tokens (now a definition) again for each
+// instance made while the template was only declared, giving it its body.
+void DefineDeclaredFunctionInstances(SymbolRecord* templ);
 // The template of an instance (looked up by the base part of its name from its
 // parent), or null for a record that is not an instance.
 SymbolRecord* GetTemplateOfInstance(SymbolRecord* record);

@@ -10,13 +10,63 @@ namespace {
 
 constexpr uint32_t HeapAlignment = 8;
 
+// qsort calls the program's comparator, so it runs as program code, at
+// HostRuntime::CodeBase: an insertion sort by swaps of neighbours, _cdecl,
+// keeping EBX, ESI, EDI and EBP, the comparator called _cdecl.
+const std::vector<uint8_t> kQsortCode = {
+    0x55, 0x53, 0x56, 0x57,              // push ebp, ebx, esi, edi
+    0x89, 0xE5,                          // mov ebp, esp   (base +20, n +24, size +28, compare +32)
+    0x83, 0x7D, 0x1C, 0x00,              // cmp dword [ebp+28], 0
+    0x74, 0x4A,                          // je done
+    0xBE, 0x01, 0x00, 0x00, 0x00,        // mov esi, 1                 i
+    0x3B, 0x75, 0x18,                    // outer: cmp esi, [ebp+24]
+    0x73, 0x40,                          // jae done
+    0x89, 0xF0,                          // mov eax, esi
+    0x0F, 0xAF, 0x45, 0x1C,              // imul eax, [ebp+28]
+    0x8B, 0x5D, 0x14,                    // mov ebx, [ebp+20]
+    0x01, 0xC3,                          // add ebx, eax               ebx = &a[i]
+    0x89, 0xF7,                          // mov edi, esi               j = i
+    0x85, 0xFF,                          // inner: test edi, edi
+    0x74, 0x2C,                          // jz next
+    0x89, 0xD8,                          // mov eax, ebx
+    0x2B, 0x45, 0x1C,                    // sub eax, [ebp+28]          eax = &a[j-1]
+    0x53, 0x50,                          // push ebx, eax
+    0xFF, 0x55, 0x20,                    // call [ebp+32]
+    0x83, 0xC4, 0x08,                    // add esp, 8
+    0x85, 0xC0,                          // test eax, eax
+    0x7E, 0x1B,                          // jle next
+    0x8B, 0x4D, 0x1C,                    // mov ecx, [ebp+28]
+    0x89, 0xDA,                          // mov edx, ebx
+    0x29, 0xCA,                          // sub edx, ecx               edx = &a[j-1]
+    0x49,                                // swap: dec ecx
+    0x8A, 0x04, 0x0A,                    // mov al, [edx+ecx]
+    0x8A, 0x24, 0x0B,                    // mov ah, [ebx+ecx]
+    0x88, 0x24, 0x0A,                    // mov [edx+ecx], ah
+    0x88, 0x04, 0x0B,                    // mov [ebx+ecx], al
+    0x75, 0xF1,                          // jnz swap
+    0x89, 0xD3,                          // mov ebx, edx
+    0x4F,                                // dec edi
+    0xEB, 0xD0,                          // jmp inner
+    0x46,                                // next: inc esi
+    0xEB, 0xBB,                          // jmp outer
+    0x5F, 0x5E, 0x5B, 0x5D,              // done: pop edi, esi, ebx, ebp
+    0xC3,                                // ret
+};
+
+uint32_t Absolute(HostCall& call) {
+    uint32_t value = call.Argument(0);
+    return static_cast<int32_t>(value) < 0 ? 0u - value : value;
+}
+
 }  // namespace
 
 bool HostRuntime::MapHeap(EmulatorRunner& runner) {
     heapNext_ = HeapBase;
     allocations_.clear();
     output_.clear();
-    return runner.MapRegion(HeapBase, HeapSize, true, false, {});
+    return runner.MapRegion(HeapBase, HeapSize, true, false, {}) &&
+           runner.MapRegion(CodeBase, static_cast<uint32_t>(kQsortCode.size()), false, true,
+                            kQsortCode);
 }
 
 std::vector<HostBinding> HostRuntime::Bindings() {
@@ -42,6 +92,18 @@ std::vector<HostBinding> HostRuntime::Bindings() {
         {Name(RuntimeFunction::Strcmp), HostStrcmp},
         {Name(RuntimeFunction::Strncmp), HostStrncmp},
         {Name(RuntimeFunction::Strcat), HostStrcat},
+        {Name(RuntimeFunction::Strncpy), HostStrncpy},
+        {Name(RuntimeFunction::Strncat), HostStrncat},
+        {Name(RuntimeFunction::Strchr), HostStrchr},
+        {Name(RuntimeFunction::Strrchr), HostStrrchr},
+        {Name(RuntimeFunction::Strstr), HostStrstr},
+        {Name(RuntimeFunction::Sprintf), HostSprintf},
+        {Name(RuntimeFunction::Snprintf), HostSnprintf},
+        {Name(RuntimeFunction::Atoi), HostAtoi},
+        {Name(RuntimeFunction::Atol), HostAtoi},
+        {Name(RuntimeFunction::Abs), Absolute},
+        {Name(RuntimeFunction::Labs), Absolute},
+        {Name(RuntimeFunction::Qsort), nullptr, CodeBase},
         {Name(RuntimeFunction::Abort), [](HostCall& call) { return call.Exit(AbortStatus); }},
         {Name(RuntimeFunction::Exit),
          [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); }},

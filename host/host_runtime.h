@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/runtime_names.h"
@@ -20,12 +21,17 @@ public:
     // The status of a program that called abort.
     static constexpr int32_t AbortStatus = RuntimeAbortStatus;
 
-    // Maps the heap (after the runner was loaded) and forgets earlier
-    // allocations and output.
+    // The runtime's own code (the functions that call back into the program).
+    static constexpr uint32_t CodeBase = 0x02000000;
+
+    // Maps the heap and the runtime's code (after the runner was loaded) and
+    // forgets earlier allocations and output.
     bool MapHeap(EmulatorRunner& runner);
     // The functions, bound to this runtime (which must outlive the runs).
     std::vector<HostBinding> Bindings();
     const std::string& Output() const { return output_; }
+    // What was printed since the last call, handed out and forgotten.
+    std::string TakeOutput() { return std::move(output_); }
 
 private:
     uint32_t Printf(HostCall& call);

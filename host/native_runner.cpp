@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/diagnostic_sink.h"
 #include "host/library_exports.h"
 #include "host/runtime_names.h"
 
@@ -147,6 +148,16 @@ std::map<std::string, uint32_t> OfferedFunctions() {
         reinterpret_cast<const void*>(&std::memcmp), reinterpret_cast<const void*>(&std::strlen),
         reinterpret_cast<const void*>(&std::strcpy), reinterpret_cast<const void*>(&std::strcmp),
         reinterpret_cast<const void*>(&std::strncmp), reinterpret_cast<const void*>(&std::strcat),
+        reinterpret_cast<const void*>(&std::strncpy), reinterpret_cast<const void*>(&std::strncat),
+        // The C functions, not <cstring>'s const overloads.
+        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strchr)),
+        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strrchr)),
+        reinterpret_cast<const void*>(
+            static_cast<char* (*)(const char*, const char*)>(&std::strstr)),
+        reinterpret_cast<const void*>(&std::sprintf), reinterpret_cast<const void*>(&std::snprintf),
+        reinterpret_cast<const void*>(&std::atoi), reinterpret_cast<const void*>(&std::atol),
+        reinterpret_cast<const void*>(static_cast<int (*)(int)>(&std::abs)),
+        reinterpret_cast<const void*>(&std::labs), reinterpret_cast<const void*>(&std::qsort),
         reinterpret_cast<const void*>(&NativeAbortProgram),
         reinterpret_cast<const void*>(&NativeExitProgram),
         reinterpret_cast<const void*>(&std::malloc), reinterpret_cast<const void*>(&std::free),
@@ -318,7 +329,7 @@ int RunTargetFileAndReport(const std::string& path) {
     if (LoadLibraryExports(result.error)) result = RunTargetFileNatively(path);
     std::fflush(stdout);
     if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(result.error.c_str()).c_str());
         return 125;
     }
     return result.exitStatus & 0xFF;

@@ -116,6 +116,73 @@ uint32_t HostStrncmp(HostCall& call) {
     return Sign(CompareBytes(x, y, limit));
 }
 
+uint32_t HostStrncpy(HostCall& call) {
+    uint32_t to = call.Argument(0), from = call.Argument(1), n = call.Argument(2);
+    if (n > HostBlockLimit) return call.Fail("strncpy: " + std::to_string(n) + " bytes");
+    std::string text;
+    bool ended;
+    if (!ReadStringUpTo(call, from, n, text, ended)) return NoString(call, "strncpy", from);
+    // The rest of the n bytes after a shorter string are NULs.
+    text.resize(n, '\0');
+    if (!WriteProgramBytes(call, to, text.data(), n)) return NotWritable(call, "strncpy", to);
+    return to;
+}
+
+uint32_t HostStrncat(HostCall& call) {
+    uint32_t to = call.Argument(0), from = call.Argument(1), n = call.Argument(2);
+    std::string head, tail;
+    bool ended;
+    if (!ReadProgramString(call, to, head)) return NoString(call, "strncat", to);
+    if (!ReadStringUpTo(call, from, std::min(n, HostBlockLimit), tail, ended))
+        return NoString(call, "strncat", from);
+    uint32_t end = to + static_cast<uint32_t>(head.size());
+    if (!WriteProgramString(call, end, tail)) return NotWritable(call, "strncat", end);
+    return to;
+}
+
+namespace {
+
+// strchr and strrchr: the first or last place of the character, its NUL
+// included; 0 when it is not there.
+uint32_t FindCharacter(HostCall& call, const char* function, bool last) {
+    uint32_t address = call.Argument(0);
+    char wanted = static_cast<char>(call.Argument(1));
+    std::string text;
+    if (!ReadProgramString(call, address, text)) return NoString(call, function, address);
+    text.push_back('\0');
+    size_t at = last ? text.rfind(wanted) : text.find(wanted);
+    return at == std::string::npos ? 0 : address + static_cast<uint32_t>(at);
+}
+
+}  // namespace
+
+uint32_t HostStrchr(HostCall& call) { return FindCharacter(call, "strchr", false); }
+
+uint32_t HostStrrchr(HostCall& call) { return FindCharacter(call, "strrchr", true); }
+
+uint32_t HostStrstr(HostCall& call) {
+    uint32_t a = call.Argument(0), b = call.Argument(1);
+    std::string haystack, needle;
+    if (!ReadProgramString(call, a, haystack)) return NoString(call, "strstr", a);
+    if (!ReadProgramString(call, b, needle)) return NoString(call, "strstr", b);
+    size_t at = haystack.find(needle);
+    return at == std::string::npos ? 0 : a + static_cast<uint32_t>(at);
+}
+
+uint32_t HostAtoi(HostCall& call) {
+    uint32_t address = call.Argument(0);
+    std::string text;
+    if (!ReadProgramString(call, address, text)) return NoString(call, "atoi", address);
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return 0;
+    bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+    return negative ? 0u - value : value;
+}
+
 uint32_t HostMemset(HostCall& call) {
     uint32_t to = call.Argument(0), value = call.Argument(1), count = call.Argument(2);
     if (count > HostBlockLimit) return call.Fail("memset: " + std::to_string(count) + " bytes");

@@ -24,6 +24,14 @@ uint32_t HostStrcpy(HostCall& call);
 uint32_t HostStrcat(HostCall& call);
 uint32_t HostStrcmp(HostCall& call);
 uint32_t HostStrncmp(HostCall& call);
+uint32_t HostStrncpy(HostCall& call);
+uint32_t HostStrncat(HostCall& call);
+uint32_t HostStrchr(HostCall& call);
+uint32_t HostStrrchr(HostCall& call);
+uint32_t HostStrstr(HostCall& call);
+// atoi and atol alike (a long has 32 bits): white space, a sign, decimal
+// digits; the value wraps as the 32-bit result would.
+uint32_t HostAtoi(HostCall& call);
 uint32_t HostMemset(HostCall& call);
 // memcpy and memmove alike: the source is read whole before the target is written.
 uint32_t HostMemmove(HostCall& call);

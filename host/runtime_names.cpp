@@ -8,7 +8,8 @@ namespace {
 const char* const kNames[RuntimeFunctionCount] = {
     "_printf", "_puts", "_putchar", "_malloc", "_calloc", "_realloc", "_free", "_memset",
     "_memcpy", "_memmove", "_memcmp", "_strlen", "_strcpy", "_strcmp", "_strncmp", "_strcat",
-    "_abort", "_exit", "`默認new函數", "`默認delete函數", "`外部全局變量構造入口",
+    "_strncpy", "_strncat", "_strchr", "_strrchr", "_strstr", "_sprintf", "_snprintf", "_atoi",
+    "_atol", "_abs", "_labs", "_qsort", "_abort", "_exit", "`默認new函數", "`默認delete函數", "`外部全局變量構造入口",
     "`外部全局變量析構入口",
 };
 

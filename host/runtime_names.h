@@ -8,7 +8,8 @@
 
 enum class RuntimeFunction {
     Printf, Puts, Putchar, Malloc, Calloc, Realloc, Free, Memset, Memcpy, Memmove, Memcmp,
-    Strlen, Strcpy, Strcmp, Strncmp, Strcat, Abort, Exit,
+    Strlen, Strcpy, Strcmp, Strncmp, Strcat, Strncpy, Strncat, Strchr, Strrchr, Strstr,
+    Sprintf, Snprintf, Atoi, Atol, Abs, Labs, Qsort, Abort, Exit,
     DefaultNew,             // the built-in allocation function: malloc's contract
     DefaultDelete,          // the built-in release function: free's contract
     ExternalConstruction,   // nothing further to run

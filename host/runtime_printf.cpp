@@ -156,3 +156,24 @@ bool FormatProgramText(HostCall& call, uint32_t format, uint32_t firstArgument, 
     }
     return !call.failed;
 }
+
+uint32_t HostSprintf(HostCall& call) {
+    uint32_t buffer = call.Argument(0);
+    std::string text;
+    if (!FormatProgramText(call, call.Argument(1), 2, text)) return 0;
+    if (!WriteProgramBytes(call, buffer, text.c_str(), static_cast<uint32_t>(text.size() + 1)))
+        return call.Fail("sprintf: " + HexAddress(buffer) + " is not writable memory");
+    return static_cast<uint32_t>(text.size());
+}
+
+uint32_t HostSnprintf(HostCall& call) {
+    uint32_t buffer = call.Argument(0), size = call.Argument(1);
+    std::string text;
+    if (!FormatProgramText(call, call.Argument(2), 3, text)) return 0;
+    if (size != 0) {
+        std::string kept = text.substr(0, size - 1);
+        if (!WriteProgramBytes(call, buffer, kept.c_str(), static_cast<uint32_t>(kept.size() + 1)))
+            return call.Fail("snprintf: " + HexAddress(buffer) + " is not writable memory");
+    }
+    return static_cast<uint32_t>(text.size());
+}

@@ -26,7 +26,8 @@ bool ChooseAddresses(const TargetImage& image, PlacedTarget& placed, std::string
 std::map<std::string, uint32_t> OfferedFunctions(const std::vector<HostBinding>& bindings) {
     std::map<std::string, uint32_t> offered;
     for (size_t i = 0; i < bindings.size(); ++i)
-        offered.emplace(bindings[i].name, HostFunctionBase + static_cast<uint32_t>(i));
+        offered.emplace(bindings[i].name, bindings[i].address ? bindings[i].address
+                                                              : HostFunctionBase + static_cast<uint32_t>(i));
     return offered;
 }
 
@@ -51,7 +52,7 @@ bool MapHostFunctions(EmulatorRunner& runner, const std::vector<HostBinding>& bi
                           returns))
         return false;
     for (size_t i = 0; i < bindings.size(); ++i)
-        if (!runner.BindHostFunction(HostFunctionBase + static_cast<uint32_t>(i),
+        if (!bindings[i].address && !runner.BindHostFunction(HostFunctionBase + static_cast<uint32_t>(i),
                                      bindings[i].handler))
             return false;
     return true;

@@ -16,6 +16,9 @@
 struct HostBinding {
     std::string name;
     HostFunctionHandler handler;
+    // Nonzero: the name is bound to program code the host placed at this
+    // address itself (no handler runs).
+    uint32_t address = 0;
 };
 
 // Host functions sit at one RET byte each from this address on.

@@ -66,7 +66,7 @@ constexpr KindFields FieldTable[] = {
     {SymClassTemplate, {RecordField::Head, RecordField::State, RecordField::Tokens,
                         RecordField::RecordList}},
     {SymFunctionTemplate, {RecordField::Head, RecordField::State, RecordField::SectionWord,
-                           RecordField::Tokens, RecordField::RecordList}},
+                           RecordField::Tokens, RecordField::RecordList, RecordField::Type}},
     {SymTemplateTypeParam, {RecordField::Head, RecordField::SectionWord,
                             RecordField::SecondTokens, RecordField::Type}},
     {SymTemplateValueParam, {RecordField::Head, RecordField::SectionWord, RecordField::Type,

@@ -247,7 +247,9 @@ ParseOutcome DeclareOne(DeclarationState& s, Declarator& d) {
     if (n.bodyHandled) s.finished = true;
     if (d.kind != DeclaresVariable || d.onlyDeclares) return ParseParsed;
     DefinedVariable v;
-    v.scope = s.scope;
+    // A static member defined outside its class is initialised in the class's
+    // scope: its initialiser sees the class's names.
+    v.scope = d.owner && d.owner != s.scope && d.owner->kind == SymClass ? d.owner : s.scope;
     v.record = n.record;
     v.name = &d.name;
     v.statements = s.statements;

@@ -118,6 +118,9 @@ struct DeclaratorRead {
     uint32_t pendingConvention = 0;
     Token conventionToken;
     ParseOutcome subCount = 0;    // the failing sub-reader's count
+    // The class that qualifies the declared name (C::f, not a pointer to
+    // member): its parameter list is read in its scope.
+    SymbolRecord* nameClass = nullptr;
 };
 
 // The result of one step: go on, or leave with an outcome (failed: give back).
@@ -287,6 +290,7 @@ Step ReadPrefix(DeclaratorRead& d) {
             TypeModifier member(ModClassMember);
             member.argument.record = qualifier;
             d.local.modifiers.insert(d.local.modifiers.begin(), member);
+            if (next.kind != PunctStar) d.nameClass = qualifier;
             ParseOutcome r = ReadDeclaratorRest(d, next.kind == PunctStar ? 1 : 0, d.classScope);
             if (r < 0) return Leave(r);
             if (r > 0) return Fail(d, r);
@@ -383,7 +387,7 @@ Step ReadSuffix(DeclaratorRead& d) {
         }
         std::vector<ParamDesc> parameters;
         uint8_t constFlag = 0;
-        r = ReadParameterList(d.scope, d.error, parameters, d.consumed, constFlag,
+        r = ReadParameterList(d.nameClass ? d.nameClass : d.scope, d.error, parameters, d.consumed, constFlag,
                               d.pendingConvention ? 1 : d.emptyListFlag);
         if (r < 0) return Leave(r);
         if (r == 1 && d.pendingConvention) {

@@ -8,6 +8,7 @@
 #include "core/name_lookup.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
+#include "core/templates.h"
 #include "core/type_queries.h"
 #include "parser/declarations/class_parser.h"
 #include "parser/declarations/declaration_head.h"
@@ -102,6 +103,73 @@ uint32_t MarkDeducibleParameters(SymbolRecord& templ, const TypeDesc& type) {
     return 1;
 }
 
+// A function template's declaration without a body: its saved tokens end at the ";".
+bool DeclaresOnly(const SymbolRecord& templ) {
+    return !templ.savedTokens.empty() && templ.savedTokens.back().kind == PunctSemicolon;
+}
+
+// `type` as the template `to` spells it: each parameter of `from` that it
+// mentions becomes the parameter of `to` at the same place.
+void RenameTemplateParameters(TypeDesc& type, const SymbolRecord& from, const SymbolRecord& to);
+
+SymbolRecord* CounterpartOf(SymbolRecord* p, const SymbolRecord& from, const SymbolRecord& to) {
+    auto there = to.children.begin();
+    for (const SymbolRecord& here : from.children) {
+        if (there == to.children.end()) break;
+        if (&here == p) return const_cast<SymbolRecord*>(&*there);
+        ++there;
+    }
+    return p;
+}
+
+void RenameInNode(ExprNode& node, const SymbolRecord& from, const SymbolRecord& to) {
+    RenameTemplateParameters(node.type, from, to);
+    if (node.valueClass == ValueNamed && node.value.symbol)
+        node.value.symbol = CounterpartOf(node.value.symbol, from, to);
+    for (ExprNode& child : node.children) RenameInNode(child, from, to);
+}
+
+void RenameTemplateParameters(TypeDesc& type, const SymbolRecord& from, const SymbolRecord& to) {
+    if (type.base.record && type.category != CategoryFundamental)
+        type.base.record = CounterpartOf(type.base.record, from, to);
+    for (ExprNode& argument : type.templateArgs) RenameInNode(argument, from, to);
+    for (TypeModifier& m : type.modifiers) {
+        if (m.kind == ModClassMember && m.argument.record)
+            m.argument.record = CounterpartOf(m.argument.record, from, to);
+        for (ParamDesc& parameter : m.parameters) RenameTemplateParameters(parameter.type, from, to);
+    }
+}
+
+// The earlier declaration (without a body) of the same function template that
+// a definition completes: the same name in the scope, alike parameter lists and
+// the same signature once its parameters are named as the earlier ones.
+SymbolRecord* EarlierDeclaration(TemplateDeclaration& d, const std::string& name) {
+    for (SymbolRecord& earlier : d.scope->children) {
+        if (earlier.kind != SymFunctionTemplate || earlier.name != name || !DeclaresOnly(earlier) ||
+            !SameTemplateParameterLists(*d.templ, earlier))
+            continue;
+        TypeDesc renamed = d.templ->type;
+        RenameTemplateParameters(renamed, *d.templ, earlier);
+        if (CompareFunctionSignatures(renamed, earlier.type) == SignaturesIdentical) return &earlier;
+    }
+    return nullptr;
+}
+
+// A definition completes an earlier declaration as a function definition
+// completes its declaration: the earlier template takes this one's parameter
+// names, type and (in CompleteTemplate) its tokens, so that one template stays.
+void CompleteEarlierDeclaration(TemplateDeclaration& d, SymbolRecord& earlier) {
+    auto renamed = d.templ->children.begin();
+    for (SymbolRecord& p : earlier.children)
+        if (renamed != d.templ->children.end()) p.name = (renamed++)->name;
+    RebuildChildNameMap(earlier, false);
+    RenameTemplateParameters(d.templ->type, *d.templ, earlier);
+    earlier.type = d.templ->type;
+    earlier.definitionFile = d.templ->definitionFile;
+    earlier.definitionLine = d.templ->definitionLine;
+    d.templ = &earlier;
+}
+
 // function-template: decl-specifiers declarator (";" | body)
 ParseOutcome ParseFunctionTemplate(TemplateDeclaration& d) {
     SymbolRecord& t = *d.templ;
@@ -135,11 +203,16 @@ ParseOutcome ParseFunctionTemplate(TemplateDeclaration& d) {
     SetDefinitionPosition(t, name);
     if (qualifier && qualifier != d.scope) return RefuseAt(d, kNotAMember, name, qualifier);
     t.sectionWord.word = MarkDeducibleParameters(t, type);
+    t.type = type;
     Token* next = NextParserToken(d.consumed);
     if (!next) return ParseEnd;
     t.state = 1;
+    bool definition = next->kind != PunctSemicolon;
     if ((r = SkipFunctionTemplateRest(d.consumed, next)) != ParseParsed) return r;
+    SymbolRecord* earlier = definition ? EarlierDeclaration(d, name.text) : nullptr;
+    if (earlier) CompleteEarlierDeclaration(d, *earlier);
     CompleteTemplate(d, name.text, false);
+    if (earlier) DefineDeclaredFunctionInstances(earlier);
     return ParseParsed;
 }
 

@@ -7,6 +7,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/readable_names.h"
+#include "core/templates.h"
 #include "core/token_kinds.h"
 #include "core/type_queries.h"
 #include "parser/expressions/calls.h"
@@ -131,7 +132,9 @@ ParseOutcome CallNamed(CallBuild& b, ExprNode& function, ExprNode& object,
     b.call.children.push_back(object);
     if (ParseOutcome r = ReadArguments(b)) return r;
     SymbolRecord* chosen = nullptr;
-    uint8_t byTemplateName = 1;
+    // A name with explicit template arguments names its instance alone; the
+    // other instances of the template are no candidates for it.
+    uint8_t byTemplateName = GetTemplateOfInstance(named) ? 0 : 1;
     int32_t r = Resolve(named, ObjectState(object), b.call.children, &chosen, b.scope,
                         byTemplateName);
     std::string name = ReadableName(*named);
@@ -208,14 +211,17 @@ void DropMemberEntry(TypeDesc& t) {
 ParseOutcome CallOperand(CallBuild& b, ExprNode& operand) {
     if (GetClassOfType(operand.type)) return CallObject(b, operand);
     uint32_t level = GetFunctionTypeLevel(operand.type);
+    // A function template, also a member template named through its class.
+    const std::vector<TypeModifier>& entries = operand.type.modifiers;
     bool templateName = operand.type.category == CategoryTemplateName &&
-                        operand.type.modifiers.empty();
+                        (entries.empty() || (entries.size() == 1 && entries[0].kind == ModClassMember));
     if (level == 0 && !templateName) return Fail(b, kCallOfNonFunction);
     ExprNode object;
     ExprNode function;
     SymbolRecord* throughClass = nullptr;
     BasePath path;
-    if (operand.valueClass == ValueMemberSelection && level == 1 && operand.children.size() == 2) {
+    if (operand.valueClass == ValueMemberSelection && (level == 1 || templateName) &&
+        operand.children.size() == 2) {
         // The selected object is passed as `this`, already converted to the
         // member's class; a pointer to member is called through its indirection.
         object = operand.children[0];

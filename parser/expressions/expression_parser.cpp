@@ -298,6 +298,13 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
             p.current.children.push_back(std::move(function));
         } else {
             p.current = MakeMemberEntity(found);
+            // named through a base of the object (obj.Base::m): the path from
+            // that base, which picks the sub-object when the member's class is
+            // a base of the object more than once
+            if (p.context == OpDot && qualifier != parent && !p.current.type.modifiers.empty()) {
+                p.current.type.modifiers[0].memberPath = path;
+                p.current.type.modifiers[0].memberPath.push_back(qualifier);
+            }
         }
     } else if (!callable && p.context == OpBitAnd) {
         p.current = MakeMemberEntity(found);

@@ -18,6 +18,7 @@
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/overload_resolution.h"
 #include "parser/expressions/primary_expressions.h"
 #include "parser/statements/statement_services.h"
 #include "preprocessor/token_stream.h"
@@ -96,6 +97,23 @@ bool ConstantCountTooLarge(const ExprNode& count, const TypeDesc& allocated) {
     return size * SizeOfType(element, true) > ObjectSizeLimit;
 }
 
+// The placement arguments, converted to the allocation function's parameters
+// after the size (its defaults appended), become the children after the size
+// slot; the count word tells how many the call passes after the size.
+bool PassPlacementArguments(Construct& c, SymbolRecord& function,
+                            std::vector<ExprNode>& arguments) {
+    std::vector<ParamDesc>* parameters = ParametersOf(function);
+    uint32_t identical = 0, standard = 0, qualification = 0;
+    if (!parameters ||
+        !MatchArguments(*parameters, arguments, 0, 0, identical, standard, qualification, c.scope)) {
+        SetErrorAtToken(c.error, kNoMatchingOverload, c.at);
+        return false;
+    }
+    for (size_t i = 1; i < arguments.size(); ++i) c.result.children.push_back(std::move(arguments[i]));
+    c.result.count.word = static_cast<uint32_t>(arguments.size() - 1);
+    return true;
+}
+
 // "new" [ "(" placement ")" ] type-id : the size slot, the type and the
 // allocation function.
 ParseOutcome ReadAllocation(Construct& c, bool& array) {
@@ -137,7 +155,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
         return c.RefuseResolved("");
     if (!function && !placement.empty()) return c.Refuse(kNoMatchingOverload);
     node.value.symbol = function ? function : DefaultNewFunction;
-    for (ExprNode& p : placement) node.children.push_back(std::move(p));
+    if (function && !PassPlacementArguments(c, *function, arguments)) return c.Fail(0);
     return ParseParsed;
 }
 

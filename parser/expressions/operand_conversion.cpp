@@ -71,6 +71,7 @@ bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path,
             TypeDesc stepType = MakeRecordType(*it);
             if (pointer) stepType.modifiers.emplace_back(ModPointer);
             ExprNode step = MakeOperatorNode(code, stepType, true);
+            step.count.word = mode == ConvertToBaseAlongPath ? 1 : 0;  // one step of the mark
             step.children.push_back(std::move(inner));
             inner = std::move(step);
         }

@@ -116,6 +116,13 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         return false;
     }
     if (found->kind == SymFunctionTemplate) {
+        // A member template named inside a member function is selected from
+        // `this`; where there is none it stays a name (a static one is
+        // called without an object).
+        ErrorRecord unused;
+        if (IsClassMember(*found) && !(scope && scope->kind == SymClass) &&
+            BuildImplicitThisMember(found, scope, path, unused, result))
+            return true;
         result = MakeNamedEntity(found);
         return true;
     }

@@ -61,9 +61,11 @@ void BindVirtualCallStatically(ExprNode& call) {
 
     std::vector<SymbolRecord*> path;
     const ExprNode* object = &call.children[1];
+    // Each conversion step goes from its operand's class D to a direct base of
+    // D: the path lists those D, nearest the function's class first.
     while (IsObjectConversion(*object)) {
-        if (SymbolRecord* cls = GetClassOfType(object->type)) path.push_back(cls);
         object = &object->children[0];
+        if (SymbolRecord* cls = GetClassOfType(object->type)) path.push_back(cls);
     }
     while (IsOperator(*object, OpMul) && object->children.size() == 1) {
         const ExprNode& operand = object->children[0];

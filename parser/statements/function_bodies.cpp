@@ -10,6 +10,7 @@
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/statements/function_arguments.h"
+#include "parser/expressions/primary_expressions.h"
 #include "parser/statements/goto_checks.h"
 #include "parser/statements/statement_helpers.h"
 #include "parser/statements/statement_parsers.h"
@@ -113,6 +114,22 @@ ParseOutcome ParseBodyItems(BodyCompile& b, Token& close) {
         UnreadTokens(1, &close);
         if (SkipToRecoveryPoint() != ParseParsed) return ParseEnd;
     }
+}
+
+// Reaching the closing brace of main returns 0, as a "return 0;" there would:
+// only the paths that fall off the end run it. A body whose last statement
+// is a return needs none. Other functions return what EAX holds.
+void AppendMainImplicitReturn(BodyCompile& b, const Token& close) {
+    if (&b.f != MainFunctionSymbol || GetBasicTypeCode(b.frame.returnType) == KindVoid) return;
+    std::vector<ExprNode>& statements = b.body.statements;
+    if (!statements.empty() && statements.back().kind == StmtReturn) return;
+    ErrorRecord unused;
+    ExprNode node = MakeStatementNode(StmtReturn);
+    node.value.u32 = ScopeEventCount(BodyContext(b, unused));
+    node.count.word = b.returnLabel;
+    node.children.push_back(MakeConstantNode(KindInt, 0));
+    SetTreePosition(node, close);
+    statements.push_back(std::move(node));
 }
 
 // Labels and destruction markers of the function-level objects, the last
@@ -220,6 +237,7 @@ ParseOutcome BuildBody(BodyCompile& b, const Token& open, bool& done) {
     b.returnLabel = ++LabelCounter;
     Token close;
     if ((r = ParseBodyItems(b, close)) != ParseParsed) return r;
+    AppendMainImplicitReturn(b, close);
     b.body.positions[BodyEndFile] = static_cast<uint32_t>(close.file);
     b.body.positions[BodyEndLine] = static_cast<uint32_t>(close.line);
     b.f.usingDirectives.clear();

@@ -1,6 +1,8 @@
 // Node shapes of the object-lifetime builders.
 #include "parser/statements/lifetime_nodes.h"
 
+#include <algorithm>
+
 #include "core/diagnostic_codes.h"
 #include "core/param_desc.h"
 #include "core/type_queries.h"
@@ -31,6 +33,30 @@ bool TakesNoArguments(SymbolRecord& c) {
     for (const ParamDesc& p : *parameters)
         if (p.defaultArgument.kind == NodeEmpty && p.defaultTokens.empty()) return false;
     return true;
+}
+
+// The classes between `cls` and its virtual base `base` on a path whose last
+// step is a virtual base entry, the class nearest `base` first; false when
+// `base` is no virtual base of `cls`. Every class on the way has `base` among
+// its virtual bases, so the walk goes down one entry at a time.
+bool VirtualBasePath(SymbolRecord* cls, SymbolRecord* base, BasePath& path) {
+    path.clear();
+    while (cls && cls->virtualBaseMap.count(base)) {
+        SymbolRecord* next = nullptr;
+        for (const BaseEntry& e : cls->bases) {
+            if (e.baseClass == base && e.isVirtual) {
+                std::reverse(path.begin(), path.end());
+                return true;
+            }
+            if (!next && e.baseClass && e.baseClass != cls && e.baseClass->virtualBaseMap.count(base))
+                next = e.baseClass;
+        }
+        if (!next) break;
+        path.push_back(next);
+        cls = next;
+    }
+    path.clear();
+    return false;
 }
 
 }  // namespace
@@ -71,7 +97,12 @@ ExprNode MakeMemberSelection(const ExprNode& object, SymbolRecord* member) {
 bool MakeVirtualBaseSubObject(const ExprNode& object, SymbolRecord* base, SymbolRecord* scope,
                               ExprNode& result) {
     result = object;
-    return ConvertOperand(result, ClassTypeLike(base, object.type), nullptr, ConvertToBaseAlongPath,
+    // Along a path whose last step is virtual: the same class may also be a
+    // non-virtual base elsewhere in the object, which a search by name would
+    // find as well.
+    BasePath path;
+    BasePath* along = VirtualBasePath(GetClassOfType(object.type), base, path) ? &path : nullptr;
+    return ConvertOperand(result, ClassTypeLike(base, object.type), along, ConvertToBaseAlongPath,
                           scope);
 }
 

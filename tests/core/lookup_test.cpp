@@ -97,6 +97,18 @@ TEST_F(LookupTest, LocalClassDoesNotSeeTheEnclosingFunctionsLocals) {
     EXPECT_EQ(Find("L", methodBody, LookupTypeName), &localClass);
 }
 
+TEST_F(LookupTest, LocalClassOfATemplateInstanceSeesTheBoundParameters) {
+    SymbolRecord& instance = AddFunction(GlobalSpace, "f<7>");
+    SymbolRecord& bound = Add(instance, SymTemplateValueParam, "I");
+    SymbolRecord& body = AddBlock(instance);
+    AddVariable(body, "local");
+    SymbolRecord& localClass = AddClass(body, "S");
+    SymbolRecord& methodBody = AddBlock(AddFunction(localClass, "g"));
+
+    EXPECT_EQ(Find("I", methodBody, LookupUnqualified), &bound);
+    EXPECT_EQ(Find("local", methodBody, LookupUnqualified), nullptr);
+}
+
 TEST_F(LookupTest, MemberLookupThroughBasesFillsThePath) {
     SymbolRecord& a = AddClass(GlobalSpace, "A");
     SymbolRecord& x = AddVariable(a, "x");

@@ -60,6 +60,27 @@ TEST_F(TemplateSourceTest, InstancesNestAsArguments) {
     EXPECT_EQ(q->type.base.record->address, 8);   // two Pair<char> of 2 bytes rounded to 4
 }
 
+// An instance named with explicit arguments is parsed once, inside the
+// lookahead that first reads the name: what its body reports, also the body
+// of a member of a class local to it, reaches the host, once per instance.
+TEST_F(TemplateSourceTest, ErrorsInTheBodyOfAnInstanceAreReported) {
+    const struct {
+        const char* text;
+        int32_t count;
+    } cases[] = {
+        {"template<int I> int h() { return I + missing; } int useH() { return h<3>(); }", 1},
+        {"template<int I> int f() { struct S { int g() { return I + missing; } }; S s;"
+         " return s.g(); } int useF() { return f<7>() + f<7>() + f<2>(); }", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Delivery.clear();
+        ParseUnit(c.text);
+        EXPECT_EQ(Count(kUnknownIdentifier), c.count);
+        EXPECT_EQ(static_cast<int32_t>(Delivery.size()), c.count);
+    }
+}
+
 // Each instance needs the next one complete: the nesting guard ends the chain
 // with one 268, and reporting stops there.
 TEST_F(TemplateSourceTest, EndlessRecursiveInstantiationEndsWithOneDepthError) {

@@ -96,9 +96,9 @@ TEST_F(VirtualCallTest, ANamedObjectAndStarAmpersandStayDirect) {
 }
 
 TEST_F(VirtualCallTest, AConversionToABaseAddsItsSlotBlock) {
-    ExprNode cast = MakeOperatorNode(OpCast, MakeRecordType(derived), true);
+    ExprNode cast = MakeOperatorNode(OpCast, MakeRecordType(base), true);
     cast.count.word = 1;  // the object-conversion mark
-    cast.children.push_back(Through(base));
+    cast.children.push_back(Through(derived));
     ExprNode call = Call(f, cast);
     BindVirtualCallStatically(call);
     EXPECT_EQ(call.valueClass, ValueVirtualCall);
@@ -109,6 +109,28 @@ TEST_F(VirtualCallTest, AConversionToABaseAddsItsSlotBlock) {
     ExprNode direct = Call(f, cast);
     BindVirtualCallStatically(direct);
     EXPECT_EQ(direct.valueClass, ValueCall);
+}
+
+TEST_F(VirtualCallTest, EachConversionStepAddsItsBlockAlongThePath) {
+    // D reaches B through M, whose block starts at 4 in D (its second copy at 9);
+    // B's block starts at 3 in M.
+    SymbolRecord& middle = trees::AddClass(GlobalSpace, "M");
+    middle.bases = derived->bases;
+    BaseEntry entry;
+    entry.baseClass = &middle;
+    entry.slotIndex = 9;
+    entry.primarySlotIndex = 4;
+    derived->bases = {entry};
+    ExprNode step = MakeOperatorNode(OpCast, MakeRecordType(&middle), true);
+    step.count.word = 1;
+    step.children.push_back(Through(derived));
+    ExprNode cast = MakeOperatorNode(OpCast, MakeRecordType(base), true);
+    cast.count.word = 1;
+    cast.children.push_back(step);
+    ExprNode call = Call(f, cast);
+    BindVirtualCallStatically(call);
+    EXPECT_EQ(call.valueClass, ValueVirtualCall);
+    EXPECT_EQ(call.value.u32, 2u + 3u + 4u);
 }
 
 TEST_F(VirtualCallTest, ADirectCallOfAPureVirtualFunctionIsReportedOnce) {

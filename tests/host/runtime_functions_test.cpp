@@ -150,6 +150,15 @@ TEST_F(RuntimeFunctionsTest, MemoryFunctionsRefuseMemoryTheProgramLacks) {
         {HostMemset, {Memory, 0, 0xFFFFFFFFu}},
         {HostMemmove, {Memory, nowhere, 4}},
         {HostMemcmp, {Memory, nowhere, 1}},
+        {HostStrncpy, {nowhere, Memory, 4}},
+        {HostStrncpy, {Memory, Memory, 0xFFFFFFFFu}},
+        {HostStrncat, {Memory, nowhere, 3}},
+        {HostStrchr, {nowhere, 'a'}},
+        {HostStrrchr, {nowhere, 'a'}},
+        {HostStrstr, {Memory, nowhere}},
+        {HostAtoi, {nowhere}},
+        {HostSprintf, {nowhere, Memory}},
+        {HostSnprintf, {nowhere, 4, Memory}},
     };
     Text("");
     for (const auto& c : cases) {

@@ -99,23 +99,14 @@ TEST_F(ConstructionTest, RefusalsAreReportedAtTheVariable) {
     }
 }
 
-// A name conversion that cannot reach a virtual base (it is also a plain
-// base) is an error where the base needs construction, never code.
-TEST_F(ConstructionTest, AnUnreachableVirtualBaseIsRefusedWhereItNeedsCode) {
-    CompileUnit(
+// A class that is a virtual base through one base and a plain base through
+// another: each sub-object is built on its own path, the virtual one once.
+TEST_F(ConstructionTest, AVirtualAndAPlainBaseOfOneClassAreEachBuilt) {
+    CompileClean(
         "struct A { A(); int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
         "struct X : B, C {};\nX x;");
-    EXPECT_EQ(units::Reports(), std::vector<std::string>{"5:2 168: 'A':多个基类中都有该符号。"});
-    for (const ExprNode& n : GlobalConstructorList) EXPECT_NE(n.valueClass, ValueCall) << Tree(n);
-    EXPECT_EQ(ConstructorPart("X"), std::vector<std::string>{});
-    EXPECT_FALSE(built);
-    EXPECT_EQ(error.code, 168u);
-    EXPECT_EQ(error.relatedSymbol, Class("A"));
-
-    // The same shape with nothing to build in the virtual base is no error.
-    CompileClean(
-        "struct A { int a; };\nstruct B : virtual A {};\nstruct C : A {};\n"
-        "struct X : B, C {};\nX x;");
+    EXPECT_EQ(ConstructorPart("X"),
+              (std::vector<std::string>{"vb{A::A((A)(B)*this)}", "A::A((A)(C)*this)"}));
 }
 
 }  // namespace

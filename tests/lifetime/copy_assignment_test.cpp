@@ -32,6 +32,12 @@ const Copy Copies[] = {
      {"vbtbl X+0@0((L)y)", "vbtbl X+1@0((R)y)",
       "copy(y, x){copy((V)(L)$1, (V)(L)$2){($1.v = $2.v)}; copy((L)$1, (L)$2){($1.l = $2.l)}; "
       "copy((R)$1, (R)$2){($1.r = $2.r)}}"}},
+    // a class that is a virtual base and a plain base: each copy on its own path
+    {"struct A { int a; };\nstruct L : virtual A { };\nstruct C : A { };\nstruct X : L, C { };\n"
+     "extern X x;\nX y(x);",
+     {"vbtbl X+0@0((L)y)",
+      "copy(y, x){copy((A)(L)$1, (A)(L)$2){($1.a = $2.a)}; copy((L)$1, (L)$2){}; "
+      "copy((C)$1, (C)$2){copy((A)$1, (A)$2){($1.a = $2.a)}}}"}},
     // a virtual base's copy constructor gets flag 0, a member's 1
     {"struct V { V(); V(const V&); };\nstruct M : virtual V { M(); M(const M&); };\n"
      "struct X : virtual V { M m; };\nextern X x;\nX y(x);",
@@ -97,9 +103,6 @@ TEST_F(CopyAssignmentTest, CopyRefusals) {
         {"struct M { M(); M(M&, int = 0); M(M&, char = 0); };\nstruct X { M m; };", 131, "M"},
         {"struct M { M(); private: M(const M&); };\nstruct X { M m; };", 178, "M"},
         {"struct B { B(); private: B(const B&); };\nstruct X : B { };", 178, "B"},
-        // a virtual base that is also a plain base cannot be reached to be copied
-        {"struct A { int a; };\nstruct L : virtual A { };\nstruct C : A { };\nstruct X : L, C { };",
-         168, "A"},
     };
     for (const auto& c : cases) {
         CompileClean((std::string(c.unit) + "\nextern X x; extern X y;").c_str());
@@ -143,9 +146,10 @@ const Assignment Assignments[] = {
      "struct X { A a; };\nextern X x, y;",
      ""},
     {"struct A { private: A& operator=(const A&); };\nstruct X { A a; };\nextern X x, y;", ""},
+    // a class that is a virtual base and a plain base: each sub-object on its own path
     {"struct A { int a; };\nstruct L : virtual A { };\nstruct C : A { };\nstruct X : L, C { };\n"
      "extern X x, y;",
-     ""},
+     "copy(x, y){((A)(L)$1.a = (A)(L)$2.a); ((A)(C)$1.a = (A)(C)$2.a)}"},
 };
 
 TEST_F(CopyAssignmentTest, AssignmentsAssignEveryPartOrAreRefused) {

@@ -124,17 +124,14 @@ TEST_F(InitialiserListTest, ANamedVirtualBaseIsBuiltInsideTheVirtualBaseBlock) {
                                         "L::L((L)*this, 0)"}));
 }
 
-// A named virtual base that the name conversion cannot reach (it is also a
-// plain base) is refused at its "(".
-TEST_F(InitialiserListTest, AnUnreachableNamedVirtualBaseIsRefused) {
+// A named virtual base that is also a plain base elsewhere is reached on the
+// path of its virtual base entry.
+TEST_F(InitialiserListTest, ANamedVirtualBaseThatIsAlsoAPlainBaseIsReached) {
     CompileClean(
         "struct A { A(int); };\nstruct L : virtual A { L(); };\nstruct C : A { C(); };\n"
         "struct X : L, C { X(); };");
-    EXPECT_EQ(ParseList("L(), C(), A(1) {"), -2);
-    EXPECT_EQ(error.code, 168u);
-    EXPECT_EQ(error.column, 11u);
-    EXPECT_EQ(error.firstText, "A");
-    EXPECT_TRUE(lists.virtualBaseInits.empty());
+    ASSERT_EQ(ParseList("L(), C(), A(1) {"), 0) << error.code;
+    EXPECT_EQ(Trees(lists.virtualBaseInits), std::vector<std::string>{"A::A((A)(L)*this, 1)"});
 }
 
 }  // namespace
