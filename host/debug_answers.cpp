@@ -31,11 +31,16 @@ constexpr uint32_t kPointerWord = 12;
 constexpr uint32_t kReferenceWord = 13;
 constexpr uint32_t kArrayWord = 14;
 constexpr uint32_t kBitFieldWord = 15;
+constexpr uint32_t kCharCode = 2;
+constexpr uint32_t kUnsignedCharCode = 3;
 constexpr uint32_t kFloatCode = 10;
 constexpr uint32_t kDoubleCode = 11;
 constexpr uint32_t kFirstHandle = 16;
 // More member positions than any class the tool shows has.
 constexpr uint32_t kMemberLimit = 1024;
+
+// char, short, int and long; bool and the unsigned types are not.
+bool IsSignedCode(uint32_t code) { return code == 2 || code == 4 || code == 6 || code == 8; }
 
 std::string BaseTypeName(uint32_t word) {
     if (word < kFundamentalCount) return kFundamentals[word].name;
@@ -65,12 +70,57 @@ std::string ReadFundamental(ReadMemoryCallbackFn readMemory, uint32_t address, u
     }
     uint32_t word = 0;
     std::memcpy(&word, bytes, size);
+    uint32_t bits = size * 8;
     if (mask != 0) {
         word &= mask;
         while ((mask & 1) == 0) mask >>= 1, word >>= 1;
+        for (bits = 0; mask != 0; mask >>= 1) ++bits;
     }
-    std::snprintf(text, sizeof text, "%u (0x%X)", word, word);
+    if (IsSignedCode(code) && bits < 32 && (word >> (bits - 1)) & 1) word |= ~0u << bits;
+    std::snprintf(text, sizeof text, IsSignedCode(code) ? "%d (0x%X)" : "%u (0x%X)", word,
+                  bits < 32 ? word & ((1u << bits) - 1) : word);
     return text;
+}
+
+// The text a char* points at, quoted, when it is readable and ends within
+// kStringLimit bytes (then cut with "...").
+constexpr uint32_t kStringLimit = 64;
+std::string ReadString(ReadMemoryCallbackFn readMemory, uint32_t address) {
+    std::string text = "\"";
+    for (uint32_t k = 0; k < kStringLimit; ++k) {
+        char c = 0;
+        if (!HostSaidTrue(readMemory(address + k, &c, 1))) return "";
+        if (c == '\0') return text + "\"";
+        if (c == '"' || c == '\\') text += '\\';
+        if (c == '\n') {
+            text += "\\n";
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"...";
+}
+
+// A pointer's value read from the object at `address`, and for a pointer to
+// char the text it points at.
+std::string ReadPointer(ReadMemoryCallbackFn readMemory, uint32_t address, uint32_t target) {
+    uint32_t pointer = 0;
+    if (!HostSaidTrue(readMemory(address, &pointer, 4))) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", pointer);
+    std::string shown = text;
+    if (target == kCharCode || target == kUnsignedCharCode) {
+        std::string string = pointer ? ReadString(readMemory, pointer) : "";
+        if (!string.empty()) shown += " " + string;
+    }
+    return shown;
+}
+
+// An enum object's enumerator name and number; empty when the library names none.
+std::string EnumValueText(uint32_t handle, int32_t value) {
+    std::string name;
+    if (!EnumValueNameOf(handle, value, name)) return "";
+    return name + " (" + std::to_string(value) + ")";
 }
 
 }  // namespace
@@ -165,14 +215,27 @@ std::string FormatDebugAnswer(const DebugAnswer& answer, ReadMemoryCallbackFn re
     uint32_t base = answer.type.empty() ? 0 : answer.type.back();
     bool plain = answer.type.size() == 1 || (answer.type.size() == 3 && answer.type[0] == kBitFieldWord);
     bool floating = plain && (base == kFloatCode || base == kDoubleCode);
+    bool enumeration = answer.type.size() == 1 && base >= kFirstHandle && Library().IsStruct(base) == 0;
     if (answer.result == 1) {
         if (floating) {
             std::snprintf(text, sizeof text, "%g", answer.floating);
         } else {
-            std::snprintf(text, sizeof text, "%d (0x%X)", static_cast<int32_t>(answer.value),
+            bool isUnsigned = plain && base < kFundamentalCount && !IsSignedCode(base);
+            std::snprintf(text, sizeof text, isUnsigned ? "%u (0x%X)" : "%d (0x%X)", answer.value,
                           answer.value);
         }
-        return type + " = " + text;
+        std::string shown = text;
+        if (answer.type.size() >= 2 && answer.type[0] == kPointerWord) {
+            std::snprintf(text, sizeof text, "0x%08X", answer.value);
+            shown = text;
+            bool toChar = answer.type.size() == 2 && (base == kCharCode || base == kUnsignedCharCode);
+            std::string string = toChar && answer.value ? ReadString(readMemory, answer.value) : "";
+            if (!string.empty()) shown += " " + string;
+        } else if (enumeration) {
+            std::string name = EnumValueText(base, static_cast<int32_t>(answer.value));
+            if (!name.empty()) shown = name;
+        }
+        return type + " = " + shown;
     }
     std::snprintf(text, sizeof text, "0x%08X", answer.value);
     std::string line = type + " at " + text;
@@ -180,10 +243,18 @@ std::string FormatDebugAnswer(const DebugAnswer& answer, ReadMemoryCallbackFn re
         std::snprintf(text, sizeof text, " mask 0x%08X", answer.mask);
         line += text;
     }
+    std::string value;
     if (plain && base < kFundamentalCount) {
-        std::string value = ReadFundamental(readMemory, answer.value, base, answer.mask);
-        if (!value.empty()) line += " = " + value;
+        value = ReadFundamental(readMemory, answer.value, base, answer.mask);
+    } else if (answer.type.size() == 2 && answer.type[0] == kPointerWord) {
+        value = ReadPointer(readMemory, answer.value, base);
+    } else if (answer.type.size() > 2 && answer.type[0] == kPointerWord) {
+        value = ReadPointer(readMemory, answer.value, kFundamentalCount);
+    } else if (enumeration) {
+        int32_t word = 0;
+        if (HostSaidTrue(readMemory(answer.value, &word, 4))) value = EnumValueText(base, word);
     }
+    if (!value.empty()) line += " = " + value;
     return line;
 }
 

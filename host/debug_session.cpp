@@ -1,6 +1,8 @@
 #include "host/debug_session.h"
 
 #include "api/vorel.h"
+#include "host/frame_setup.h"
+#include "host/host_paths.h"
 #include "host/library_exports.h"
 
 namespace {
@@ -18,6 +20,35 @@ struct MachineScope {
     ~MachineScope() { DebuggedMachine = nullptr; }
 };
 
+// The number (from 1) of the debug records' file named `sourceFile`: the
+// same path, else the same last component; 1 when none is.
+uint32_t SourceFileIndex(const DebugPartHeader& header, const std::string& sourceFile) {
+    if (sourceFile.empty()) return 1;
+    for (size_t k = 0; k < header.fileNames.size(); ++k)
+        if (header.fileNames[k] == sourceFile) return static_cast<uint32_t>(k + 1);
+    for (size_t k = 0; k < header.fileNames.size(); ++k)
+        if (PathFileName(header.fileNames[k]) == PathFileName(sourceFile))
+            return static_cast<uint32_t>(k + 1);
+    return 1;
+}
+
+// The highest line of the file that has code.
+uint32_t LastLine(const DebugPartHeader& header, uint32_t fileIndex) {
+    uint32_t last = 0;
+    for (const DebugLineRecord& record : header.lines)
+        if (record.fileIndex == fileIndex && record.line > last) last = record.line;
+    return last;
+}
+
+// Where the code of the next line record after `position` begins: a stop
+// moved past a function's frame setup stays within its line.
+uint32_t NextLinePosition(const DebugPartHeader& header, uint32_t position) {
+    uint32_t next = 0xFFFFFFFFu;
+    for (const DebugLineRecord& record : header.lines)
+        if (record.codePosition > position && record.codePosition < next) next = record.codePosition;
+    return next;
+}
+
 bool Refuse(std::string& error, const std::string& why) {
     error = why;
     return false;
@@ -30,15 +61,20 @@ DebugSession::~DebugSession() {
 }
 
 bool DebugSession::StopAtLine(const std::string& targetPath, uint32_t line,
-                              const ProgramRunOptions& options, std::string& error) {
+                              const ProgramRunOptions& options, std::string& error,
+                              const std::string& sourceFile) {
     TargetImage image;
     if (!ReadTargetFile(targetPath, image, error)) return false;
     if (image.debugPart.empty()) return Refuse(error, targetPath + " has no debug information");
     if (!ReadDebugPartHeader(image.debugPart, header_))
         return Refuse(error, targetPath + ": the debug part is damaged");
     uint32_t position = 0;
-    if (!FindLineStart(header_, 1, line, position))
-        return Refuse(error, "line " + std::to_string(line) + " has no code");
+    stopLine_ = line;
+    const uint32_t file = SourceFileIndex(header_, sourceFile);
+    while (!FindLineStart(header_, file, stopLine_, position))
+        if (++stopLine_ > LastLine(header_, file))
+            return Refuse(error, "line " + std::to_string(line) + " and the lines after it have no code");
+    position = PastFrameSetup(image.code, position, NextLinePosition(header_, position));
     if (!LoadProgram(machine_, image, error)) return false;
     ProgramRunOptions runOptions = options;
     stopAddress_ = runOptions.stopAddress = CodeAddress(position);

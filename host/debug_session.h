@@ -22,11 +22,19 @@ public:
 
     // Loads the target file, runs it until the first instruction of `line` of
     // its main source file and loads the debug information from the machine's
-    // memory. False with a message when any step fails.
+    // memory. A line without code stands for the next line that has code; a
+    // line that starts a function stops past its frame setup, where its
+    // parameters and locals are in place. False with a message when any step
+    // fails.
+    // `sourceFile` names the source file as it was compiled: its number in
+    // the debug records, which with a precompiled header is not the first
+    // (the header's files come first); empty: the first file.
     bool StopAtLine(const std::string& targetPath, uint32_t line, const ProgramRunOptions& options,
-                    std::string& error);
+                    std::string& error, const std::string& sourceFile = std::string());
 
     uint32_t StopAddress() const { return stopAddress_; }
+    // The line the run stopped at: the line asked for, or the next with code.
+    uint32_t StopLine() const { return stopLine_; }
     uint32_t FrameBase() const { return frameBase_; }
     uint32_t FunctionsLoaded() const { return functionsLoaded_; }
     // The address of a code position of the program.
@@ -46,6 +54,7 @@ private:
     DebugPartHeader header_;
     ProgramRunResult run_;
     uint32_t stopAddress_ = 0;
+    uint32_t stopLine_ = 0;
     uint32_t frameBase_ = 0;
     uint32_t functionsLoaded_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -11,6 +13,19 @@ constexpr uint32_t PageSize = 0x1000;
 constexpr uint32_t FirstDataBase = 0x00500000;
 constexpr uint32_t BlockSpacing = 0x00100000;  // largest block a program may have
 constexpr uint32_t StackSize = EmulatorRunner::StackSize;
+
+// A run goes in slices, so that keepGoing is asked and the limits looked at
+// while it runs: a tenth of a second, or this many counted instructions. The
+// clock is read every ClockBlocks blocks by a block hook, which ends the slice
+// at the start of a block. Unicorn 2.0's own timeout (a stop from another
+// thread) and a block hook's stop while any code hook exists can lose state
+// on resuming, so a run with a code hook (a stop address, host functions of a
+// loaded program) counts its instructions in slices instead, which is exact
+// but slower.
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::microseconds SliceTime(100000);
+constexpr uint64_t SliceInstructions = 20000000;
+constexpr uint64_t ClockBlocks = 0x4000;
 
 uint32_t RoundToPages(uint32_t size) {
     uint32_t rounded = (size + PageSize - 1) & ~(PageSize - 1);
@@ -53,6 +68,14 @@ struct EmulatorRunner::Engine {
         static_cast<Engine*>(data)->stopped = true;
         uc_emu_stop(uc);
     }
+
+    // The processor's interrupt (a fault such as the divide error, or an INT
+    // instruction): the run stops there.
+    static void OnInterrupt(uc_engine* uc, uint32_t number, void* data) {
+        static_cast<Engine*>(data)->interrupt = static_cast<int32_t>(number);
+        uc_emu_stop(uc);
+    }
+    int32_t interrupt = -1;  // of the last call, -1 when none
 
     // Remembers the address of an access the memory refused; the run then stops.
     static bool OnInvalidAccess(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
@@ -191,6 +214,67 @@ struct EmulatorRunner::Engine {
         return uc_mem_write(uc, esp, &word, 4) == UC_ERR_OK;
     }
 
+    uc_hook sliceHook = 0;
+    uint64_t blocks = 0;
+    Clock::time_point sliceEnd;
+    bool sliceOver = false;
+
+    // Ends the slice at the start of a block once its time is over.
+    static void OnBlock(uc_engine* uc, uint64_t address, uint32_t, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        // Never between a host function and its RET: it would run again.
+        if (engine->hostFunctions.count(static_cast<uint32_t>(address))) return;
+        if (++engine->blocks % ClockBlocks != 0 || Clock::now() < engine->sliceEnd) return;
+        engine->sliceOver = true;
+        uc_emu_stop(uc);
+    }
+
+    // Runs from the call's entry until it returns, fails, stops or a limit
+    // ends it, in slices; `ended` tells which limit (or Interrupted) when the
+    // run stopped for one of them, the emulator's error otherwise.
+    uc_err RunInSlices(const EmulatorCall& call, EmulatorOutcome& ended) {
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point deadline = start + std::chrono::microseconds(call.timeLimit);
+        uint64_t remaining = call.instructionLimit;
+        uint32_t pc = CodeBase + call.entry;
+        uc_hook_add(uc, &sliceHook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0);
+        uc_err error = UC_ERR_OK;
+        for (;;) {
+            sliceEnd = Clock::now() + SliceTime;
+            if (call.timeLimit) sliceEnd = std::min(sliceEnd, deadline);
+            sliceOver = false;
+            uint64_t count = std::min(remaining, SliceInstructions);
+            if (count == 0 && (call.stopAddress != 0 || !programHostFunctions.empty()))
+                count = SliceInstructions;
+            error = uc_emu_start(uc, pc, ReturnSentinel, 0, static_cast<size_t>(count));
+            uc_reg_read(uc, UC_X86_REG_EIP, &pc);
+            if (error != UC_ERR_OK || hostFailed || exited || stopped || interrupt >= 0 ||
+                pc == ReturnSentinel)
+                break;
+            if (!sliceOver && call.instructionLimit != 0) {
+                // A counted slice ran all its instructions.
+                remaining -= count;
+                if (remaining == 0) {
+                    ended = EmulatorOutcome::LimitReached;
+                    break;
+                }
+            } else if (!sliceOver && count == 0) {
+                ended = EmulatorOutcome::Fault;  // stopped for no reason of ours
+                break;
+            }
+            if (call.timeLimit && Clock::now() >= deadline) {
+                ended = EmulatorOutcome::TimeLimitReached;
+                break;
+            }
+            if (call.keepGoing && !call.keepGoing()) {
+                ended = EmulatorOutcome::Interrupted;
+                break;
+            }
+        }
+        uc_hook_del(uc, sliceHook);
+        return error;
+    }
+
     void ReadFloatTop(EmulatorResult& result) {
         uint32_t status = 0;
         uc_reg_read(uc, UC_X86_REG_FPSW, &status);
@@ -224,6 +308,9 @@ bool EmulatorRunner::Begin() {
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
     uc_hook_add(engine_->uc, &engine_->faultHook, UC_HOOK_MEM_INVALID,
                 reinterpret_cast<void*>(&Engine::OnInvalidAccess), engine_.get(), 1, 0);
+    uc_hook intrHook = 0;
+    uc_hook_add(engine_->uc, &intrHook, UC_HOOK_INTR, reinterpret_cast<void*>(&Engine::OnInterrupt),
+                engine_.get(), 1, 0);
     if (!engine_->MapBlock(StackTop - StackSize, StackSize, UC_PROT_READ | UC_PROT_WRITE,
                            nullptr, 0))
         return false;
@@ -252,7 +339,8 @@ void EmulatorRunner::Finish() {
     if (engine_->uc != nullptr && !engine_->hostFunctions.empty()) {
         uint64_t first = engine_->hostFunctions.begin()->first;
         uint64_t last = engine_->hostFunctions.rbegin()->first;
-        uc_hook_add(engine_->uc, &engine_->codeHook, UC_HOOK_CODE,
+        // A block hook: each host function's RET is a block of its own.
+        uc_hook_add(engine_->uc, &engine_->codeHook, UC_HOOK_BLOCK,
                     reinterpret_cast<void*>(&Engine::OnCode), engine_.get(), first, last);
     }
     engine_->loaded = engine_->uc != nullptr;
@@ -319,12 +407,13 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     engine_->exited = false;
     engine_->faultAddress = 0;
     engine_->stopped = false;
+    engine_->interrupt = -1;
     uc_hook stopHook = 0;
     if (call.stopAddress != 0)
         uc_hook_add(uc, &stopHook, UC_HOOK_CODE, reinterpret_cast<void*>(&Engine::OnStopAddress),
                     engine_.get(), call.stopAddress, call.stopAddress);
-    uc_err error = uc_emu_start(uc, CodeBase + call.entry, ReturnSentinel, 0,
-                                static_cast<size_t>(call.instructionLimit));
+    EmulatorOutcome sliceOutcome = EmulatorOutcome::Returned;
+    uc_err error = engine_->RunInSlices(call, sliceOutcome);
     if (stopHook != 0) uc_hook_del(uc, stopHook);
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
@@ -340,6 +429,10 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
     } else if (engine_->exited) {
         result.outcome = EmulatorOutcome::Exited;
         result.exitStatus = engine_->exitStatus;
+    } else if (engine_->interrupt == 0) {
+        result.outcome = EmulatorOutcome::DivideError;
+    } else if (engine_->interrupt > 0) {
+        result.outcome = EmulatorOutcome::Fault;
     } else if (error != UC_ERR_OK) {
         result.outcome = OutcomeOfError(error);
     } else if (engine_->stopped) {
@@ -349,7 +442,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
         result.stackBalanced = espAfter + 4 * static_cast<uint32_t>(call.arguments.size()) == callerEsp;
         engine_->ReadFloatTop(result);
     } else {
-        result.outcome = EmulatorOutcome::LimitReached;
+        result.outcome = sliceOutcome;
     }
     return result;
 }

@@ -75,7 +75,14 @@ struct EmulatorCall {
     uint32_t ecx = 0;
     bool presetEbx = false;
     uint32_t ebx = 0;
+    // Instructions the call may run; 0: no count. A count makes the emulator
+    // look at every instruction (several times slower than running freely).
     uint64_t instructionLimit = 100000;
+    // Wall-clock time the call may run, in microseconds; 0: no limit.
+    uint64_t timeLimit = 0;
+    // Asked between slices of the run (every tenth of a second or so); the
+    // run stops with Interrupted when it returns false.
+    std::function<bool()> keepGoing;
     // When nonzero, the run stops as execution reaches this address, before
     // the instruction there runs (a breakpoint).
     uint32_t stopAddress = 0;
@@ -90,6 +97,9 @@ enum class EmulatorOutcome : uint32_t {
     HostFunctionFailed,  // a bound host function refused its arguments
     Exited,              // a bound host function ended the program (exit, abort)
     Stopped,             // execution reached the call's stop address
+    TimeLimitReached,    // the call's time limit ran out first
+    Interrupted,         // keepGoing asked to stop
+    DivideError,         // a DIV or IDIV by zero, or whose quotient does not fit
 };
 
 struct EmulatorResult {

@@ -44,13 +44,17 @@ uint8_t WidthClass(int64_t value) {
     return 3;
 }
 
-// An immediate's class: its signed and unsigned widths, its sign, whether it is 1.
+// An immediate's class: its signed and unsigned widths, its sign, whether it
+// is 1, and whether a 16-bit value read as signed fits 8 bits (0xFFFF for a
+// 16-bit destination is -1, an 8-bit field; 0x8000 is not).
 uint8_t ImmediateClass(uint32_t kind, uint32_t value) {
     int64_t s = SignExtendedImmediate(kind, value);
     uint32_t u = ZeroExtendedImmediate(kind, value);
     uint8_t unsignedWidth = u <= 0xFF ? 1 : u <= 0xFFFF ? 2 : 3;
+    int16_t narrowed = static_cast<int16_t>(u & 0xFFFF);
+    bool narrowsToByte = u <= 0xFFFF && narrowed >= -128 && narrowed <= 127;
     return static_cast<uint8_t>(0x80 | WidthClass(s) | unsignedWidth << 2 | (s < 0) << 4 |
-                                (s == 1) << 5);
+                                (s == 1) << 5 | narrowsToByte << 6);
 }
 
 uint8_t DisplacementClass(const HostAsmOperand& op) {

@@ -15,6 +15,7 @@ struct HostCompileOptions {
     // empty: beside the target.
     std::string temporaryDirectory;
     std::FILE* diagnostics = nullptr;  // where diagnostics are printed; null: stderr
+    bool msvcDiagnostics = false;      // "file(line,column): error" instead of "file:line:column: error"
     // Precompiled headers. createPch: the source is a header and the target
     // receives its precompiled header instead of a target file. Otherwise,
     // when pchHeader is given, an #include that resolves to exactly that path
@@ -24,6 +25,11 @@ struct HostCompileOptions {
     std::string pchHeader;
     std::string pchFile;
 };
+
+// The compile's three temporary files for `target` (data, code, read-only
+// data), in the temporary folder or beside the target.
+std::vector<std::string> TemporaryFilePaths(const std::string& target,
+                                            const HostCompileOptions& options);
 
 // The result of CompileCppFile: 0 success, the number of diagnostics, or -1
 // when the compile was stopped.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/runtime_names.h"
@@ -29,6 +30,8 @@ public:
     // The functions, bound to this runtime (which must outlive the runs).
     std::vector<HostBinding> Bindings();
     const std::string& Output() const { return output_; }
+    // What was printed since the last call, handed out and forgotten.
+    std::string TakeOutput() { return std::move(output_); }
 
 private:
     uint32_t Printf(HostCall& call);

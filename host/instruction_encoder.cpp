@@ -311,13 +311,18 @@ bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, Zy
     ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
     if (!ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, bytes, length, &decoded, operands)))
         return false;
+    // The destination's width decides (ADD AX, 0xFFFF is ADD AX, -1 with an
+    // 8-bit field); an immediate without a destination (INT, ENTER) fits its field.
+    uint32_t destination = 0;
+    if (decoded.operand_count_visible > 0 && operands[0].type != ZYDIS_OPERAND_TYPE_IMMEDIATE)
+        destination = operands[0].size;
     int number = 0;
     for (int i = 0; i < decoded.operand_count_visible; ++i) {
         if (operands[i].type != ZYDIS_OPERAND_TYPE_IMMEDIATE) continue;
+        uint32_t width = destination ? destination : operands[i].size;
         for (int k = 0; k < plan.immediateCount; ++k) {
             const auto& imm = plan.immediates[k];
-            if (imm.number == number && imm.kind == KindImm32 &&
-                !FitsWidth(imm.value, operands[i].size))
+            if (imm.number == number && imm.kind == KindImm32 && !FitsWidth(imm.value, width))
                 return false;
         }
         ++number;
@@ -496,9 +501,25 @@ bool FinishEncoding(const EncodingPlan& plan, uint8_t* bytes, ZyanUSize length,
     return true;
 }
 
+// INT 3: encoded as the one-byte breakpoint CC, which debuggers expect of
+// `_asm int 3`. Its shape is that of every INT n, so the cache never holds it.
+bool IsBreakpoint(const HostAsmRecord& record) {
+    const HostAsmOperand& op = record.operands[0];
+    char name[4] = {};
+    for (int i = 0; i < 4; ++i)
+        name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(record.mnemonic[i])));
+    return std::memcmp(name, "INT", 4) == 0 && op.kind >= KindImm32 && op.kind <= KindImm8 &&
+           op.extra == 0 && op.value == 3 && record.operands[1].kind == KindNone;
+}
+
 // Encodes one record (without a waiting prefix) into `bytes`; -1 when it cannot.
 int32_t EncodeRecord(std::string name, HostAsmRecord record, uint32_t codePosition,
                      uint8_t* bytes, EncoderAnswer& answer) {
+    if (IsBreakpoint(record)) {
+        bytes[0] = 0xCC;
+        answer.describable = false;
+        return 1;
+    }
     if (name == "UC2") {  // the table's spelling of UD2
         if (!HasValidOperandKinds(name, record)) return -1;
         bytes[0] = 0x0F;
@@ -611,6 +632,8 @@ extern "C" int32_t VOREL_CDECL HostEncodeInstruction(
     uint32_t* targetB, uint32_t* offsetB, uint32_t* codeFieldOffset,
     uint8_t* codeFieldIsRelative, uint8_t* buffer32) {
     Outputs out{targetA, offsetA, targetB, offsetB, codeFieldOffset, codeFieldIsRelative};
+    if (record && buffer32 && IsBreakpoint(*record))
+        return EncodeDirectly(record, codePosition, out, buffer32, false);
     if (record && buffer32) {
         if (const EncodingTemplate* encoding = FindEncodingTemplate(*record)) {
             CachedAnswer answer;

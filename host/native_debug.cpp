@@ -8,6 +8,7 @@
 
 #include "host/debug_answers.h"
 #include "host/debug_part_layout.h"
+#include "host/diagnostic_sink.h"
 #include "host/library_exports.h"
 #include "host/native_runner.h"
 
@@ -60,7 +61,7 @@ std::vector<FunctionAnswer> LoadedFunctions(const PlacedTarget& placed, uint32_t
 void PrintFunctions(const PlacedTarget& placed, uint32_t codeSize) {
     for (const FunctionAnswer& f : LoadedFunctions(placed, codeSize)) {
         bool lastInside = DebugFunctionAt(f.start + f.size - 1).start == f.start;
-        std::printf("function %s at code+0x%X, %u bytes, %s%s\n", f.name.c_str(),
+        std::printf("function %s at code+0x%X, %u bytes, %s%s\n", GbkToUtf8(f.name.c_str()).c_str(),
                     f.start - placed.sectionBase[1], f.size, ConventionName(f.convention),
                     lastInside ? "" : " (its last byte belongs elsewhere)");
     }
@@ -81,14 +82,17 @@ void PrintAnswers(const char* when, const PlacedTarget& placed, uint32_t codeSiz
         uint32_t scope =
             e.function.empty() ? mainScope : FunctionNamed(placed, codeSize, e.function);
         if (scope == 0) {
-            std::printf("%s: %s: no function %s\n", when, e.text.c_str(), e.function.c_str());
+            std::printf("%s: %s: no function %s\n", when, GbkToUtf8(e.text.c_str()).c_str(),
+                        GbkToUtf8(e.function.c_str()).c_str());
             continue;
         }
         DebugAnswer answer = EvaluateDebugExpression(scope, 0, e.text, ReadOwnMemory);
-        std::printf("%s: %s: %s\n", when, e.text.c_str(),
-                    FormatDebugAnswer(answer, ReadOwnMemory).c_str());
+        std::string text = GbkToUtf8(e.text.c_str());
+        std::printf("%s: %s: %s\n", when, text.c_str(),
+                    GbkToUtf8(FormatDebugAnswer(answer, ReadOwnMemory).c_str()).c_str());
         std::string names = DescribeNamedType(answer, ReadOwnMemory);
-        if (!names.empty()) std::printf("%s: %s: %s\n", when, e.text.c_str(), names.c_str());
+        if (!names.empty())
+            std::printf("%s: %s: %s\n", when, text.c_str(), GbkToUtf8(names.c_str()).c_str());
     }
     std::fflush(stdout);
 }
@@ -114,7 +118,7 @@ bool Prepare(NativeProgram& program, DebugPartHeader& header, uint32_t& codeSize
 
 int Fail(const std::string& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "vorel: %s\n", error.c_str());
+    std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(error.c_str()).c_str());
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/diagnostic_sink.h"
 #include "host/library_exports.h"
 #include "host/runtime_names.h"
 
@@ -328,7 +329,7 @@ int RunTargetFileAndReport(const std::string& path) {
     if (LoadLibraryExports(result.error)) result = RunTargetFileNatively(path);
     std::fflush(stdout);
     if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(result.error.c_str()).c_str());
         return 125;
     }
     return result.exitStatus & 0xFF;

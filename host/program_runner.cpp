@@ -27,32 +27,69 @@ std::string FunctionAt(const PlacedTarget& placed, uint32_t address) {
     return ProgramFunctionAt(placed, address);
 }
 
+// ", FILE line N" of the line record that holds the code at `address`;
+// empty without line records.
+std::string SourceLineAt(const ProgramMachine& machine, uint32_t address) {
+    uint32_t position = address - machine.placed.sectionBase[1];
+    const DebugLineRecord* best = nullptr;
+    for (const DebugLineRecord& record : machine.debug.lines)
+        if (record.codePosition <= position && (!best || record.codePosition > best->codePosition))
+            best = &record;
+    if (!best || best->fileIndex == 0 || best->fileIndex > machine.debug.fileNames.size()) return "";
+    return ", " + machine.debug.fileNames[best->fileIndex - 1] + " line " + std::to_string(best->line);
+}
+
 // Why a call did not return, as one line.
-std::string DescribeFailure(const EmulatorResult& r, const EmulatorRunner& runner,
-                            const PlacedTarget& placed, const ProgramRunOptions& options) {
+std::string DescribeFailure(const EmulatorResult& r, const ProgramMachine& machine,
+                            const ProgramRunOptions& options) {
+    const EmulatorRunner& runner = machine.runner;
+    const PlacedTarget& placed = machine.placed;
+    const std::string where =
+        " in " + FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + SourceLineAt(machine, r.eip) + ")";
     switch (r.outcome) {
     case EmulatorOutcome::LimitReached:
         return "the program ran past its budget of " + std::to_string(options.instructionBudget) +
                " instructions and was stopped in " + FunctionAt(placed, r.eip);
+    case EmulatorOutcome::TimeLimitReached:
+        return "the program ran past its time limit of " + std::to_string(options.timeLimitSeconds) +
+               " s and was stopped in " + FunctionAt(placed, r.eip);
+    case EmulatorOutcome::Interrupted:
+        return "the program was interrupted in " + FunctionAt(placed, r.eip);
     case EmulatorOutcome::UnmappedAccess:
-        return "memory fault: access to " + Hex(r.faultAddress) + " in " +
-               FunctionAt(placed, r.eip) + " (instruction at " + Hex(r.eip) + ")";
+        return "memory fault: access to " + Hex(r.faultAddress) + where;
+    case EmulatorOutcome::DivideError:
+        return "integer division fault" + where;
     case EmulatorOutcome::HostFunctionFailed:
         return "a runtime function refused its arguments: " + runner.HostFailure();
     default:
-        return "the processor refused the instruction at " + Hex(r.eip) + " in " +
-               FunctionAt(placed, r.eip);
+        return "the processor refused the instruction" + where;
     }
 }
 
+// Hands what the program printed so far to the options' output stream.
+void PassOutputOn(HostRuntime& runtime, const ProgramRunOptions& options) {
+    if (!options.streamOutput) return;
+    std::string text = runtime.TakeOutput();
+    if (!text.empty()) options.streamOutput(text);
+}
+
 // Runs one entry; false with `result` filled when the program ended or failed.
-bool RunEntry(EmulatorRunner& runner, const PlacedTarget& placed, uint32_t entry,
-              const ProgramRunOptions& options, ProgramRunResult& result, uint32_t& eax) {
+bool RunEntry(ProgramMachine& machine, uint32_t entry, const ProgramRunOptions& options,
+              ProgramRunResult& result, uint32_t& eax) {
+    EmulatorRunner& runner = machine.runner;
     EmulatorCall call;
     call.entry = entry;
     call.instructionLimit = options.instructionBudget;
+    call.timeLimit = options.timeLimitSeconds * 1000000;
     call.stopAddress = options.stopAddress;
+    if (options.streamOutput || options.keepGoing) {
+        call.keepGoing = [&machine, &options]() {
+            PassOutputOn(machine.runtime, options);
+            return !options.keepGoing || options.keepGoing();
+        };
+    }
     EmulatorResult r = runner.Call(call);
+    PassOutputOn(machine.runtime, options);
     if (r.outcome == EmulatorOutcome::Stopped) {
         result.stopped = true;
         result.stopFrameBase = r.ebp;
@@ -64,7 +101,7 @@ bool RunEntry(EmulatorRunner& runner, const PlacedTarget& placed, uint32_t entry
         return false;
     }
     if (r.outcome != EmulatorOutcome::Returned) {
-        result.error = DescribeFailure(r, runner, placed, options);
+        result.error = DescribeFailure(r, machine, options);
         return false;
     }
     eax = r.eax;
@@ -80,6 +117,9 @@ bool FindMain(const PlacedTarget& placed, uint32_t& entry) {
 }  // namespace
 
 bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string& error) {
+    machine.debug = DebugPartHeader();
+    if (!image.debugPart.empty() && !ReadDebugPartHeader(image.debugPart, machine.debug))
+        machine.debug = DebugPartHeader();
     if (!LoadTargetImage(machine.runner, image, machine.runtime.Bindings(), machine.placed, error))
         return false;
     if (!machine.runtime.MapHeap(machine.runner)) {
@@ -98,7 +138,6 @@ bool LoadProgram(ProgramMachine& machine, const TargetImage& image, std::string&
 
 ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptions& options) {
     ProgramRunResult result;
-    EmulatorRunner& runner = machine.runner;
     const PlacedTarget& placed = machine.placed;
     uint32_t mainEntry = 0;
     if (!FindMain(placed, mainEntry)) {
@@ -108,15 +147,15 @@ ProgramRunResult RunLoadedProgram(ProgramMachine& machine, const ProgramRunOptio
     uint32_t eax = 0, entry = 0;
     bool going = true;
     if (placed.EntryOf(ConstructionEntrySymbol, entry))
-        going = RunEntry(runner, placed, entry, options, result, eax);
-    if (going && (going = RunEntry(runner, placed, mainEntry, options, result, eax))) {
+        going = RunEntry(machine, entry, options, result, eax);
+    if (going && (going = RunEntry(machine, mainEntry, options, result, eax))) {
         result.completed = true;
         result.exitStatus = static_cast<int32_t>(eax);
     }
     if (going && placed.EntryOf(DestructionEntrySymbol, entry)) {
         int32_t status = result.exitStatus;
         result.completed = false;
-        if (RunEntry(runner, placed, entry, options, result, eax)) {
+        if (RunEntry(machine, entry, options, result, eax)) {
             result.completed = true;
             result.exitStatus = status;
         }

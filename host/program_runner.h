@@ -4,8 +4,10 @@
 // ends there, without its destructions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "host/debug_part_layout.h"
 #include "host/emulator_runner.h"
 #include "host/host_runtime.h"
 #include "host/runtime_names.h"
@@ -13,10 +15,19 @@
 #include "host/target_loader.h"
 
 struct ProgramRunOptions {
-    // Instructions each of the three entries may run before the run is stopped.
-    uint64_t instructionBudget = 200000000;
+    // Instructions each of the three entries may run before the run is
+    // stopped; 0: no count (the emulator's full speed).
+    uint64_t instructionBudget = 0;
+    // Seconds each of the three entries may run; 0: no limit.
+    uint64_t timeLimitSeconds = 60;
     // When nonzero, the run stops as execution first reaches this address.
     uint32_t stopAddress = 0;
+    // When set, the program's output goes here as it is written (about every
+    // tenth of a second, and when the run ends) instead of into the result.
+    std::function<void(const std::string&)> streamOutput;
+    // When set, asked as the output is passed on; false stops the run
+    // (an interrupt).
+    std::function<bool()> keepGoing;
 };
 
 struct ProgramRunResult {
@@ -34,6 +45,7 @@ struct ProgramMachine {
     EmulatorRunner runner;
     HostRuntime runtime;
     PlacedTarget placed;
+    DebugPartHeader debug;  // the line records, when the target has a debug part
 };
 
 // Loads and runs the target file at `path`.

@@ -19,6 +19,12 @@
 #include "preprocessor/token_source.h"
 #include "preprocessor/token_stream.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 extern uint8_t DebuggerExpressionMode;
 
 namespace {
@@ -35,6 +41,16 @@ struct CompilePaths {
     const char* temporaries[3];  // writable data, code, read-only data
     const char* pchInput;        // the precompiled header read in use mode, or null
 };
+
+// Removes the file at `path`, never a directory of that name (which
+// std::remove would take when it is empty).
+void RemoveFileOnly(const char* path) {
+#ifdef _WIN32
+    DeleteFileA(path);
+#else
+    unlink(path);
+#endif
+}
 
 // A driver diagnostic: its code and at most a first text, no position.
 void ReportDriverError(uint32_t code, const char* text) {
@@ -128,8 +144,8 @@ void CleanUp(const CompilePaths& paths, bool removeNothing) {
     }
     if (removeNothing) return;
     for (const char* temporary : paths.temporaries)
-        if (temporary) std::remove(temporary);
-    if (ErrorCount != 0 && paths.target) std::remove(paths.target);
+        if (temporary) RemoveFileOnly(temporary);
+    if (ErrorCount != 0 && paths.target) RemoveFileOnly(paths.target);
 }
 
 void TakeCompileStartTime() {

@@ -24,7 +24,7 @@ if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sour
   echo "adding a deb-src entry for bookworm main" >&2
   printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
     "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/vorel-deb-src.sources >/dev/null
-  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 
 work="$(mktemp -d)"

@@ -13,22 +13,46 @@ duration=${1:?usage: scripts/fuzz.sh DURATION [TARGET...]}
 shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(unit_compile external_name number_text debugger_expression
-                                     debug_block precompiled_header target_file)
+                                     debug_block precompiled_header precompiled_header_writer
+                                     target_file)
 
 bash fuzz/build.sh
 out=$(realpath -m "${VOREL_FUZZ_BUILD:-build-fuzz}")
 mkdir -p "$out/logs" "$out/artifacts"
+
+# Generated starting inputs: whole programs, long chains and deep nesting for
+# the whole-unit target; the test programs and examples compiled into target
+# files (when the vorel tool is built) for the target-file target.
+rm -rf "$out/seeds"
+python3 fuzz/unit_seeds.py "$out/seeds/unit_compile"
+mkdir -p "$out/seeds/target_file"
+if [ -x build/vorel ]; then
+  for source in tests/programs/*.cpp examples/*.cpp; do
+    build/vorel compile "$source" -o "$out/seeds/target_file/$(basename "$source" .cpp).krx" \
+        -I tests/programs >/dev/null 2>&1 || true
+  done
+fi
+
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
   dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  # The test fixtures and the examples are source texts too: starting inputs of the whole-unit target.
   inputs=("fuzz/corpus/$t")
-  [ "$t" = unit_compile ] && inputs+=(tests/fixtures examples)
+  options=()
+  case $t in
+    # Source texts: the test programs (their runtime.h is served), the
+    # fixtures, the examples and the generated units, up to 64 KB each.
+    unit_compile) inputs+=(tests/programs tests/fixtures examples "$out/seeds/unit_compile")
+                  options=(-max_len=65536) ;;
+    # Headers: the fixtures' and the test programs'.
+    precompiled_header_writer) dict=(-dict=fuzz/dict/unit_compile.dict)
+                               inputs+=(tests/fixtures tests/programs) ;;
+    target_file) inputs+=("$out/seeds/target_file") ;;
+  esac
   # Leaks are checked after every input; one input may take 10 seconds at most.
   "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" "${dict[@]}" "${options[@]}" \
       "$out/corpus/$t" "${inputs[@]}" >"$out/logs/$t.log" 2>&1 &
   pids+=($!)
 done

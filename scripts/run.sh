@@ -10,6 +10,7 @@ fi
 source_file="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 bash "$root/scripts/setup.sh"
+echo "building the vorel tool in $root/build ..." >&2
 cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" --target vorel_tool -j"$(nproc)" >/dev/null
+cmake --build "$root/build" --target vorel_tool -j"$(nproc)" >&2
 exec "$root/build/vorel" run "$source_file" "$@"

@@ -1,8 +1,8 @@
 // The command-line tool of the stand-in host:
 //   vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [--create-pch | --use-pch PCH --pch-header HEADER]
-//   vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]
+//   vorel run FILE [-I DIR]... [--temp DIR] [--max-instructions N] [--timeout SECONDS] [PCH options]
 //   vorel dump FILE
-//   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]...
+//   vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [the options of run]
 // and on Windows, where programs run natively (run too) and debug is not available:
 //   vorel exec TARGET
 //   vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...
@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "host/diagnostic_sink.h"
 #include "host/host_compile.h"
+#include "host/host_paths.h"
 #include "host/library_exports.h"
+#include "host/private_directory.h"
 #include "host/target_dump.h"
 #include "host/target_image.h"
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include "host/native_debug.h"
 #include "host/native_runner.h"
@@ -31,11 +36,35 @@
 
 namespace {
 
+#ifndef VOREL_VERSION
+#define VOREL_VERSION "unknown"
+#endif
+
 const char* const kUsage =
     "usage: vorel compile FILE -o OUT [-I DIR]... [-g] [--temp DIR] [PCH OPTIONS]\n"
-    "       vorel run FILE [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
+#ifdef _WIN32
+    "       vorel run FILE [-I DIR]... [-g] [--temp DIR] [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel exec TARGET\n"
+    "       vorel inspect TARGET [--before-main] [--functions] [--in FUNCTION] [--eval EXPR]...\n"
     "       vorel dump FILE\n"
-    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel --help | --version\n"
+    "run compiles into a private directory under --temp DIR (default: the user's temporary\n"
+    "folder) and runs the program natively; exec runs a target file; inspect runs a target\n"
+    "compiled with -g and answers expressions over its globals before and after main\n"
+#else
+    "       vorel run FILE [-I DIR]... [-g] [--temp DIR] [LIMITS] [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel dump FILE\n"
+    "       vorel debug FILE --break LINE [--eval EXPR]... [-I DIR]... [--temp DIR] [LIMITS]\n"
+    "                   [--use-pch PCH --pch-header HEADER]\n"
+    "       vorel --help | --version\n"
+    "run and debug compile into a private directory under --temp DIR (default $TMPDIR or /tmp)\n"
+    "limits of a run on the emulator (0: none):\n"
+    "  --max-instructions N  stop after N instructions (counting them is slower; default 0)\n"
+    "  --timeout SECONDS     stop after SECONDS (default 60)\n"
+#endif
+    "diagnostics read FILE:LINE:COLUMN: error N: TEXT, with FILE:LINE:COLUMN: note: lines\n"
+    "under it; --msvc-diagnostics prints FILE(LINE,COLUMN): error N: TEXT instead\n"
+    "a run that does not complete ends with status 125 (128 + the signal when interrupted)\n"
     "precompiled headers:\n"
     "  --create-pch          compile: FILE is a header; OUT receives its precompiled header\n"
     "  --use-pch PCH --pch-header HEADER\n"
@@ -51,13 +80,25 @@ struct CommandLine {
     HostCompileOptions compile;
     uint32_t breakLine = 0;  // 0: none given
     std::vector<std::string> expressions;
+#ifndef _WIN32
+    ProgramRunOptions run;  // the emulator's limits
+#endif
 };
+
+// A decimal number no greater than `most`; false when the text is none.
+bool DecimalNumber(const char* text, uint64_t most, uint64_t& value) {
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    unsigned long long number = std::strtoull(text, &end, 10);
+    if (*end != '\0' || number > most) return false;
+    value = number;
+    return true;
+}
 
 // A line number of --break; 0 when the text is none.
 uint32_t LineNumber(const char* text) {
-    char* end = nullptr;
-    unsigned long line = std::strtoul(text, &end, 10);
-    return (end == text || *end != '\0' || line > 0xFFFFFFFFul) ? 0 : static_cast<uint32_t>(line);
+    uint64_t line = 0;
+    return DecimalNumber(text, 0xFFFFFFFFu, line) ? static_cast<uint32_t>(line) : 0;
 }
 
 int Usage(const char* problem) {
@@ -95,8 +136,18 @@ bool ParseArguments(int argc, char** argv, CommandLine& line, std::string& probl
             if (line.breakLine == 0) return (problem = "--break needs a line number"), false;
         } else if (a == "--eval" && hasValue) {
             line.expressions.push_back(argv[++i]);
+#ifndef _WIN32
+        } else if (a == "--max-instructions" && hasValue) {
+            if (!DecimalNumber(argv[++i], UINT64_MAX, line.run.instructionBudget))
+                return (problem = "--max-instructions needs a number (0: no limit)"), false;
+        } else if (a == "--timeout" && hasValue) {
+            if (!DecimalNumber(argv[++i], UINT64_MAX / 1000000, line.run.timeLimitSeconds))
+                return (problem = "--timeout needs a number of seconds (0: no limit)"), false;
+#endif
         } else if (a == "--temp" && hasValue) {
             line.compile.temporaryDirectory = argv[++i];
+        } else if (a == "--msvc-diagnostics") {
+            line.compile.msvcDiagnostics = true;
         } else if (a == "-g") {
             line.compile.debugInfo = true;
         } else if (a == "--create-pch") {
@@ -138,75 +189,186 @@ int Dump(const CommandLine& line) {
     return 0;
 }
 
+// The target of run and debug and the compile's temporary files go to a
+// private directory (made under --temp DIR when given), never beside the
+// source: runs at once never meet, and a read-only source folder is fine.
+// `options` receives the directory as the compile's temporary folder.
+bool PrivateTarget(const CommandLine& line, PrivateDirectory& directory,
+                   HostCompileOptions& options, std::string& target) {
+    std::string error;
+    if (!directory.Create(line.compile.temporaryDirectory, error)) {
+        std::fprintf(stderr, "vorel: %s\n", error.c_str());
+        return false;
+    }
+    options = line.compile;
+    options.temporaryDirectory = directory.Path();
+    target = directory.File(PathFileName(line.file) + ".krx");
+    for (const std::string& temporary : TemporaryFilePaths(target, options))
+        directory.File(PathFileName(temporary));
+    return true;
+}
+
 #ifdef _WIN32
 // Programs run natively, in this process's memory with the C runtime's functions.
-int RunTarget(const std::string& target) { return RunTargetFileAndReport(target); }
+int RunTarget(const CommandLine&, const std::string& target) { return RunTargetFileAndReport(target); }
 
 // The Windows build has no emulator to stop a program at a line.
 int Debug(const CommandLine& line) {
-    std::fprintf(stderr, "vorel: %s is not available in this build\n", line.command.c_str());
+    std::fprintf(stderr, "vorel: %s needs the emulator, which the Windows tool lacks (use inspect)\n%s",
+                 line.command.c_str(), kUsage);
     return 2;
 }
 #else
-// Programs run on the emulator; their output is printed when the run ends.
-int RunTarget(const std::string& target) {
-    ProgramRunResult result = RunTargetFile(target, ProgramRunOptions());
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+// The run's options as the tool runs a program: its output printed as it is
+// written, an interrupt (Ctrl-C, SIGTERM) stopping it between slices.
+ProgramRunOptions ToolRunOptions(const CommandLine& line) {
+    ProgramRunOptions options = line.run;
+    options.streamOutput = [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    options.keepGoing = []() { return PendingInterrupt() == 0; };
+    return options;
+}
+
+// The exit status of a run that did not complete: 128 + the signal when it
+// was interrupted, as a shell reports it, 125 otherwise.
+int FailedRunStatus() { return PendingInterrupt() ? 128 + PendingInterrupt() : 125; }
+
+// Programs run on the emulator; their output is printed as they write it.
+int RunTarget(const CommandLine& line, const std::string& target) {
+    DeferInterrupts(true);
+    ProgramRunResult result = RunTargetFile(target, ToolRunOptions(line));
+    DeferInterrupts(false);
     std::fflush(stdout);
     if (!result.completed) {
-        std::fprintf(stderr, "vorel: %s\n", result.error.c_str());
-        return 125;
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(result.error.c_str()).c_str());
+        return FailedRunStatus();
     }
     return result.exitStatus & 0xFF;
+}
+
+// How deep the tool shows class objects inside class objects.
+constexpr int kShownDepth = 3;
+
+// An answer as the tool prints it: for a class object also its members
+// (bases first, as the member-name queries give them: "{Base}") with their
+// values, nested classes `depth` levels deep.
+std::string ShownAnswer(const DebugSession& session, const std::string& expression, int depth) {
+    DebugAnswer answer = session.Evaluate(expression);
+    std::string shown = FormatDebugAnswer(answer, session.Machine());
+    std::string named = DescribeNamedType(answer, session.Machine());
+    const std::string prefix = "members: ";
+    if (answer.result != 2 || named.compare(0, prefix.size(), prefix) != 0) return shown;
+    if (depth == 0) return shown + " = {...}";
+    std::string members;
+    for (size_t at = prefix.size(); at < named.size();) {
+        size_t end = named.find(", ", at);
+        if (end == std::string::npos) end = named.size();
+        std::string name = named.substr(at, end - at);
+        bool base = name.size() > 2 && name.front() == '{' && name.back() == '}';
+        if (base) name = name.substr(1, name.size() - 2);
+        std::string value = ShownAnswer(
+            session, base ? "(" + name + ")(" + expression + ")" : "(" + expression + ")." + name,
+            depth - 1);
+        size_t equals = value.find(" = ");
+        members += (members.empty() ? "" : ", ") + name + " = " +
+                   (equals == std::string::npos ? "?" : value.substr(equals + 3));
+        at = end + 2;
+    }
+    return shown + " = { " + members + " }";
 }
 
 // Compiles with debug information, runs to the line and prints the function
 // at the stop and each expression's answer.
 int Debug(const CommandLine& line) {
     if (line.breakLine == 0) return Usage("debug needs --break LINE");
-    std::string target = line.file + ".krx.tmp";
-    HostCompileOptions options = line.compile;
+    PrivateDirectory directory;
+    HostCompileOptions options;
+    std::string target;
+    if (!PrivateTarget(line, directory, options, target)) return 1;
     options.debugInfo = true;
     if (CompileWithHost(line.file, target, options) != 0) return 1;
     std::string error;
     DebugSession session;
-    bool stopped = session.StopAtLine(target, line.breakLine, ProgramRunOptions(), error);
-    std::remove(target.c_str());
-    std::fwrite(session.Run().output.data(), 1, session.Run().output.size(), stdout);
+    DeferInterrupts(true);
+    bool stopped = session.StopAtLine(target, line.breakLine, ToolRunOptions(line), error, line.file);
+    DeferInterrupts(false);
     if (!stopped) {
-        std::fprintf(stderr, "vorel: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "vorel: %s\n", GbkToUtf8(error.c_str()).c_str());
+        return PendingInterrupt() ? FailedRunStatus() : 1;
     }
+    if (session.StopLine() != line.breakLine)
+        std::printf("line %u has no code; stopped at line %u\n", line.breakLine, session.StopLine());
     FunctionAnswer function = DebugSession::FunctionAt(session.StopAddress());
     std::printf("stopped at 0x%08X in %s (start 0x%08X, %u bytes, %s)\n", session.StopAddress(),
-                function.size ? function.name.c_str() : "no known function", function.start,
+                function.size ? GbkToUtf8(function.name.c_str()).c_str() : "no known function", function.start,
                 function.size, function.convention == 2 ? "_cdecl" : "_stdcall");
     for (const std::string& expression : line.expressions)
         std::printf("%s: %s\n", expression.c_str(),
-                    FormatDebugAnswer(session.Evaluate(expression), session.Machine()).c_str());
+                    GbkToUtf8(ShownAnswer(session, Utf8ToGbk(expression.c_str()), kShownDepth).c_str())
+                        .c_str());
     return 0;
 }
 #endif
 
-// Compiles to a temporary target beside the source, runs it, removes it.
+// Compiles to a target in a private directory, runs it, removes both.
 int Run(const CommandLine& line) {
-    std::string target = line.file + ".krx.tmp";
-    if (CompileWithHost(line.file, target, line.compile) != 0) return 1;
-    int status = RunTarget(target);
-    std::remove(target.c_str());
-    return status;
+    PrivateDirectory directory;
+    HostCompileOptions options;
+    std::string target;
+    if (!PrivateTarget(line, directory, options, target)) return 1;
+    if (CompileWithHost(line.file, target, options) != 0) return 1;
+    return RunTarget(line, target);
 }
+
+#ifdef _WIN32
+// The arguments as GBK bytes, whatever the process's ANSI code page: from the
+// UTF-16 command line. Empty when it cannot be had (argv is used then).
+std::vector<std::string> GbkArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return arguments;
+    for (int k = 0; k < count; ++k) {
+        int bytes = WideCharToMultiByte(936, 0, wide[k], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+        if (bytes > 0) WideCharToMultiByte(936, 0, wide[k], -1, &text[0], bytes, nullptr, nullptr);
+        text.resize(std::strlen(text.c_str()));
+        arguments.push_back(text);
+    }
+    LocalFree(wide);
+    return arguments;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The same bytes as on Linux: no CR before each LF of what is printed.
+    // The same bytes as on Linux: no CR before each LF of what is printed,
+    // texts in UTF-8 (which a console shows as such), arguments read as GBK.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+    static std::vector<std::string> arguments = GbkArguments();
+    static std::vector<char*> pointers;
+    if (static_cast<int>(arguments.size()) == argc) {
+        for (std::string& a : arguments) pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
+        argv = pointers.data();
+    }
     if (argc == 3 && std::strcmp(argv[1], "exec") == 0) return RunTargetFileAndReport(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return InspectCommand(argc, argv);
 #endif
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vorel %s (the Vorel compiler library's stand-in host)\n", VOREL_VERSION);
+        return 0;
+    }
     CommandLine line;
     std::string problem;
     if (!ParseArguments(argc, argv, line, problem)) return Usage(problem.c_str());

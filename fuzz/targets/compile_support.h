@@ -4,6 +4,7 @@
 // target and the temporary files in the scratch directory (in memory).
 #pragma once
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct ServedHeader {
 
 inline std::vector<ServedHeader> ServedHeaders;
 
+// Directories of the source tree whose headers the resolver also serves
+// (the test programs' runtime.h, the fixtures' headers), set by ServeTreeHeaders.
+inline std::vector<std::string> TreeHeaderDirectories;
+
+// Whether `name` may be looked up below a tree directory: relative, without "..",
+// short enough for the host's buffer.
+inline bool IsPlainRelativeName(const std::string& name) {
+    return !name.empty() && name[0] != '/' && name[0] != '\\' && name.find("..") == std::string::npos &&
+           name.size() < 200;
+}
+
 extern "C" inline int32_t VOREL_CDECL ResolveServedHeader(const char*, const char* name,
                                                           char* buffer512, int32_t) {
     for (const ServedHeader& h : ServedHeaders)
@@ -34,7 +46,21 @@ extern "C" inline int32_t VOREL_CDECL ResolveServedHeader(const char*, const cha
             std::strcpy(buffer512, h.path.c_str());  // scratch paths are far below 512 bytes
             return 1;
         }
+    if (!IsPlainRelativeName(name)) return 0;
+    for (const std::string& dir : TreeHeaderDirectories) {
+        std::string path = dir + "/" + name;
+        if (path.size() < 512 && access(path.c_str(), R_OK) == 0) {
+            std::strcpy(buffer512, path.c_str());
+            return 1;
+        }
+    }
     return 0;
+}
+
+// From now on the resolver also serves the headers found below these
+// directories of the source tree `root`.
+inline void ServeTreeHeaders(const std::string& root, std::initializer_list<const char*> dirs) {
+    for (const char* dir : dirs) TreeHeaderDirectories.push_back(root + "/" + dir);
 }
 
 // Writes the headers into the scratch directory; from now on the resolver serves them.
@@ -82,6 +108,15 @@ inline std::string CompileThroughExport(const CompileRequest& request,
     Diagnostics.clear();
     if (target) *target = std::move(bytes);
     return out;
+}
+
+// Stops the process unless `result` (of CompileThroughExport) is a clean
+// compile: result 0 and no diagnostic. For the canaries, which must reach
+// their target files or the targets test nothing.
+inline void RequireCleanCompile(const std::string& result, const char* what) {
+    if (result.rfind("result 0 ", 0) == 0 && result.find("\n") + 1 == result.size()) return;
+    std::fprintf(stderr, "%s does not compile:\n%s", what, result.c_str());
+    std::abort();
 }
 
 }  // namespace fuzz

@@ -1,8 +1,11 @@
 // A debug block, as the debugged process's memory holds it, loaded with
 // LoadCPPDebugInfo in place of the sample program's; then the name and
 // address queries on every handle and function it reveals and on a few
-// arbitrary values, and a few expressions.
+// arbitrary values, and expressions against what it loaded. An input is the
+// block, optionally followed by ExpressionMark and expressions, one a line
+// (without them, three fixed expressions are asked).
 #include <algorithm>
+#include <iterator>
 
 #include "core/symbol_record.h"
 #include "debugger/debug_tables.h"
@@ -11,6 +14,42 @@
 namespace {
 
 std::vector<uint8_t> CanaryBlock;
+
+// Separates the block from the expressions that follow it.
+constexpr char ExpressionMark[] = "\n#expressions\n";
+constexpr size_t MaxExpressions = 8;
+
+// The expressions asked when the input gives none.
+const char* const FixedExpressions[] = {"this->next->x + p + inner",
+                                        "N::counter + arr[1] + pm->b + pv->b", "shape"};
+
+// An input split into its block and its expressions (the fixed ones when
+// it has no mark).
+struct BlockInput {
+    std::vector<uint8_t> block;
+    std::vector<std::string> expressions;
+};
+
+BlockInput SplitInput(const uint8_t* data, size_t size) {
+    BlockInput in;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    size_t mark = bytes.rfind(ExpressionMark);
+    if (mark == std::string::npos) {
+        in.block.assign(data, data + size);
+        in.expressions.assign(std::begin(FixedExpressions), std::end(FixedExpressions));
+        return in;
+    }
+    in.block.assign(data, data + mark);
+    std::string rest = bytes.substr(mark + sizeof ExpressionMark - 1);
+    for (size_t start = 0; start <= rest.size() && in.expressions.size() < MaxExpressions;) {
+        size_t end = rest.find('\n', start);
+        if (end == std::string::npos) end = rest.size();
+        // The host hands the text up to its first NUL.
+        in.expressions.push_back(rest.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    return in;
+}
 
 // The handles of every loaded class and enum below `r`, and the code
 // positions of its functions and blocks, as the loaded tree reveals them.
@@ -69,16 +108,17 @@ std::vector<uint32_t> ArbitraryValues(const std::vector<uint8_t>& block) {
     return values;
 }
 
-std::string LoadAndQuery(const std::vector<uint8_t>& block) {
+std::string LoadAndQuery(const BlockInput& in) {
+    const std::vector<uint8_t>& block = in.block;
     fuzz::SampleMemory(block);
     std::string out = "loaded " + std::to_string(fuzz::LoadSampleDebugInfo()) + "\n";
     std::vector<uint32_t> handles, addresses = {dbg::InMain, dbg::InF, dbg::InInnerBlock, dbg::InG};
     CollectLoaded(GlobalSpace, handles, addresses);
     const fuzz::EvaluationPoint inner = fuzz::InSample(dbg::InInnerBlock),
                                 inMain = fuzz::InSample(dbg::InMain);
-    out += fuzz::Evaluate(inner, "this->next->x + p + inner", &handles) +
-           fuzz::Evaluate(inMain, "N::counter + arr[1] + pm->b + pv->b", &handles) +
-           fuzz::Evaluate(inMain, "shape", &handles);
+    // Each expression inside the member function's inner block and in main.
+    for (const std::string& e : in.expressions)
+        out += fuzz::Evaluate(inner, e.c_str(), &handles) + fuzz::Evaluate(inMain, e.c_str(), &handles);
     std::vector<uint32_t> arbitrary = ArbitraryValues(block);
     // Handles print by name: their values change from one load to the next.
     for (uint32_t handle : handles) out += QueryHandle(handle);
@@ -94,7 +134,7 @@ std::string LoadAndQuery(const std::vector<uint8_t>& block) {
     return out;
 }
 
-std::string RunCanary() { return LoadAndQuery(CanaryBlock); }
+std::string RunCanary() { return LoadAndQuery(SplitInput(CanaryBlock.data(), CanaryBlock.size())); }
 
 fuzz::Canary TheCanary(RunCanary);
 
@@ -109,7 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LoadAndQuery(std::vector<uint8_t>(data, data + size));
+    LoadAndQuery(SplitInput(data, size));
     TheCanary.Check();
     return 0;
 }

@@ -72,10 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::MaybeWriteSeed(CanaryPch.data(), CanaryPch.size());
     // The canary unit must load the header and compile cleanly.
     std::string clean = CompileWithPch(CanaryPch.data(), CanaryPch.size());
-    if (clean.rfind("result 0 ", 0) != 0 || clean.find("\n") + 1 != clean.size()) {
-        std::fprintf(stderr, "the unit does not compile over its header:\n%s", clean.c_str());
-        std::abort();
-    }
+    fuzz::RequireCleanCompile(clean, "the unit over its header");
     TheCanary.Take();
     return 0;
 }

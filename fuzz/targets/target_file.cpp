@@ -1,9 +1,10 @@
 // A target file, as the host reads it from disk: checked, placed in the
-// emulator with its host functions bound, and its main run for a few
-// instructions when it loads.
+// emulator with the stand-in host's runtime functions bound, and its main run
+// for a few thousand instructions when it loads.
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "host/host_runtime.h"
 #include "host/target_image.h"
 #include "host/target_loader.h"
 
@@ -64,22 +65,22 @@ private:
 
 std::vector<uint8_t> CanaryFile;
 
-const std::vector<HostBinding>& Bindings() {
-    static const std::vector<HostBinding> bindings = {
-        {"_puts", [](HostCall& call) { return call.Argument(0); }},
-        {"_strlen", [](HostCall&) { return 0u; }},
-    };
-    return bindings;
-}
+// Instructions main may run: enough for a program to reach the runtime's
+// functions (printf's formatting, the heap) and for loops to get going.
+constexpr uint64_t InstructionBudget = 5000;
 
 std::string Load(const std::vector<uint8_t>& file) {
     TargetImage image;
     std::string error;
     if (!ReadTargetImage(file, image, error)) return "refused " + error;
-    // A fresh runner per file: nothing of an earlier file's placement survives.
+    // A fresh runner and runtime per file: nothing of an earlier file's
+    // placement, heap or output survives.
     EmulatorRunner runner;
+    HostRuntime runtime;
     PlacedTarget placed;
-    if (!LoadTargetImage(runner, image, Bindings(), placed, error)) return "not loaded " + error;
+    if (!LoadTargetImage(runner, image, runtime.Bindings(), placed, error))
+        return "not loaded " + error;
+    if (!runtime.MapHeap(runner)) return "no heap";
     std::string out = "loaded";
     for (uint32_t base : placed.sectionBase) out += " " + std::to_string(base);
     out += " debug " + std::to_string(placed.debugPartAddress);
@@ -87,10 +88,10 @@ std::string Load(const std::vector<uint8_t>& file) {
     for (const auto& [name, address] : placed.bound) out += " " + name + "=" + std::to_string(address);
     EmulatorCall call;
     if (placed.EntryOf("main", call.entry)) {
-        call.instructionLimit = 64;
+        call.instructionLimit = InstructionBudget;
         EmulatorResult r = runner.Call(call);
         out += " run " + std::to_string(static_cast<uint32_t>(r.outcome)) + " " +
-               std::to_string(r.eax);
+               std::to_string(r.eax) + " output " + runtime.Output();
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // Source text as a main file, compiled whole through CompileCppFile with the
 // stand-in host's encoder and assembler-line parser (so function bodies and
 // _asm lines become code) and with debug information, the include resolver
-// serving a few fixed headers.
+// serving a few fixed headers and those of the test programs and fixtures.
 #include "compile_support.h"
 
 namespace {
@@ -59,13 +59,14 @@ fuzz::Canary TheCanary(RunCanary);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::ServeHeaders(Headers, sizeof Headers / sizeof Headers[0]);
+    // The test programs' runtime.h and the fixtures' headers, for the seeds taken from them.
+    fuzz::ServeTreeHeaders(VOREL_SOURCE_TREE,
+                           {"tests/programs", "tests/fixtures/directives", "tests/fixtures/directives/sys",
+                            "tests/fixtures/include/src", "tests/fixtures/include/sys", "examples"});
     fuzz::MaybeWriteSeed(CanarySource, sizeof CanarySource - 1);
     // The clean unit must reach its target file, or the bodies are not being compiled.
     std::string clean = CompileText(CanarySource, sizeof CanarySource - 1);
-    if (clean.rfind("result 0 ", 0) != 0 || clean.find("\n") + 1 != clean.size()) {
-        std::fprintf(stderr, "the canary unit does not compile:\n%s", clean.c_str());
-        std::abort();
-    }
+    fuzz::RequireCleanCompile(clean, "the canary unit");
     TheCanary.Take();
     return 0;
 }

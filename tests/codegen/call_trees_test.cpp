@@ -78,6 +78,34 @@ TEST_F(CallTreeRun, ClassArgumentsAreCopiedByTheirCopyConstructor) {
     EXPECT_EQ(Seen(2), 9u);
 }
 
+// A double branch of ?: that destroys a class temporary of its own keeps its
+// value on the stack while the destructor runs and gives the stack back whole.
+TEST_F(CallTreeRun, AFloatingBranchDestroyingItsTemporaryKeepsTheStackBalanced) {
+    Declare("int dead; struct S { double v; S(double); ~S(); double get(); };");
+    // S(double x): v = x
+    I(MnMOV, {R32(RegEAX), EntryArgument(0)});
+    I(MnMOV, {FrameOperand(OpMem32, RegEBX, 0), R32(RegEAX)});
+    I(MnMOV, {R32(RegEAX), EntryArgument(1)});
+    I(MnMOV, {FrameOperand(OpMem32, RegEBX, 4), R32(RegEAX)});
+    I(MnRET);
+    Place(Member("S", "S"));
+    // ~S(): ++dead, returning the size
+    I(MnINC, {GlobalWord(Global("dead"))});
+    I(MnMOV, {R32(RegEAX), Imm32(8)});
+    I(MnRET);
+    Place(Member("S", "~S"));
+    I(MnFLD, {FrameOperand(OpMem64, RegEBX, 0)});
+    I(MnRET);
+    Place(Member("S", "get"));
+    Local("int i", 1);
+    Local("double d", 2.5);
+    RunOutcome r = Run("i ? S(d).get() : 1.5");
+    ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI}));
+    EXPECT_EQ(r.Double(), 2.5);
+    EXPECT_EQ(VariableWord(Global("dead")), 1u);
+    EXPECT_TRUE(Contains(r.code, "SUB ESP,0x8"));
+}
+
 TEST_F(CallTreeRun, CountsComputedAtRunTime) {
     Declare("void* operator new(unsigned); int heap[16]; struct T { int t; ~T(); };");
     DefaultNewFunction = FindChildByName(GlobalSpace, "new");

@@ -213,6 +213,33 @@ TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
     }
 }
 
+// The unit's own deallocation function keeps ECX and EDX, so nothing saves
+// them around its call: the element loop, which counts in ECX, keeps a busy ECX itself.
+TEST_F(NewDeleteRun, DeleteOfAnArrayWithTheUnitsDeallocationKeepsABusyECX) {
+    Declare("struct T { int t; ~T(); static void operator delete[](void*); };"
+            "int full[4] = {2, 11, 22};");
+    SymbolRecord& destructor = Member("T", "~T");
+    PlacePrinter(destructor, 0, 4);
+    SymbolRecord& deallocation = Member("T", "delete[]");
+    I(MnPUSH, {R32(RegECX)});
+    I(MnPUSH, {R32(RegEDX)});
+    I(MnPUSH, {Imm32(77)});
+    I(MnCALL, {ImmOperand(OpCodeTarget, 0, SymbolTarget(Global("print")))});
+    I(MnPOP, {R32(RegEAX)});
+    I(MnPOP, {R32(RegEDX)});
+    I(MnPOP, {R32(RegECX)});
+    I(MnRET);
+    Place(deallocation);
+    deallocation.state = 1;  // defined in the unit
+    ExprNode tree = DeleteOf("delete [] (T*)0;", "T");
+    ASSERT_EQ(tree.value.symbol, &deallocation);
+    tree.children.push_back(DestructorCall(ValueCall, destructor, "T"));
+    ValueLocation elements = AddressLocation(Global("full"), 4);
+    RunOutcome r = RunTree(tree, Busy, nullptr, &elements);
+    ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
+    EXPECT_EQ(printed, (std::vector<int32_t>{11, 22, 77}));
+}
+
 // Elements with a virtual destructor: each is destroyed through its table,
 // EBX kept across the call and then stepped by the size it returns.
 TEST_F(NewDeleteRun, DeleteOfAnArrayCallsVirtualDestructorsThroughTheTable) {

@@ -127,6 +127,25 @@ TEST(SpillOperand, PushesARegisterAndTheRestoreTakesTheFirstFreeOne) {
     EXPECT_TRUE(queue.empty());
 }
 
+// An address made of a scaled index alone ([ESI*4+16]) pushes the index
+// register, and the restore puts the new register back as the index.
+TEST(SpillOperand, AnIndexWithoutBasePushesTheIndexRegister) {
+    ValueLocation where = Address(LocMemory, 0, RegESI, 4, 16);
+    uint32_t registers = RegESI;
+    SpillQueue queue;
+    InstrList code;
+    ASSERT_TRUE(SpillOperand(where, &queue, 0, 0, code, registers));
+    EXPECT_EQ(where.kind, LocNone);
+    ASSERT_TRUE(RestoreSpilledRegisters(queue, RegEAX, code, 0, 0, nullptr, nullptr, 32));
+    EXPECT_EQ(Lines(code), (Strings{"PUSH ESI", "POP ESI"}));
+    EXPECT_EQ(where.kind, LocMemory);
+    EXPECT_EQ(where.base, 0);
+    EXPECT_EQ(where.index, RegESI);
+    EXPECT_EQ(where.scale, 4);
+    EXPECT_EQ(where.value.i32, 16);
+    EXPECT_EQ(registers, uint32_t(RegESI));
+}
+
 TEST(RestoreSpilledRegisters, FoldsTheOtherOperandWhenNothingIsFree) {
     ValueLocation first = Address(LocMemory, RegEDX, 0, 1, 4);
     uint32_t firstRegisters = RegEDX;

@@ -285,3 +285,96 @@ TEST_F(DebugSessionTest, AfterClearingNothingIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A break on the line that opens a function stops past its frame setup: the
+// parameters, locals and `this` read what the caller passed, for a small
+// frame (ENTER), a frame with the stack probe loop, register saves and a
+// member function. A line without code stands for the next one with code.
+const char* const kOpeningLines =
+    "struct S { int a; int get(int k) {  // @get\n"
+    "    return a + k; } };\n"
+    "int big(int v) {  // @big\n"
+    "    char buf[20000]; buf[0] = (char)v;\n"
+    "    return v + buf[0];\n"
+    "}\n"
+    "int small(int v) { int w = v * 2;  // @small\n"
+    "\n"
+    "    return w;  // @return\n"
+    "}\n"
+    "int main() {\n"
+    "    S s; s.a = 4;\n"
+    "    return s.get(17) + big(21) + small(21);\n"
+    "}\n";
+
+TEST_F(DebugSessionTest, ABreakOnAFunctionsFirstLineStopsPastItsFrameSetup) {
+    StopAt(kOpeningLines, "@get");
+    EXPECT_EQ(Word(session->Evaluate("k")), 17);
+    EXPECT_EQ(Word(session->Evaluate("a")), 4);
+    EXPECT_NE(session->Evaluate("this").value, 0u);
+    StopAt(kOpeningLines, "@big");
+    EXPECT_EQ(Word(session->Evaluate("v")), 21);
+    StopAt(kOpeningLines, "@small");
+    EXPECT_EQ(Word(session->Evaluate("v")), 21);
+    EXPECT_EQ(session->StopLine(), debugtest::LineOf(kOpeningLines, "@small"));
+}
+
+TEST_F(DebugSessionTest, ALineWithoutCodeStopsAtTheNextLineWithCode) {
+    StopAt(kOpeningLines, "@return");
+    uint32_t asked = debugtest::LineOf(kOpeningLines, "@return");
+    std::string error;
+    ASSERT_TRUE(session->StopAtLine(directory + "/unit.krx", asked - 1, ProgramRunOptions(), error))
+        << error;
+    EXPECT_EQ(session->StopLine(), asked);
+    EXPECT_EQ(Word(session->Evaluate("w")), 42);
+    EXPECT_FALSE(session->StopAtLine(directory + "/unit.krx", 200, ProgramRunOptions(), error));
+}
+
+}  // namespace
+
+namespace {
+
+// What the tool prints for an answer: signed numbers as signed, an enum
+// object as its enumerator and number, a pointer's value (and a char*'s
+// text), a bit field of a signed type sign-extended.
+TEST_F(DebugSessionTest, AnswersShowTheValuesTheirTypesMean) {
+    const char* const program =
+        "enum Color { Red = 1, Green = 2 };\n"
+        "struct Bits { int low : 3; unsigned high : 5; };\n"
+        "int main() {\n"
+        "    Color c = Green; int n = -4; short s = -3; unsigned u = 4294967292u;\n"
+        "    const char* text = \"hi\\n\"; int* q = &n; char* none = 0;\n"
+        "    Bits b; b.low = -2; b.high = 17;\n"
+        "    return n;  // @stop\n"
+        "}\n";
+    StopAt(program, "@stop");
+    struct Row {
+        const char* expression;
+        const char* shown;  // after the type and address
+    } rows[] = {
+        {"c", " = Green (2)"},
+        {"n", " = -4 (0xFFFFFFFC)"},
+        {"s", " = -3 (0xFFFD)"},
+        {"u", " = 4294967292 (0xFFFFFFFC)"},
+        {"text", "\"hi\\n\""},
+        {"none", " = 0x00000000"},
+        {"b.low", " = -2 (0x6)"},
+        {"b.high", " = 17 (0x11)"},
+        {"-5", "int = -5 (0xFFFFFFFB)"},
+        {"Green", "Color = Green (2)"},
+    };
+    for (const Row& row : rows) {
+        std::string shown = FormatDebugAnswer(session->Evaluate(row.expression), session->Machine());
+        EXPECT_NE(shown.find(row.shown), std::string::npos) << row.expression << ": " << shown;
+    }
+    uint32_t address = session->Evaluate("n").value;
+    char pointer[16];
+    std::snprintf(pointer, sizeof pointer, "= 0x%08X", address);
+    EXPECT_NE(FormatDebugAnswer(session->Evaluate("q"), session->Machine()).find(pointer),
+              std::string::npos);
+    EXPECT_NE(FormatDebugAnswer(session->Evaluate("&n"), session->Machine()).find(pointer),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <new>
 
+#include "debugger/block_reader.h"
+#include "debugger/debug_load_context.h"
 #include "debugger/sample_program.h"
 
 namespace dbg {
@@ -207,6 +209,24 @@ TEST_F(LoaderTest, NestingIsCapped) {
     EXPECT_LT(depth, 5000);
 }
 
+TEST_F(LoaderTest, NestingUpToTheCapLoadsAndOneLevelMoreIsCut) {
+    const int cap = static_cast<int>(MaxDebugNesting);
+    for (int levels : {cap, cap + 1}) {
+        SCOPED_TRACE(levels);
+        ClearDebugInfoTables();
+        DebugBlockBuilder b;
+        std::function<void(int)> nest = [&](int depth) {
+            if (depth == levels) return;
+            b.Namespace("n", [&] { nest(depth + 1); });
+        };
+        nest(0);
+        Load(b);
+        int depth = 0;
+        for (SymbolRecord* r = &GlobalSpace; !r->children.empty(); r = &r->children.front()) ++depth;
+        EXPECT_EQ(depth, cap);
+    }
+}
+
 TEST_F(LoaderTest, LengthsAndCountsAskingForMoreThanCanBeReadFailCleanly) {
     struct Case {
         const char* what;
@@ -289,6 +309,23 @@ TEST_F(LoaderTest, NoExceptionLeavesAWorkerAndAnInterruptedLoadLeavesNothing) {
               -2);
     EXPECT_EQ(type, nullptr);
     EXPECT_EQ(error, nullptr);
+}
+
+TEST_F(LoaderTest, AReadThatUsesUpTheBudgetExactlySucceedsAndTheNextFails) {
+    memory.Map(BlockBase, std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+    FakeMemory::Current = &memory;
+    BlockReader reader;
+    reader.read = FakeMemory::Reader;
+    reader.bytesLeft = 5;
+    uint32_t address = BlockBase, word = 0;
+    uint8_t byte = 0;
+    ASSERT_TRUE(reader.Word(address, word));
+    EXPECT_EQ(word, 0x04030201u);
+    ASSERT_TRUE(reader.Byte(address, byte));
+    EXPECT_EQ(byte, 5);
+    EXPECT_EQ(reader.bytesLeft, 0u);
+    EXPECT_FALSE(reader.Byte(address, byte));
+    EXPECT_EQ(address, BlockBase + 5);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(AsmLineParserTest, LinesDecodeBackToTheSameInstruction) {
         {"mov ax, 1234h", "mov ax, 0x1234"},
         {"add esp, -4 * 2", "add esp, 0xFFFFFFF8"},
         {"push 3 + 4", "push 0x07"},
-        {"int 3", "int 0x03"},
+        {"int 3", "int3"},
         {"ret 8", "ret 0x08"},
         // memory, sizes and segments
         {"mov eax , dword ptr [ ebp - 8 ] ", "mov eax, dword ptr [ebp-0x08]"},

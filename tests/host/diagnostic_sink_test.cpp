@@ -47,14 +47,29 @@ protected:
     }
 };
 
-TEST_F(SinkTest, GbkMessagePrintsAsUtf8Lines) {
+// Reports code 10 with its second line at the class's definition.
+bool ReportWithDefinition() {
     SymbolRecord c;
     c.name = "类甲";
     c.definitionFile = 2;
     c.definitionLine = 9;
-    ErrorRecord e = Error(10, "名字");
+    ErrorRecord e;
+    SetErrorAt(e, 10, 1, 3, 4);
+    e.firstText = "名字";
     e.relatedSymbol = &c;
-    EXPECT_FALSE(ReportDiagnostic(e));
+    return ReportDiagnostic(e);
+}
+
+TEST_F(SinkTest, GbkMessagePrintsAsUtf8Lines) {
+    EXPECT_FALSE(ReportWithDefinition());
+    EXPECT_EQ(Printed(), std::string(u8"src/a.cpp:3:5: error 010: '名字'不是一个类。\n"
+                                     u8"src/b.h:9: note: 请参看'类甲'的定义。\n"));
+}
+
+// The form MSVC prints, behind a setting: every line an error.
+TEST_F(SinkTest, MsvcStyleOnRequest) {
+    DiagnosticSink.msvcStyle = true;
+    EXPECT_FALSE(ReportWithDefinition());
     EXPECT_EQ(Printed(), std::string(u8"src/a.cpp(3,5): error 010: '名字'不是一个类。\n"
                                      u8"src/b.h(9): error 010: 请参看'类甲'的定义。\n"));
 }

@@ -40,6 +40,28 @@ TEST_F(DriverTest, AMissingSourceIsReportedAndAnEarlierTargetRemoved) {
     EXPECT_FALSE(Exists(a.code));
 }
 
+// A failed compile removes files of the target's and temporaries' names, but
+// an (empty) directory of such a name stays: only files are removed.
+TEST_F(DriverTest, AFailedCompileRemovesFilesButNoDirectory) {
+    CompileArguments a = ArgumentsFor(WriteFile("unit.cpp", "int a; int a;\n"));
+    ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+    a.target = Path("out");
+    EXPECT_EQ(Compile(a), 1);
+    EXPECT_EQ(reported[0].code, 229);
+    EXPECT_TRUE(Exists(a.target));
+    a = ArgumentsFor(a.source);
+    for (std::string* temporary : {&a.data, &a.code, &a.readOnly}) {
+        *temporary += ".dir";
+        ASSERT_EQ(mkdir(temporary->c_str(), 0700), 0);
+    }
+    WriteFile("unit.krx", "an earlier target");
+    reported.clear();
+    EXPECT_EQ(Compile(a), 1);
+    for (const std::string* temporary : {&a.data, &a.code, &a.readOnly})
+        EXPECT_TRUE(Exists(*temporary)) << *temporary;
+    EXPECT_FALSE(Exists(a.target));
+}
+
 // Every way an output path can name a file that another argument names: the
 // compile refuses it, and every file stays as it was.
 TEST_F(DriverTest, PathsNamingTheSameFileAreRefusedAndNothingIsTouched) {

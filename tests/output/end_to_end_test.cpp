@@ -49,12 +49,81 @@ TEST_F(EndToEndTest, ARunawayProgramEndsWithAClearMessage) {
     EXPECT_NE(r.error.find("spin"), std::string::npos) << r.error;
 }
 
+// Without an instruction count a run goes at the emulator's full speed, in
+// slices that stop and resume the machine many times: the result is exact,
+// with and without host functions, and the output streams out as written.
+TEST_F(EndToEndTest, ARunInManySlicesComputesWhatOneRunDoes) {
+    const std::string loop =
+        "unsigned mix(int n) { unsigned h = 1;\n"
+        "  for (int i = 0; i < n; i++) { h = h * 31 + (unsigned)i; if (h & 1) h ^= 0x5555; }\n"
+        "  return h; }\n";
+    ProgramRunOptions options;
+    std::string streamed;
+    int passes = 0;
+    options.streamOutput = [&](const std::string& text) { streamed += text; };
+    options.keepGoing = [&]() { return ++passes > 0; };
+    ProgramRunResult r = CompileAndRun(kRuntime + loop +
+                                           "int main() { printf(\"%u\\n\", mix(1000000));\n"
+                                           "  return mix(1000000) & 0x7F; }\n",
+                                       options);
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.exitStatus, 118);
+    EXPECT_EQ(streamed, "4266890614\n");
+    EXPECT_TRUE(r.output.empty());
+    EXPECT_GT(passes, 2);
+}
+
+TEST_F(EndToEndTest, TheTimeLimitAndAnInterruptStopAnEndlessLoop) {
+    const std::string program = kRuntime + "int spin(int n) { while (n >= 0) n = n | 1; return n; }\n"
+                                           "int main() { printf(\"start\\n\"); return spin(1); }\n";
+    ProgramRunOptions options;
+    options.timeLimitSeconds = 1;
+    std::string streamed;
+    options.streamOutput = [&](const std::string& text) { streamed += text; };
+    ProgramRunResult r = CompileAndRun(program, options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("time limit of 1 s"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("spin"), std::string::npos) << r.error;
+    EXPECT_EQ(streamed, "start\n");
+    options.timeLimitSeconds = 0;
+    int passes = 0;
+    options.keepGoing = [&]() { return ++passes < 3; };
+    r = CompileAndRun(program, options);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("interrupted in int _cdecl spin(int)"), std::string::npos) << r.error;
+}
+
 TEST_F(EndToEndTest, AMemoryFaultNamesTheAddressAndTheFunction) {
     ProgramRunResult r = CompileAndRun("int peek(int* p) { return *p; }\n"
                                        "int main() { return peek((int*)0x12345678); }\n");
     EXPECT_FALSE(r.completed);
     EXPECT_NE(r.error.find("0x12345678"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("peek"), std::string::npos) << r.error;
+}
+
+// A division by zero (and INT_MIN / -1, the other divide error) is named as
+// such, with the function, and with the source line when the target has
+// line records.
+TEST_F(EndToEndTest, ADivideErrorIsNamedWithItsFunctionAndLine) {
+    const std::string program = "int zero = 0; int minus = -1;\n"
+                                "int divide(int a, int b) {\n"
+                                "    return a / b;\n"
+                                "}\n"
+                                "int main() { return divide(7, zero) + divide(-2147483647 - 1, minus); }\n";
+    ProgramRunResult r = CompileAndRun(program);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.error.find("integer division fault in int _cdecl divide(int,int) (instruction at 0x"), 0u)
+        << r.error;
+    std::vector<uint8_t> target = CompileText(program, 1);
+    TargetImage image;
+    std::string error;
+    ASSERT_TRUE(ReadTargetImage(target, image, error)) << error;
+    ProgramMachine machine;
+    ASSERT_TRUE(LoadProgram(machine, image, error)) << error;
+    r = RunLoadedProgram(machine, ProgramRunOptions());
+    EXPECT_NE(r.error.find("unit.cpp line 3)"), std::string::npos) << r.error;
+    r = CompileAndRun("int minus = -1;\nint main() { int m = -2147483647 - 1; return m / minus; }\n");
+    EXPECT_EQ(r.error.find("integer division fault in _main"), 0u) << r.error;
 }
 
 // The loaded program's memory, for the debugger exports.

@@ -86,7 +86,13 @@ inline void DumpRecord(const SymbolRecord& r, const std::string& indent,
       << TypeText(r.type) << " slots " << r.firstSlot << "+" << r.slotCount << " vbases "
       << r.firstVirtualBaseEntry << "+" << r.virtualBaseEntryCount << " size "
       << r.sizeWithoutVirtualBases << " tokens " << r.savedTokens.size() << "/"
-      << r.secondSavedTokens.size();
+      << r.secondSavedTokens.size() << " default " << r.defaultAccess << " union " << r.unionFlag
+      << " hasvbases " << int(r.hasVirtualBases);
+    for (uint32_t position : r.slotPositions) s << " slotpos " << position;
+    if (r.valueNode.kind != NodeEmpty) {
+        s << " value";
+        DumpNode(r.valueNode, s);
+    }
     for (const BaseEntry& b : r.bases)
         s << " base " << NameOf(b.baseClass) << "," << b.offsetOrVirtualIndex << "," << b.slotIndex
           << "," << b.primarySlotIndex << "," << b.virtualBaseIndex << "," << int(b.isVirtual);

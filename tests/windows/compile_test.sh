@@ -107,7 +107,7 @@ expected="$("$linux" compile "$folder/错误.cpp" -o "$folder/bad.krx" 2>&1)"
 got="$(win compile "$folder/错误.cpp" -o "$folder/bad.krx" 2>&1)"; status=$?
 [ "$status" = 1 ] || fail "the faulty source ended with $status"
 [ "$got" = "$expected" ] || fail "the faulty source's diagnostics: $got"
-echo "$got" | grep -q "变量乗/错误.cpp(2,5): error 004: '变量'" || fail "diagnostic: $got"
+echo "$got" | grep -q "变量乗/错误.cpp:2:5: error 004: '变量'" || fail "diagnostic: $got"
 [ ! -e "$folder/bad.krx" ] || fail "the faulty compile left its target"
 [ -f "$folder/错误.cpp" ] && [ -f "$source" ] || fail "the faulty compile removed a source"
 
@@ -138,7 +138,7 @@ done
 # a read in text mode would quietly end the file.
 printf 'int main() { return 0; }\r\n\x1a\r\n' > "$work/crlf/ctrl_z.cpp"
 same_diagnostics "a Ctrl-Z" "$work/crlf/ctrl_z.cpp" -o "$work/crlf/ctrl_z.krx" |
-  grep -q "ctrl_z.cpp(2,1): error 233: " || fail "a Ctrl-Z is not diagnostic 233 at its place"
+  grep -q "ctrl_z.cpp:2:1: error 233: " || fail "a Ctrl-Z is not diagnostic 233 at its place"
 
 # ---- paths near 260 bytes ------------------------------------------------------
 # The source's path is 259 bytes as Windows writes it (MAX_PATH with its NUL),

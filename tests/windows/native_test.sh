@@ -94,9 +94,9 @@ for pattern in \
   '^before main: counter \* 2 \+ 1: int = 11 \(0xB\)$' \
   '^after main: counter: int at 0x[0-9A-F]{8} = 20 \(0x14\)$' \
   '^after main: counter \* 2 \+ 1: int = 41 \(0x29\)$' \
-  '^after main: label: char\* at 0x[0-9A-F]{8}$' \
+  '^after main: label: char\* at 0x[0-9A-F]{8} = 0x[0-9A-F]{8} "global label"$' \
   '^after main: nothing: error: ' \
-  '^before main: phase: Phase at 0x[0-9A-F]{8}$' \
+  '^before main: phase: Phase at 0x[0-9A-F]{8} = Middle \(1\)$' \
   '^before main: phase: enumerator: Middle$' \
   '^after main: phase: enumerator: Late$' \
   '^after main: origin: Point at 0x[0-9A-F]{8}$' \
@@ -125,6 +125,24 @@ for pattern in \
   '^after main: ticket: error: ' \
   '^after main: ticket: no function nosuch$' \
   '^exit status 20$'; do
+  expect_line "$answers" "$pattern"
+done
+
+# The Windows tool's usage names its own commands.
+usage="$(wine "$exe" --help 2>&1)"
+grep -q "vorel exec TARGET" <<<"$usage" && grep -q "vorel inspect TARGET" <<<"$usage" &&
+  ! grep -q "vorel debug" <<<"$usage" || fail "vorel.exe --help: $usage"
+
+# GBK names and texts print in UTF-8; an expression typed in UTF-8 reaches
+# the library as GBK.
+printf 'struct \xb5\xe3 { int x; };\n\xb5\xe3 origin;\nint \xbc\xc6\xcb\xe3() { return origin.x; }\nint main() { origin.x = 4; return \xbc\xc6\xcb\xe3(); }\n' > "$work/gbk.cpp"
+answers="$(inspect "$work/gbk.cpp" --functions --eval '计算' --eval 'origin.x' --eval nope 2>&1)"
+for pattern in \
+  '^function 计算 at code\+0x[0-9A-F]+, [0-9]+ bytes, _cdecl$' \
+  '^after main: 计算: void at 0x[0-9A-F]{8}$' \
+  '^after main: origin.x: int at 0x[0-9A-F]{8} = 4 \(0x4\)$' \
+  "^after main: nope: error: 'nope'是一个无法识别的标识符。$" \
+  '^exit status 4$'; do
   expect_line "$answers" "$pattern"
 done
 
