@@ -8,6 +8,7 @@
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_codes.h"
+#include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
@@ -19,6 +20,28 @@ bool IsOperator(const ExprNode& n, uint32_t code) {
 // A cast ConvertOperand made for an object-to-base conversion.
 bool IsObjectConversion(const ExprNode& n) {
     return IsOperator(n, OpCast) && (n.count.word & 0xFF) != 0 && n.children.size() == 1;
+}
+
+bool IsCdecl(const SymbolRecord& function) {
+    for (const TypeModifier& m : function.type.modifiers)
+        if (m.kind == ModFunction) return (m.argument.word & CallConventionMask) != CallStdcall;
+    return true;
+}
+
+// The VirtualBaseFlag 1 (a complete object) for a destructor call that has
+// none yet (a destructor takes no other arguments), where the callee may read
+// it: a destructor of a class with virtual bases always does, and one reached
+// through the table may be the overrider in a class with virtual bases even
+// when the static class has none. That flag is left out of a _stdcall
+// destructor of a class without virtual bases: it pops no flag, and its caller
+// leaves the popping to it.
+void PassDestructorFlag(ExprNode& call, const SymbolRecord& function, bool dispatched) {
+    if (function.name.empty() || function.name[0] != '~' || call.children.size() != 2) return;
+    const SymbolRecord* cls = function.parent;
+    bool reads = cls && cls->virtualBaseEntryCount > 0;
+    if (!reads && !(dispatched && IsCdecl(function))) return;
+    call.children.push_back(MakeConstantNode(KindBool, 1));
+    call.count.word = 1;
 }
 
 }  // namespace
@@ -57,7 +80,8 @@ void BindVirtualCallStatically(ExprNode& call) {
     if (call.children.size() < 2 || call.children[1].kind == NodeEmpty) return;
     const ExprNode& functionNode = call.children[0];
     SymbolRecord* function = functionNode.valueClass == ValueNamed ? functionNode.value.symbol : nullptr;
-    if (!function || !(function->flags & FlagVirtual)) return;
+    if (!function) return;
+    if (!(function->flags & FlagVirtual)) return PassDestructorFlag(call, *function, false);
 
     std::vector<SymbolRecord*> path;
     const ExprNode* object = &call.children[1];
@@ -75,11 +99,13 @@ void BindVirtualCallStatically(ExprNode& call) {
             call.value.bits = 0;
             call.value.u32 = ComputeBaseOffsetAlongPath(path, function);
             call.valueClass = ValueVirtualCall;
+            PassDestructorFlag(call, *function, true);
             return;
         }
         if (operand.children.size() != 1) break;
         object = &operand.children[0];  // *&x is the object x itself
     }
+    PassDestructorFlag(call, *function, false);
     if (function->flags & FlagPureVirtual) {
         ErrorRecord error;
         SetErrorAtPosition(error, kPureVirtualCall, CurrentTokenPosition);
