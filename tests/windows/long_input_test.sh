@@ -41,7 +41,7 @@ status=$?
 got="$(wine "$exe" compile "$work/nested.cpp" -o "$work/nested.krx" 2>&1)"
 status=$?
 [ "$status" = 1 ] || fail "the nesting ended with $status"
-echo "$got" | grep -q "nested.cpp(2,[0-9]*): error 268: " || fail "the nesting gave: $got"
+echo "$got" | grep -q "nested.cpp:2:[0-9]*: error 268: " || fail "the nesting gave: $got"
 [ "$(echo "$got" | wc -l)" = 1 ] || fail "the nesting gave more than one diagnostic: $got"
 
 if [ "$failures" -ne 0 ]; then
