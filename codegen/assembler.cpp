@@ -61,6 +61,10 @@ struct AssemblyState {
     bool haveLine = false;
     uint32_t lastFile = 0;
     uint32_t lastLine = 0;
+    // The list's code, held until its label references are patched and then
+    // appended to the code file in one write; it starts at `start`.
+    std::vector<uint8_t> code;
+    uint32_t start = 0;
 };
 
 SymbolRecord* RecordOfWord(uint32_t word) {
@@ -262,10 +266,11 @@ bool EncodeInstruction(const AsmInstruction& r, const LabelTable& labels, HostEn
     }
 }
 
-// Step 6: appends bytes to the code file, with a line record when the line changed.
+// Step 6: appends bytes to the list's code, with a line record when the line changed.
 bool WriteCode(const uint8_t* bytes, uint32_t count, const AsmInstruction& r,
                AssemblyState& state) {
-    if (count == 0 || std::fwrite(bytes, count, 1, CodeTempFile) != 1) return false;
+    if (count == 0) return false;
+    state.code.insert(state.code.end(), bytes, bytes + count);
     if (DebugInfoSwitch && (!state.haveLine || state.lastFile != r.file || state.lastLine != r.line)) {
         LineRecords.push_back({CodePosition, r.file, r.line});
         state.haveLine = true;
@@ -276,16 +281,19 @@ bool WriteCode(const uint8_t* bytes, uint32_t count, const AsmInstruction& r,
     return true;
 }
 
-bool WriteAt(uint32_t position, const uint8_t* bytes, size_t count) {
-    if (std::fseek(CodeTempFile, static_cast<long>(position), SEEK_SET) != 0) return false;
-    return std::fwrite(bytes, count, 1, CodeTempFile) == 1;
+// Overwrites bytes of the list's code at a code position.
+bool WriteAt(AssemblyState& state, uint32_t position, const uint8_t* bytes, size_t count) {
+    if (position < state.start || position - state.start + count > state.code.size()) return false;
+    std::memcpy(state.code.data() + (position - state.start), bytes, count);
+    return true;
 }
 
 // What patching one label reference did with its record.
 enum class PatchOutcome { Failed, Removed, Kept };
 
 // Writes one label reference's field; a relative reference is then done with.
-PatchOutcome PatchLabelReference(RelocationRecord& rec, uint32_t labelPosition) {
+PatchOutcome PatchLabelReference(AssemblyState& state, RelocationRecord& rec,
+                                 uint32_t labelPosition) {
     uint8_t field[4];
     if (rec.kind == RelocLabelRelative8) {
         int64_t value = static_cast<int64_t>(labelPosition) - rec.position +
@@ -295,14 +303,14 @@ PatchOutcome PatchLabelReference(RelocationRecord& rec, uint32_t labelPosition) 
             return PatchOutcome::Failed;
         }
         field[0] = static_cast<uint8_t>(value);
-        return WriteAt(rec.position, field, 1) ? PatchOutcome::Removed : PatchOutcome::Failed;
+        return WriteAt(state, rec.position, field, 1) ? PatchOutcome::Removed : PatchOutcome::Failed;
     }
     if (rec.kind == RelocLabelRelative32) {
         StoreWord(field, labelPosition - rec.position + rec.addend - 4);
-        return WriteAt(rec.position, field, 4) ? PatchOutcome::Removed : PatchOutcome::Failed;
+        return WriteAt(state, rec.position, field, 4) ? PatchOutcome::Removed : PatchOutcome::Failed;
     }
     StoreWord(field, labelPosition + rec.addend);
-    if (!WriteAt(rec.position, field, 4)) return PatchOutcome::Failed;
+    if (!WriteAt(state, rec.position, field, 4)) return PatchOutcome::Failed;
     rec.kind = RelocAbsolute;
     rec.target = CodeAreaTarget;
     rec.addend = 0;
@@ -317,15 +325,16 @@ bool IsLabelReference(const RelocationRecord& rec) {
 // Step 7: patches the label references this call added, newest first. The
 // records done with leave the vector in one pass at the end (also on failure),
 // the others keep their order.
-bool PatchLabelReferences(size_t firstIndex, const LabelTable& labels) {
+bool PatchLabelReferences(size_t firstIndex, AssemblyState& state) {
     std::vector<bool> removed(RelocationRecords.size() - firstIndex, false);
     bool ok = true;
     for (size_t i = RelocationRecords.size(); ok && i-- > firstIndex;) {
         RelocationRecord& rec = RelocationRecords[i];
         if (!IsLabelReference(rec)) continue;
-        const uint32_t* position = FindLabel(labels, rec.target);
+        const uint32_t* position = FindLabel(state.labels, rec.target);
         // The producers always place their labels.
-        PatchOutcome outcome = position ? PatchLabelReference(rec, *position) : PatchOutcome::Failed;
+        PatchOutcome outcome =
+            position ? PatchLabelReference(state, rec, *position) : PatchOutcome::Failed;
         ok = outcome != PatchOutcome::Failed;
         removed[i - firstIndex] = outcome == PatchOutcome::Removed;
     }
@@ -381,8 +390,12 @@ bool AssembleInstructionList(const InstrList& list) {
     if (std::fseek(CodeTempFile, 0, SEEK_END) != 0) return false;
     size_t firstIndex = RelocationRecords.size();
     AssemblyState state;
-    for (const AsmInstruction* r = list.head; r; r = r->next)
-        if (!AssembleRecord(*r, state)) return false;
-    if (!PatchLabelReferences(firstIndex, state.labels)) return false;
-    return std::fseek(CodeTempFile, 0, SEEK_END) == 0;
+    state.start = CodePosition;
+    bool ok = true;
+    for (const AsmInstruction* r = list.head; ok && r; r = r->next) ok = AssembleRecord(*r, state);
+    ok = ok && PatchLabelReferences(firstIndex, state);
+    // What was assembled reaches the file also when a record failed.
+    bool written = state.code.empty() ||
+                   std::fwrite(state.code.data(), state.code.size(), 1, CodeTempFile) == 1;
+    return ok && written;
 }

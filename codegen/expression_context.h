@@ -46,6 +46,19 @@ struct GeneratedOperand {
 // post-code list and context locations; the offset advances on success.
 bool GenerateOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode mode,
                      uint32_t label, GeneratedOperand& out);
+// Left operands generated ahead of their parents: GenerateExpression walks a
+// chain of left-associative operators ((a + b) + c) + ... from its innermost
+// node outwards in a loop, and hands each node's result to its parent as the
+// parent's ready left operand. True, with `out` filled (and g's running
+// temporary offset and post-code advanced as generating it would have), when
+// `child` is the ready operand and was generated with these inputs.
+bool TakeReadyOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode mode,
+                      uint32_t label, GeneratedOperand& out);
+// The same for the left operand of a comma operator, which is generated as a
+// statement (the arguments are GenerateStatement's).
+bool TakeReadyStatement(const ExprNode& statement, InstrList& code, uint32_t busy,
+                        uint32_t& x87Depth, uint32_t& usedRegisters, uint32_t tempOffset,
+                        const ValueLocation* context1, const ValueLocation* context2);
 // Generates `first` then `second` in mode 1 by the spill-and-retry protocol of
 // two-operand nodes (the second with the first's registers busy, spilling the
 // first's registers when it does not fit, restoring them after), settles the

@@ -81,6 +81,7 @@ uint32_t AllocateTemporary(ExprGen& g, uint32_t size) {
 
 bool GenerateOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode mode,
                      uint32_t label, GeneratedOperand& out) {
+    if (TakeReadyOperand(g, child, busy, mode, label, out)) return true;
     // A fresh post-code list, so that a failed attempt leaves nothing behind.
     InstrList postCode;
     if (!GenerateExpression(child, out.code, out.where, busy, out.x87Depth, out.resultRegisters,

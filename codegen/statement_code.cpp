@@ -5,6 +5,7 @@
 
 #include "codegen/asm_bridge.h"
 #include "codegen/codegen_services.h"
+#include "codegen/expression_context.h"
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
 #include "codegen/registers.h"
@@ -83,6 +84,9 @@ void MergeInto(StmtGen& g, uint32_t x87Depth, uint32_t usedRegisters) {
 bool GenerateStatement(const ExprNode& statement, InstrList& code, uint32_t busy,
                        uint32_t& x87Depth, uint32_t& usedRegisters, uint32_t tempOffset,
                        const ValueLocation* context1, const ValueLocation* context2) {
+    if (TakeReadyStatement(statement, code, busy, x87Depth, usedRegisters, tempOffset, context1,
+                           context2))
+        return true;
     ClearInstrList(code);
     x87Depth = 0;
     usedRegisters = 0;

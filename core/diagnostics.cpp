@@ -2,6 +2,7 @@
 
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
+#include "core/thread_stack.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_stream.h"
 
@@ -13,6 +14,11 @@ uintptr_t NestingGuardBase = 0;
 std::vector<ErrorRecord>* HeldDiagnostics = nullptr;
 
 namespace {
+
+// The lowest address of the thread's stack, asked of the system once for each
+// recorded base (and again after a reset).
+uintptr_t StackFloorBase = 0;
+uintptr_t StackFloor = 0;
 
 // The path of a file index, or null for -1 and for an index the list does not hold.
 const char* FileNameOfIndex(int32_t index) {
@@ -69,22 +75,46 @@ bool ReportDiagnostic(const ErrorRecord& error) {
     return HostSaidTrue(answer);
 }
 
+bool ThreadStackLow() {
+    if (NestingGuardBase == 0) return false;
+    char here = 0;
+    if (StackFloorBase != NestingGuardBase) {
+        StackFloorBase = NestingGuardBase;
+        StackFloor = ThreadStackLowAddress();
+    }
+    return StackFloor != 0 && reinterpret_cast<uintptr_t>(&here) < StackFloor + NestingStackMargin;
+}
+
 bool NestingLimitExceeded() {
     if (NestingGuardBase == 0) return false;
     char here = 0;
     intptr_t used = static_cast<intptr_t>(NestingGuardBase - reinterpret_cast<uintptr_t>(&here));
-    return used > NestingStackLimit;
+    return used > NestingStackLimit || ThreadStackLow();
 }
 
-bool NestingGuard() {
-    if (!NestingLimitExceeded()) return false;
+namespace {
 
+// 268 at the current token position; reporting stops.
+void ReportNestingTooDeep() {
     ErrorRecord error;
     SetErrorAt(error, kNestingTooDeep, CurrentTokenPosition.file,
                static_cast<uint32_t>(CurrentTokenPosition.line),
                static_cast<uint32_t>(CurrentTokenPosition.column));
     ReportDiagnostic(error);
     ReportingStopped = 1;
+}
+
+}  // namespace
+
+bool NestingGuard() {
+    if (!NestingLimitExceeded()) return false;
+    ReportNestingTooDeep();
+    return true;
+}
+
+bool ThreadStackGuard() {
+    if (!ThreadStackLow()) return false;
+    ReportNestingTooDeep();
     return true;
 }
 
@@ -105,4 +135,5 @@ void ResetDiagnostics() {
     ReportsMade = 0;
     ReportingStopped = 0;
     SpeculationErrorStack.clear();
+    StackFloorBase = 0;
 }

@@ -21,6 +21,11 @@ extern uintptr_t NestingGuardBase;
 
 // Stack used since NestingGuardBase beyond which parsing stops with diagnostic 268.
 constexpr intptr_t NestingStackLimit = 0xFC000;
+// Parsing also stops with 268 when less than this is left of the thread's own
+// stack: a host calls from deep in its own frames, on a stack that may be no
+// larger than the limit (1 MB on Windows). It covers the deepest step the
+// compiler takes between two checks, with room to spare.
+constexpr uintptr_t NestingStackMargin = 0x20000;
 
 // Delivers (or counts, or drops) an error. True tells the caller to stop.
 bool ReportDiagnostic(const ErrorRecord& error);
@@ -61,8 +66,16 @@ int ComposeDiagnostic(const ErrorRecord& error, std::vector<std::string>& lines,
 // 268 has then been reported at CurrentTokenPosition, reporting is switched off
 // and the parser must return -3 without reading a token.
 bool NestingGuard();
-// True when the stack used since NestingGuardBase is beyond the limit (nothing reported).
+// True when the stack used since NestingGuardBase is beyond the limit, or the
+// thread's stack has less than the margin left (nothing reported).
 bool NestingLimitExceeded();
+// True when the thread's stack has less than the margin left (false while the
+// guard is unarmed; nothing reported).
+bool ThreadStackLow();
+// NestingGuard for the walks after parsing, whose depth the parser's guard
+// has already bounded on a frame of its own: only the thread's own stack
+// stops them, so that what fits on a large stack compiles as before.
+bool ThreadStackGuard();
 
 // Clears the counters and switches of the reporter.
 void ResetDiagnostics();

@@ -1,6 +1,51 @@
 #include "core/expr_node.h"
 
+#include <utility>
+
 #include "core/param_desc.h"
+
+namespace {
+
+// Every field but the children.
+void CopyOwnFields(ExprNode& dst, const ExprNode& src) {
+    dst.kind = src.kind;
+    dst.text = src.text;
+    dst.caseTable = src.caseTable;
+    dst.valueClass = src.valueClass;
+    dst.type = src.type;
+    dst.value = src.value;
+    dst.count = src.count;
+    dst.literalBytes = src.literalBytes;
+    dst.column = src.column;
+    dst.file = src.file;
+    dst.line = src.line;
+    dst.lvalue = src.lvalue;
+}
+
+}  // namespace
+
+// Node by node from a list of the copies still to fill, so that copying a
+// chain of a million operators does not exhaust the stack.
+ExprNode::ExprNode(const ExprNode& src) {
+    std::vector<std::pair<ExprNode*, const ExprNode*>> pending{{this, &src}};
+    while (!pending.empty()) {
+        ExprNode* d = pending.back().first;
+        const ExprNode* s = pending.back().second;
+        pending.pop_back();
+        CopyOwnFields(*d, *s);
+        d->children.resize(s->children.size());
+        for (size_t i = 0; i < s->children.size(); ++i)
+            pending.emplace_back(&d->children[i], &s->children[i]);
+    }
+}
+
+ExprNode& ExprNode::operator=(const ExprNode& src) {
+    if (this != &src) {
+        ExprNode copy(src);
+        *this = std::move(copy);
+    }
+    return *this;
+}
 
 ExprNode::~ExprNode() {
     if (children.empty()) return;
@@ -42,9 +87,14 @@ void DestroyExprNode(ExprNode& n) {
 }
 
 void SetNodePosition(ExprNode& n, uint32_t file, uint32_t line) {
-    n.file = file;
-    n.line = line;
-    for (ExprNode& child : n.children) SetNodePosition(child, file, line);
+    std::vector<ExprNode*> pending{&n};
+    while (!pending.empty()) {
+        ExprNode* node = pending.back();
+        pending.pop_back();
+        node->file = file;
+        node->line = line;
+        for (ExprNode& child : node->children) pending.push_back(&child);
+    }
 }
 
 void ConstructParamDesc(ParamDesc& p) {

@@ -54,9 +54,11 @@ union NodeValue {
 
 struct ExprNode {
     ExprNode() = default;
-    ExprNode(const ExprNode&) = default;
+    // Copies the subtree without recursion (every field is listed in
+    // expr_node.cpp: a new field must be added there).
+    ExprNode(const ExprNode&);
     ExprNode(ExprNode&&) noexcept = default;
-    ExprNode& operator=(const ExprNode&) = default;
+    ExprNode& operator=(const ExprNode&);
     ExprNode& operator=(ExprNode&&) noexcept = default;
     // Frees the subtree without recursion, so that a chain of a million
     // operators does not exhaust the stack.

@@ -1,9 +1,12 @@
 #include "core/symbol_record.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "core/definition_markers.h"
+#include "core/internal_names.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
 #include "core/statement_records.h"
@@ -84,6 +87,7 @@ void ConstructSymbolRecord(SymbolRecord& r) {
     r.bases.clear();
     r.children.clear();
     r.nameMap.clear();
+    r.instanceMap.clear();
     ConstructTypeDesc(r.type);
     r.slotPositions.clear();
     r.virtualBaseMap.clear();
@@ -109,6 +113,7 @@ void DestroySymbolRecord(SymbolRecord& r) {
     r.virtualBaseMap.clear();
     r.slotPositions.clear();
     DestroyTypeDesc(r.type);
+    r.instanceMap.clear();
     r.nameMap.clear();
     r.children.clear();
     r.bases.clear();
@@ -116,14 +121,43 @@ void DestroySymbolRecord(SymbolRecord& r) {
 }
 
 namespace {
-// Puts the child, now the last of the scope's list, at the end of its name's chain.
+// Whether the name is a template instance's.
+bool IsInstanceName(const std::string& name) {
+    return name.compare(0, TemplateInstancePrefixLength, TemplateInstancePrefix) == 0;
+}
+
+// Puts the child into the chain through `links` that ends at `last`, at the
+// place its list order gives it.
+void LinkInOrder(SameNameLinks SymbolRecord::*links, SymbolRecord*& last, SymbolRecord& scope,
+                 SymbolRecord& child) {
+    SymbolRecord* next = nullptr;
+    SymbolRecord* previous = last;
+    while (previous && previous->sameName.order > child.sameName.order) {
+        next = previous;
+        previous = (previous->*links).previous;
+    }
+    SameNameLinks& own = child.*links;
+    own.scope = &scope;
+    own.previous = previous;
+    own.next = next;
+    if (previous) (previous->*links).next = &child;
+    if (next) (next->*links).previous = &child;
+    else last = &child;
+}
+
+// Links the child, whose sameName.order is its list place, into its name's
+// chain (and its template's, for an instance).
+void LinkAtListPlace(SymbolRecord& scope, SymbolRecord& child) {
+    LinkInOrder(&SymbolRecord::sameName, scope.nameMap[child.name].last, scope, child);
+    if (IsInstanceName(child.name))
+        LinkInOrder(&SymbolRecord::sameTemplate,
+                    scope.instanceMap[GetTemplateBaseName(child.name)].last, scope, child);
+}
+
+// Puts the child, now the last of the scope's list, at the end of its chains.
 void LinkAtChainEnd(SymbolRecord& scope, SymbolRecord& child) {
-    ChildNameEntry& entry = scope.nameMap[child.name];
-    child.sameName.scope = &scope;
-    child.sameName.previous = entry.last;
-    child.sameName.next = nullptr;
-    if (entry.last) entry.last->sameName.next = &child;
-    entry.last = &child;
+    child.sameName.order = scope.nextChildOrder++;
+    LinkAtListPlace(scope, child);
 }
 
 // Leaves the child outside every chain.
@@ -131,16 +165,33 @@ void ClearChainPlace(SymbolRecord& child) {
     child.sameName.scope = nullptr;
     child.sameName.previous = nullptr;
     child.sameName.next = nullptr;
+    child.sameTemplate.scope = nullptr;
+    child.sameTemplate.previous = nullptr;
+    child.sameTemplate.next = nullptr;
 }
 
-// Takes the child out of its chain in `scope`, keeping the entry's end right.
+// Takes the child out of the chain through `links` whose end `last` holds.
+void Unlink(SameNameLinks SymbolRecord::*links, SymbolRecord*& last, SymbolRecord& child) {
+    SameNameLinks& own = child.*links;
+    if (own.previous) (own.previous->*links).next = own.next;
+    if (own.next) (own.next->*links).previous = own.previous;
+    if (last == &child) last = own.previous;
+    own.scope = nullptr;
+    own.previous = nullptr;
+    own.next = nullptr;
+}
+
+// Takes the child out of its chains in `scope`, keeping the entries' ends right.
 void UnlinkFromChain(ChildNameEntry& entry, SymbolRecord& scope, SymbolRecord& child) {
-    SameNameLinks& links = child.sameName;
-    if (links.scope != &scope) return;
-    if (links.previous) links.previous->sameName.next = links.next;
-    if (links.next) links.next->sameName.previous = links.previous;
-    if (entry.last == &child) entry.last = links.previous;
-    ClearChainPlace(child);
+    if (child.sameTemplate.scope == &scope) {
+        auto instances = scope.instanceMap.find(GetTemplateBaseName(child.name));
+        if (instances != scope.instanceMap.end()) {
+            Unlink(&SymbolRecord::sameTemplate, instances->second.last, child);
+            if (!instances->second.last) scope.instanceMap.erase(instances);
+        }
+    }
+    if (child.sameName.scope != &scope) return;
+    Unlink(&SymbolRecord::sameName, entry.last, child);
 }
 }  // namespace
 
@@ -186,6 +237,13 @@ void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child) {
     }
 }
 
+void RenameChildRecord(SymbolRecord& scope, SymbolRecord& child, const std::string& name) {
+    LeaveNameMap(scope, child);
+    child.name = name;
+    if (child.parent == &scope) LinkAtListPlace(scope, child);
+    EnterChildName(scope, child);
+}
+
 void MoveChildRecord(SymbolRecord& from, ChildList::iterator child, SymbolRecord& to) {
     SymbolRecord& moved = *child;
     LeaveNameMap(from, moved);
@@ -203,6 +261,8 @@ void RebuildChildNameMap(SymbolRecord& r, bool recursive) {
         SymbolRecord& scope = *pending.back();
         pending.pop_back();
         scope.nameMap.clear();
+        scope.instanceMap.clear();
+        scope.nextChildOrder = 0;
         for (SymbolRecord& child : scope.children) {
             // A copied child still naming its source's parent is no member
             // of this list's chains, as the list walk does not find it there.
@@ -285,8 +345,41 @@ std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r) {
     return records;
 }
 
+namespace {
+// The records of the chain through `links` that ends at `last` and lie after
+// the place `after` in the list, in list order.
+std::vector<SymbolRecord*> ChainAfter(SameNameLinks SymbolRecord::*links, SymbolRecord* last,
+                                      uint32_t after) {
+    std::vector<SymbolRecord*> records;
+    for (SymbolRecord* s = last; s && s->sameName.order > after; s = (s->*links).previous)
+        records.push_back(s);
+    std::reverse(records.begin(), records.end());
+    return records;
+}
+}  // namespace
+
 std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r) {
     std::vector<SymbolRecord*> records{&r};
+    if (ChainedInParent(r)) {
+        // The names whose template base name is r's: that name itself (unless it
+        // is an instance's) and its template's instances, two chains merged.
+        SymbolRecord& scope = *r.parent;
+        std::string base = GetTemplateBaseName(
+            !r.name.empty() && r.name[0] == '~' ? r.name.substr(1) : r.name);
+        std::vector<SymbolRecord*> plain, instances;
+        auto named = scope.nameMap.find(base);
+        if (!IsInstanceName(base) && named != scope.nameMap.end())
+            plain = ChainAfter(&SymbolRecord::sameName, named->second.last, r.sameName.order);
+        auto instanced = scope.instanceMap.find(base);
+        if (instanced != scope.instanceMap.end())
+            instances = ChainAfter(&SymbolRecord::sameTemplate, instanced->second.last,
+                                   r.sameName.order);
+        std::merge(plain.begin(), plain.end(), instances.begin(), instances.end(),
+                   std::back_inserter(records), [](SymbolRecord* a, SymbolRecord* b) {
+                       return a->sameName.order < b->sameName.order;
+                   });
+        return records;
+    }
     std::list<SymbolRecord>::iterator it;
     if (!FindPlaceInParent(r, it)) return records;
     for (++it; it != r.parent->children.end(); ++it)
@@ -369,9 +462,15 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
     return value ? FindIndexOfValue(values, *value) : -1;
 }
 
+void ClearChildRecords(SymbolRecord& scope) {
+    scope.children.clear();
+    scope.nameMap.clear();
+    scope.instanceMap.clear();
+    scope.nextChildOrder = 0;
+}
+
 void ResetGlobalSpace() {
-    GlobalSpace.children.clear();
-    GlobalSpace.nameMap.clear();
+    ClearChildRecords(GlobalSpace);
     GlobalSpace.enumerators.clear();
     GlobalSpace.recordList.clear();
     GlobalSpace.usingDirectives.clear();

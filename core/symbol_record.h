@@ -109,6 +109,7 @@ struct SameNameLinks {
     SymbolRecord* scope = nullptr;     // the scope of the chain; null outside any chain
     SymbolRecord* previous = nullptr;  // the same-named child before, null for the first
     SymbolRecord* next = nullptr;      // the same-named child after, null for the last
+    uint32_t order = 0;                // grows along the list: compares places in it
     SameNameLinks() = default;
     SameNameLinks(const SameNameLinks&) {}
     SameNameLinks& operator=(const SameNameLinks&) { return *this; }
@@ -137,6 +138,11 @@ struct SymbolRecord {
     ChildList children;
     std::unordered_map<std::string, ChildNameEntry> nameMap;  // by child name
     SameNameLinks sameName;            // the place among the parent's same-named children
+    // The template instances among the children, by template base name: each
+    // entry ends a chain through their sameTemplate links, in list order.
+    std::unordered_map<std::string, ChildNameEntry> instanceMap;
+    SameNameLinks sameTemplate;        // the place among the parent's instances of one template
+    uint32_t nextChildOrder = 0;       // the order the next child linked at the end takes
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
     uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
     uint32_t unionFlag = 0;
@@ -194,6 +200,10 @@ SymbolRecord& AppendChildRecord(SymbolRecord& scope, uint32_t kind, const std::s
 void EnterChildName(SymbolRecord& scope, SymbolRecord& child);
 // Destroys the child and takes it out of the scope's list, chain and name map.
 void RemoveChildRecord(SymbolRecord& scope, SymbolRecord& child);
+// Gives a child of the scope a new name: it leaves the old name's map entry and
+// chain, joins the new name's chain at its list place and is entered under the
+// name unless the name is mapped already.
+void RenameChildRecord(SymbolRecord& scope, SymbolRecord& child, const std::string& name);
 // Moves `child` from `from`'s list to the end of `to`'s: it leaves `from`'s
 // name map and overload chain and joins `to`'s (entered under its name unless
 // the name is mapped already).
@@ -218,7 +228,8 @@ SymbolRecord* FindMemberNodeByName(const SymbolRecord& r);
 // to the overload set.
 std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // As SameNamedRecordsFrom, for the later records whose names match r's under
-// NamesMatchIgnoringTilde.
+// NamesMatchIgnoringTilde: along the chains of the base name and of its
+// template's instances, in time proportional to them.
 std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
@@ -237,6 +248,8 @@ void DestroyDeclRecord(FriendRecord& f);
 int32_t FindIndexOfValue(const std::vector<uint32_t>& values, uint32_t value);
 int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t* value);
 
+// Destroys the scope's children and empties its name maps.
+void ClearChildRecords(SymbolRecord& scope);
 // Clears the global space's subtree and restores its name and position.
 void ResetGlobalSpace();
 // Called by ResetGlobalSpace once the tree is empty, so that a table holding

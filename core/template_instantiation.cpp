@@ -186,8 +186,7 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
         RemoveChildRecord(*parent, instance);
         return existing->kind == SymFailedInstance ? nullptr : existing;
     }
-    instance.name = name;
-    RebuildChildNameMap(*parent, false);
+    RenameChildRecord(*parent, instance, name);
     templ->recordList.push_back(&instance);
     if (templ->kind == SymFunctionTemplate) return ParseFunctionInstance(instance, templ, error);
     instance.kind = SymClass;

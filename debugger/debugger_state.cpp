@@ -33,8 +33,7 @@ uint32_t TypeHandleOfRecord(const SymbolRecord* record) {
 
 void ClearDebugInfoTables() {
     ForgetLoadedRecords();
-    GlobalSpace.children.clear();
-    GlobalSpace.nameMap.clear();
+    ClearChildRecords(GlobalSpace);
     GlobalSpace.enumerators.clear();
     GlobalSpace.recordList.clear();
     GlobalSpace.usingDirectives.clear();

@@ -1,5 +1,7 @@
 #include "debugger/expression_evaluator.h"
 
+#include <vector>
+
 #include "core/class_relations.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
@@ -367,9 +369,32 @@ bool ReadVariableValue(const TypeDesc& type, EvaluatorValue& v) {
     return true;
 }
 
-int32_t EvaluateExpressionTree(const ExprNode& node, EvaluatorValue& v) {
-    // the parser bounds the depth of its trees; this guards the walk as well
-    if (NestingLimitExceeded()) return EvaluationNotEvaluable;
+namespace {
+
+// A left operand evaluated ahead of its parent by the chain loop below.
+struct ReadyOperand {
+    const ExprNode* node = nullptr;  // null once taken
+    EvaluatorValue value;
+};
+ReadyOperand* Ready = nullptr;
+
+// True when evaluating `node` begins with evaluating its child 0 and returns
+// at once when that fails: the two-operand operators and the conversions.
+bool EvaluatesLeftFirst(const ExprNode& node) {
+    if (node.valueClass != ValueOperator) return false;
+    switch (node.value.u32) {
+    case OpCast: case OpStaticCast: case OpConstCast: case OpReinterpretCast:
+        return node.children.size() == 1;
+    case OpLogicalOr: case OpLogicalAnd: case OpBitOr: case OpBitXor: case OpEqual:
+    case OpNotEqual: case OpLess: case OpGreater: case OpLessEqual: case OpGreaterEqual:
+    case OpShr: case OpShl: case OpDiv: case OpMod: case OpBitAnd: case OpAdd: case OpSub:
+    case OpMul:
+        return node.children.size() == 2;
+    default: return false;
+    }
+}
+
+int32_t EvaluateNode(const ExprNode& node, EvaluatorValue& v) {
     switch (node.valueClass) {
     case ValueConstant:
         v.state = StateValue;
@@ -381,4 +406,33 @@ int32_t EvaluateExpressionTree(const ExprNode& node, EvaluatorValue& v) {
     case ValueOperator: return EvaluateOperator(node, v);
     default: return EvaluationNotEvaluable;
     }
+}
+
+}  // namespace
+
+int32_t EvaluateExpressionTree(const ExprNode& node, EvaluatorValue& v) {
+    if (Ready && Ready->node == &node) {
+        Ready->node = nullptr;
+        v = Ready->value;
+        return EvaluationDone;
+    }
+    // the parser bounds the depth of its trees; this guards the walk as well
+    if (NestingLimitExceeded()) return EvaluationNotEvaluable;
+    // A chain ((a + b) + c) + ... is evaluated from its innermost operator
+    // outwards in a loop, each value ready for its parent, so that the
+    // recursion does not grow with the length of the chain.
+    std::vector<const ExprNode*> spine{&node};
+    while (EvaluatesLeftFirst(*spine.back())) spine.push_back(&spine.back()->children[0]);
+    ReadyOperand* outer = Ready;
+    ReadyOperand ready;
+    Ready = &ready;
+    int32_t r = EvaluationDone;
+    for (size_t i = spine.size(); i-- > 0 && r == EvaluationDone;) {
+        EvaluatorValue value;
+        r = EvaluateNode(*spine[i], i ? value : v);
+        ready.node = spine[i];
+        ready.value = value;
+    }
+    Ready = outer;
+    return r;
 }

@@ -1,6 +1,9 @@
 // Parameter lists, type-ids, abstract declarators and exception specifications.
 #include "parser/declarations/parameter_lists.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/type_queries.h"
@@ -56,7 +59,8 @@ struct ParameterStep {
 
 ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
                                std::vector<ParamDesc>& parameters, std::vector<Token>& consumed,
-                               bool& voidSeen, uint32_t& firstDefault) {
+                               bool& voidSeen, uint32_t& firstDefault,
+                               std::unordered_set<std::string>& namesSeen) {
     ParameterStep step;
     Token* t = NextParserToken(consumed);
     if (!t) {
@@ -136,15 +140,11 @@ ParameterStep ReadOneParameter(SymbolRecord* scope, ErrorRecord& error,
         }
         GiveBackTokensSince(consumed, consumed.size() - 1);
     }
-    if (!parameter.name.empty()) {
-        for (const ParamDesc& earlier : parameters) {
-            if (earlier.name == parameter.name) {
-                SetErrorAtPosition(error, kDuplicateParameter, CurrentTokenPosition);
-                error.firstText = parameter.name;
-                step.failed = true;
-                return step;
-            }
-        }
+    if (!parameter.name.empty() && !namesSeen.insert(parameter.name).second) {
+        SetErrorAtPosition(error, kDuplicateParameter, CurrentTokenPosition);
+        error.firstText = parameter.name;
+        step.failed = true;
+        return step;
     }
     parameters.push_back(std::move(parameter));
     return step;
@@ -193,9 +193,10 @@ ParseOutcome ReadParameterList(SymbolRecord* scope, ErrorRecord& error,
         GiveBackTokensSince(consumed, consumed.size() - 1);
         bool voidSeen = false;
         uint32_t firstDefault = 0;
+        std::unordered_set<std::string> namesSeen;  // the names of `parameters`
         for (;;) {
-            ParameterStep step =
-                ReadOneParameter(scope, error, parameters, consumed, voidSeen, firstDefault);
+            ParameterStep step = ReadOneParameter(scope, error, parameters, consumed, voidSeen,
+                                                  firstDefault, namesSeen);
             if (step.outcome < 0) return step.outcome;
             if (step.failed)
                 return FailParameterList(parameters, consumed, mark, step.count, step.rereadLast);

@@ -329,8 +329,15 @@ bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint
                     SymbolRecord* scope) {
     if (mode == ConvertRetype) return BuildCastNode(node, target, path, mode, scope);
     if (IsUnchangedArithmetic(node, target, mode)) return true;
-    // Work on a copy so that a refusal leaves the node untouched.
-    ExprNode work = node;
+    // A refusal leaves the node untouched. Only the decay of a function or an
+    // array and the conversions to a reference can change the operand before
+    // they refuse, so only they work on a copy; every other conversion
+    // rewrites the node once it is accepted, which keeps a chain of
+    // conversions (a == b == c ...) linear.
+    bool onCopy = IsFunctionType(node.type) || IsArrayType(node.type) || IsReferenceType(target);
+    ExprNode copy;
+    if (onCopy) copy = node;
+    ExprNode& work = onCopy ? copy : node;
     if (IsFunctionType(work.type)) {
         ExprNode address;
         if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &work, nullptr, address, nullptr, scope))
@@ -358,6 +365,6 @@ bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint
     }
     if (verdict == Refused) return false;
     if (verdict == Accepted && !FinishConversion(work, target, usedPath, mode, scope)) return false;
-    node = std::move(work);
+    if (onCopy) node = std::move(copy);
     return true;
 }

@@ -1,9 +1,11 @@
 // The shared records: deep copies, shared symbol pointers, name maps, labels.
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "core/param_desc.h"
 #include "core/symbol_record.h"
 #include "core/error_record.h"
+#include "core/internal_names.h"
 #include "parser/statements/statement_services.h"
 
 namespace {
@@ -266,6 +268,65 @@ TEST(SymbolRecordTest, OverloadChainFollowsRemovalsAndRebuilds) {
     EXPECT_EQ(SameNamedRecordsFrom(copied),
               (std::vector<SymbolRecord*>{&copied, &copy.children.back()}));
     EXPECT_EQ(FindMemberNodeByName(f3), &f5);  // the source's chain is untouched
+}
+
+TEST(SymbolRecordTest, TemplateNamedRecordsAreTheLaterOnesOfTheBaseName) {
+    SymbolRecord ns;
+    ns.kind = SymNamespace;
+    const std::string instance = std::string(TemplateInstancePrefix) + "f`int`";
+    SymbolRecord& f1 = AddFunction(ns, "f", KindInt);
+    SymbolRecord& i1 = AppendChildRecord(ns, SymVariable, instance);
+    AppendChildRecord(ns, SymVariable, "g");
+    SymbolRecord& dtor = AppendChildRecord(ns, SymVariable, "~f");
+    SymbolRecord& f2 = AddFunction(ns, "f", KindChar);
+    AppendChildRecord(ns, SymVariable, std::string(TemplateInstancePrefix) + "ff`int`");
+    SymbolRecord& i2 = AppendChildRecord(ns, SymVariable, instance + "2");
+    using Records = std::vector<SymbolRecord*>;
+    // Plain names and instances of the base name, merged in list order.
+    EXPECT_EQ(TemplateNamedRecordsFrom(f1), (Records{&f1, &i1, &f2, &i2}));
+    EXPECT_EQ(TemplateNamedRecordsFrom(i1), (Records{&i1, &f2, &i2}));
+    EXPECT_EQ(TemplateNamedRecordsFrom(dtor), (Records{&dtor, &f2, &i2}));  // its "~" dropped
+    EXPECT_EQ(TemplateNamedRecordsFrom(i2), (Records{&i2}));
+    // Removals, moves and rebuilds keep the instances' chain.
+    RemoveChildRecord(ns, i1);
+    EXPECT_EQ(TemplateNamedRecordsFrom(f1), (Records{&f1, &f2, &i2}));
+    SymbolRecord other;
+    MoveChildRecord(ns, std::prev(ns.children.end()), other);
+    EXPECT_EQ(TemplateNamedRecordsFrom(f1), (Records{&f1, &f2}));
+    SymbolRecord& i3 = AppendChildRecord(ns, SymVariable, instance);
+    RebuildChildNameMap(ns, false);
+    EXPECT_EQ(TemplateNamedRecordsFrom(dtor), (Records{&dtor, &f2, &i3}));
+    EXPECT_EQ(TemplateNamedRecordsFrom(ns), (Records{&ns}));  // no parent
+}
+
+TEST(SymbolRecordTest, ARenamedChildJoinsTheNewNamesChainAtItsListPlace) {
+    SymbolRecord ns;
+    ns.kind = SymNamespace;
+    using Records = std::vector<SymbolRecord*>;
+    SymbolRecord& f1 = AddFunction(ns, "f", KindInt);
+    SymbolRecord& unnamed = AppendChildRecord(ns, SymClass, "");
+    SymbolRecord& f2 = AddFunction(ns, "f", KindChar);
+    RenameChildRecord(ns, unnamed, "f");
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (Records{&f1, &unnamed, &f2}));
+    EXPECT_EQ(FindChildByName(ns, "f"), &f1);  // the entered child stays
+    EXPECT_EQ(FindChildByName(ns, ""), nullptr);
+    // Named as an instance, it joins its template's chain in list order too.
+    const std::string instance = std::string(TemplateInstancePrefix) + "f`int`";
+    SymbolRecord& later = AppendChildRecord(ns, SymClass, instance);
+    RenameChildRecord(ns, unnamed, instance + "2");
+    EXPECT_EQ(SameNamedRecordsFrom(f1), (Records{&f1, &f2}));
+    EXPECT_EQ(TemplateNamedRecordsFrom(f1), (Records{&f1, &unnamed, &f2, &later}));
+    EXPECT_EQ(FindChildByName(ns, instance + "2"), &unnamed);
+}
+
+TEST(SymbolRecordTest, ResettingTheGlobalSpaceEmptiesItsInstanceIndex) {
+    const std::string instance = std::string(TemplateInstancePrefix) + "f`int`";
+    AppendChildRecord(GlobalSpace, SymClass, instance);
+    ResetGlobalSpace();
+    EXPECT_TRUE(GlobalSpace.instanceMap.empty());
+    SymbolRecord& again = AppendChildRecord(GlobalSpace, SymClass, instance);
+    EXPECT_EQ(TemplateNamedRecordsFrom(again), (std::vector<SymbolRecord*>{&again}));
+    ResetGlobalSpace();
 }
 
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {

@@ -3,6 +3,7 @@
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "debugger/sample_program.h"
+#include "host_thread.h"
 
 namespace dbg {
 namespace {
@@ -192,6 +193,25 @@ TEST_F(ExpressionQueryTest, ErrorsComeBackAsTheirMessageText) {
         } else {
             EXPECT_EQ(a.error, c.message);
         }
+    }
+}
+
+// Chains of any length are evaluated, also on a host's 1 MB stack.
+TEST_F(ExpressionQueryTest, LongChainsAreEvaluatedOnAHostStack) {
+    const size_t terms = 100000;
+    std::string sum = "N::counter", equal = "N::counter";
+    for (size_t i = 1; i < terms; ++i) {
+        sum += " + N::counter";
+        equal += " == N::counter";
+    }
+    const ValueCase cases[] = {
+        {InMain, sum.c_str(), 1, {6}, uint32_t(42 * terms), 0},
+        {InMain, equal.c_str(), 1, {1}, 0, 0},  // (42 == 42) == 42 is false, and so on
+    };
+    for (const ValueCase& c : cases) {
+        Answer a;
+        hostthread::OnHostThread([&] { a = Evaluate(c.at, c.text); });
+        ExpectAnswer(c, a);
     }
 }
 

@@ -87,6 +87,7 @@ TEST_F(ParameterListTest, RefusedListsWithTheirCodes) {
     } cases[] = {
         {"(int a, int b = 2, int c) ;", ParseWrong, 154, 3},
         {"(int a, int a) ;", ParseWrong, 249, 0},
+        {"(int a, int b, int c, int b) ;", ParseWrong, 249, 0},
         {"(void, int) ;", ParseWrong, 65, 0},
         {"(int, void) ;", ParseWrong, 65, 0},
         {"(void x) ;", 1, 65, 0},
