@@ -1,7 +1,8 @@
 // Whole compiles of long inputs: a chain of comparisons, each of whose links
-// converts the chain so far (taken over, not copied), and a parameter list,
-// each of whose names is checked against the names before it (in a set). The
-// time grows with the length, not with its square.
+// converts the chain so far (taken over, not copied), a parameter list, each
+// of whose names is checked against the names before it (in a set), and calls
+// nested in their arguments. The time grows with the length, not with its
+// square (nor, for the calls, exponentially).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -26,6 +27,15 @@ std::string ParameterListText(int64_t count) {
     std::string text = "int f(";
     for (int64_t i = 0; i < count; ++i) text += (i ? ", int p" : "int p") + std::to_string(i);
     return text + ") { return p0; }\nint main() { return 0; }\n";
+}
+
+// `depth` calls of f nested in each other's argument around a, assigned in main.
+std::string NestedCallText(int64_t depth) {
+    std::string text = "int a;\nint f(int x) { return x + 1; }\nint main() { int v; v = ";
+    for (int64_t i = 0; i < depth; ++i) text += "f(";
+    text += "a";
+    for (int64_t i = 0; i < depth; ++i) text += ")";
+    return text + "; return v; }\n";
 }
 
 // Compiles the text once per iteration from a file in a directory of its own.
@@ -69,6 +79,18 @@ void BM_ParameterList(benchmark::State& state) {
 BENCHMARK(BM_ParameterList)
     ->RangeMultiplier(10)
     ->Range(200, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Each call's argument is parsed once, not again by every enclosing call.
+void BM_NestedCalls(benchmark::State& state) {
+    CompileRepeatedly(state, NestedCallText(state.range(0)));
+}
+BENCHMARK(BM_NestedCalls)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(256)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -16,6 +16,7 @@
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
+#include "parser/expressions/operator_reader.h"
 #include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/statements/statement_services.h"
@@ -119,7 +120,7 @@ ParseOutcome Finish(CallBuild& b, ExprNode& operand) {
 
 // Reads the arguments into the call node; a positive count is the failure.
 ParseOutcome ReadArguments(CallBuild& b) {
-    ParseOutcome r = ReadCallArguments(b.scope, b.error, b.call.children, b.consumed);
+    ParseOutcome r = ReadCallArguments(b.scope, b.error, b.call.children, b.consumed, &b.open);
     if (r > 0) return r + 1 + GiveBackTokensSince(b.consumed, b.entry);
     return r;
 }
@@ -248,7 +249,8 @@ ParseOutcome CallOperand(CallBuild& b, ExprNode& operand) {
 
 // argument-list: [ assignment-expression { "," assignment-expression } ] ")"
 ParseOutcome ReadCallArguments(SymbolRecord* scope, ErrorRecord& error,
-                               std::vector<ExprNode>& arguments, std::vector<Token>& consumed) {
+                               std::vector<ExprNode>& arguments, std::vector<Token>& consumed,
+                               const Token* open) {
     size_t mark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
@@ -256,7 +258,10 @@ ParseOutcome ReadCallArguments(SymbolRecord* scope, ErrorRecord& error,
     GiveBackTokensSince(consumed, mark);
     for (;;) {
         ExprNode argument;
-        ParseOutcome r = ParseExpression(scope, error, argument, 0, 1, 0, consumed, 0, nullptr);
+        ParseOutcome r = ParseParsed;
+        bool taken = open && TakeArgumentProbe(*open, scope, argument, consumed, r);
+        open = nullptr;
+        if (!taken) r = ParseExpression(scope, error, argument, 0, 1, 0, consumed, 0, nullptr);
         if (r < 0) return r;
         if (r > 0) return r + GiveBackTokensSince(consumed, mark);
         if (!argument.type.modifiers.empty() && argument.type.modifiers[0].kind == ModFunction) {

@@ -10,6 +10,9 @@
 struct SymbolRecord;
 
 // Reads the arguments after a consumed "(" up to and including ")", appending
-// them to `arguments`; a function-typed argument passes its address.
+// them to `arguments`; a function-typed argument passes its address. With
+// `open`, the "(" that ReadOperatorToken looked ahead of, the first argument
+// is taken from that lookahead where it still applies.
 ParseOutcome ReadCallArguments(SymbolRecord* scope, ErrorRecord& error,
-                               std::vector<ExprNode>& arguments, std::vector<Token>& consumed);
+                               std::vector<ExprNode>& arguments, std::vector<Token>& consumed,
+                               const Token* open = nullptr);

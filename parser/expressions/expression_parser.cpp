@@ -422,9 +422,7 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
             AssignErrorRecord(p.error, scratch);
             return r;
         }
-        ParseOutcome unused;
-        if (r == 0 && p.code == OpParen)
-            TakeParenthesisedProbe(false, p.op, p.scope, 0, p.right, p.consumed, unused);
+        // after "(" the lookahead's expression is left for the call's first argument
         if (r > 0 || p.code == OpQualifiedName || p.code == OpBaseQualifiedName) return ParseParsed;
         if (p.code == OpTypeId) {
             GiveBackTokensSince(p.consumed, mark);
@@ -439,7 +437,10 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
                     (precedence == minPrecedence && minPrecedence != 2 && minPrecedence != 3) ||
                     (p.code == OpComma && !p.allowComma) ||
                     (p.code == OpGreater && !p.allowGreater);
+        ParseOutcome unused;
         if (ends) {
+            if (p.code == OpParen)
+                TakeParenthesisedProbe(false, p.op, p.scope, 0, p.right, p.consumed, unused);
             GiveBackTokensSince(p.consumed, mark);
             return ParseParsed;
         }
@@ -447,6 +448,7 @@ ParseOutcome ParseOperators(ExpressionParse& p, int32_t minPrecedence) {
         Token op = p.op;
         if (p.code == OpParen) {
             r = ParseCallAfterOperand(p.scope, p.error, p.current, op, p.consumed);
+            TakeParenthesisedProbe(false, op, p.scope, 0, p.right, p.consumed, unused);
         } else if (p.code == OpDot || p.code == OpArrow) {
             r = ParseMemberSelection(p.scope, p.error, p.current, p.code, op, p.consumed);
         } else if (p.code == OpIncrement || p.code == OpDecrement) {

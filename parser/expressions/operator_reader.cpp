@@ -55,10 +55,12 @@ const NamedCast NamedCasts[] = {
     {KwReinterpretCast, OpReinterpretCast},
 };
 
-// The expression found by the last lookahead of "(", unless it stopped at a
-// "," (the parenthesised operand, which allows commas, goes on there).
+// The expression found by the last lookahead of "(". When it stopped at a ","
+// it serves only a call's first argument (the parenthesised operand, which
+// allows commas, goes on there).
 struct ParenthesisedProbe {
     bool valid = false;
+    bool atComma = false;  // the expression stopped at ","
     Token open;
     SymbolRecord* scope = nullptr;
     uint32_t context = 0;
@@ -88,6 +90,7 @@ uint32_t ProbeMemoryHolders = 0;
 
 void DropProbe() {
     LastProbe.valid = false;
+    LastProbe.atComma = false;
     LastProbe.tokens.clear();
     LastProbe.held.clear();
     LastProbe.result = ExprNode();
@@ -160,15 +163,15 @@ struct ParenthesisLookahead {
     std::vector<ErrorRecord> delivered;  // reports of a type-id that ")" did not close
 };
 
-// Remembers the expression the lookahead parsed, unless it stopped at ",".
+// Remembers the expression the lookahead parsed, and whether it stopped at ",".
 void RememberProbe(ParenthesisLookahead& a, size_t inside, ExprNode& probe,
                    std::vector<ErrorRecord>& held) {
     Token after;
     bool more = ReadTokenInto(after);
     if (more) UnreadTokens(1, &after);
-    if (more && after.kind == PunctComma) return;
     DropProbe();
     LastProbe.valid = true;
+    LastProbe.atComma = more && after.kind == PunctComma;
     LastProbe.open = a.open;
     LastProbe.scope = a.scope;
     LastProbe.context = a.context;
@@ -367,10 +370,13 @@ ProbeMemory::~ProbeMemory() {
     if (--ProbeMemoryHolders == 0) FailedProbes.clear();
 }
 
-bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
-                            ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome) {
-    bool applies = use && LastProbe.valid && SameToken(LastProbe.open, open) &&
-                   LastProbe.scope == scope && LastProbe.context == context;
+namespace {
+
+// The remembered expression after `open`, when `applies`: see TakeParenthesisedProbe.
+bool TakeProbe(bool applies, const Token& open, SymbolRecord* scope, uint32_t context,
+               ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome) {
+    applies = applies && LastProbe.valid && SameToken(LastProbe.open, open) &&
+              LastProbe.scope == scope && LastProbe.context == context;
     if (!applies) {
         DropProbe();
         return false;
@@ -389,4 +395,16 @@ bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, ui
     DropProbe();
     outcome = DeliverHeldDiagnostics(held) ? ParseStop : ParseParsed;
     return true;
+}
+
+}  // namespace
+
+bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
+                            ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome) {
+    return TakeProbe(use && !LastProbe.atComma, open, scope, context, result, consumed, outcome);
+}
+
+bool TakeArgumentProbe(const Token& open, SymbolRecord* scope, ExprNode& result,
+                       std::vector<Token>& consumed, ParseOutcome& outcome) {
+    return TakeProbe(true, open, scope, 0, result, consumed, outcome);
 }

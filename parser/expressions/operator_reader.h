@@ -26,9 +26,9 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
                                uint32_t context = 0);
 
 // The lookahead of "(" parses what follows as an expression and gives it back;
-// unless that expression stopped at "," it is remembered, so that the parse
-// of the parenthesised operand that follows takes it instead of parsing the
-// same tokens again. Called right after ReadOperatorToken returned code 37:
+// it is remembered, so that the parse of the parenthesised operand that
+// follows (unless the expression stopped at ",") or of a call's first argument
+// (TakeArgumentProbe) takes it instead of parsing the same tokens again. Called right after ReadOperatorToken returned code 37:
 // with `use`, when the remembered expression starts after `open` in `scope`
 // for `context`, its tokens are consumed (checked against the stream), the
 // tree copied into `result` and the reports made while it was parsed are
@@ -36,6 +36,10 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
 // without `use`, the memory is dropped and false returned.
 bool TakeParenthesisedProbe(bool use, const Token& open, SymbolRecord* scope, uint32_t context,
                             ExprNode& result, std::vector<Token>& consumed, ParseOutcome& outcome);
+// TakeParenthesisedProbe with `use` for a call's first argument after `open`
+// (read by ReadOperatorToken in context 0), also when it stopped at ",".
+bool TakeArgumentProbe(const Token& open, SymbolRecord* scope, ExprNode& result,
+                       std::vector<Token>& consumed, ParseOutcome& outcome);
 // Forgets the remembered lookahead, whose tree names records of the compile
 // that made it: the reset of the operator reader between compiles.
 void ResetOperatorReader();

@@ -57,9 +57,20 @@ uint32_t Folded(const ChainCase& c, size_t count) {
     return value;
 }
 
-using LongInputTest = CompileTest;
+class LongInputTest : public CompileTest {
+protected:
+    // Compiles `text` on a host thread and runs it to completion into `run`.
+    void CompileAndRunOnHostThread(const std::string& text, ProgramRunResult& run) {
+        std::string source = WriteFile("unit.cpp", text);
+        std::vector<uint8_t> target;
+        OnHostThread([&] { target = CompileSourceFile(source); });
+        ASSERT_FALSE(target.empty());
+        run = RunTargetFile(Path("unit.krx"), ProgramRunOptions());
+        ASSERT_TRUE(run.completed) << run.error;
+    }
+};
 
-class LongChainTest : public CompileTest, public ::testing::WithParamInterface<ChainCase> {};
+class LongChainTest : public LongInputTest, public ::testing::WithParamInterface<ChainCase> {};
 
 // The value is checked through main's exit status, a mix of all its bytes.
 TEST_P(LongChainTest, CompilesOnAHostStackInAFunctionAndAtNamespaceScope) {
@@ -75,12 +86,8 @@ TEST_P(LongChainTest, CompilesOnAHostStackInAFunctionAndAtNamespaceScope) {
         SCOPED_TRACE(place.substr(0, 10));
         std::string text = "int a = " + std::to_string(c.term) + ";\n" + place +
                            " return (v ^ (v >> 8) ^ (v >> 16) ^ (v >> 24)) & 255; }\n";
-        std::string source = WriteFile("unit.cpp", text);
-        std::vector<uint8_t> target;
-        OnHostThread([&] { target = CompileSourceFile(source); });
-        ASSERT_FALSE(target.empty());
-        ProgramRunResult run = RunTargetFile(Path("unit.krx"), ProgramRunOptions());
-        ASSERT_TRUE(run.completed) << run.error;
+        ProgramRunResult run;
+        ASSERT_NO_FATAL_FAILURE(CompileAndRunOnHostThread(text, run));
         EXPECT_EQ(uint32_t(run.exitStatus), (v ^ (v >> 8) ^ (v >> 16) ^ (v >> 24)) & 255);
     }
     if (count < 100000) {  // compiled at full length all the same
@@ -100,6 +107,48 @@ std::string OperatorName(const ::testing::TestParamInfo<ChainCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, LongChainTest, ::testing::ValuesIn(kChains), OperatorName);
+
+// `depth` calls nested in the first argument of each other, around `a`: each
+// call's arguments `first` + the inner call + `rest`.
+std::string NestedCalls(const std::string& first, const std::string& rest, size_t depth) {
+    std::string out;
+    for (size_t i = 0; i < depth; ++i) out += "f(" + first;
+    out += "a";
+    for (size_t i = 0; i < depth; ++i) out += rest + ")";
+    return out;
+}
+
+// Calls nested in their arguments are each parsed once, not once per enclosing
+// call: a deep nesting compiles at once and gives its value, in a function and
+// at namespace scope, alone in the argument list, before a "," or in a sum.
+TEST_F(LongInputTest, DeeplyNestedCallsCompileAndGiveTheirValue) {
+    const size_t depth = 200;
+    const struct {
+        const char* function;
+        const char* first;
+        const char* rest;
+    } nestings[] = {
+        {"int f(int x) { return x + 1; }", "", ""},
+        {"int f(int x, int y) { return x + y; }", "", ", 1"},
+        {"int f(int x, int y) { return x + y; }", "1, ", ""},
+        {"int f(int x) { return x + 1; }", "", " + 0"},
+    };
+    for (const auto& n : nestings) {
+        std::string calls = NestedCalls(n.first, n.rest, depth);
+        const std::string places[] = {
+            "int main() { int v; v = " + calls + ";",
+            "int g = " + calls + ";\nint main() { int v = g;",
+        };
+        for (const std::string& place : places) {
+            SCOPED_TRACE(std::string(n.function) + " " + place.substr(0, 40));
+            std::string text = "int a = 5;\n" + std::string(n.function) + "\n" + place +
+                               " return v - a; }\n";
+            ProgramRunResult run;
+            ASSERT_NO_FATAL_FAILURE(CompileAndRunOnHostThread(text, run));
+            EXPECT_EQ(run.exitStatus, int32_t(depth));
+        }
+    }
+}
 
 // Nesting deeper than the host's stack holds stops with one 268 before the
 // stack runs out, and the compile ends cleanly.
