@@ -224,14 +224,11 @@ bool GenerateArguments(CallState& s) {
 // hidden first argument, and its destruction into the post-code.
 bool PrepareClassResult(CallState& s, size_t firstStatement) {
     ExprGen& g = s.g;
-    uint32_t offset = AllocateTemporary(g, SizeOfType(g.node.type, true));
+    g.result = TemporaryPlaceOf(g);
+    uint32_t offset = uint32_t(-g.result.value.i32);
     EmitHere(g, g.code, MnPUSH, {RegOperand(OpReg32, RegEBP)});
     EmitHere(g, g.code, MnSUB, {FrameOperand(OpMem32, RegESP, 0), ImmOperand(OpImm32, offset)});
     s.argumentBytes += 4;
-    g.result = ValueLocation();
-    g.result.kind = LocMemory;
-    g.result.base = RegEBP;
-    g.result.value.i32 = -int32_t(offset);
     return GenerateStatements(g, firstStatement, g.node.children.size(), g.busy, &g.result,
                               g.context2, g.postCode);
 }

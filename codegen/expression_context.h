@@ -79,6 +79,10 @@ bool GenerateStatements(ExprGen& g, size_t first, size_t last, uint32_t busy,
 // Reserves a temporary of `size` bytes below the frame and returns its offset
 // (the temporary is [EBP - offset]); raises CurrentFrameSize to cover it.
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size);
+// The place of the node's temporary: the block-scope slot of the lasting
+// temporary being generated when the node is its child, else a new temporary
+// of the node's size.
+ValueLocation TemporaryPlaceOf(ExprGen& g);
 // 8 for bool, char and unsigned char values, else 32.
 uint32_t RegisterWidthOf(const TypeDesc& type);
 // The ConditionCode's SETcc and its jumps when true and when false.

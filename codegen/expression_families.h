@@ -16,6 +16,7 @@ bool GenerateStringLiteral(ExprGen& g);
 bool GenerateMemberSelection(ExprGen& g);
 // Temporaries bound to a reference, temporaries built in place.
 bool GenerateBoundTemporary(ExprGen& g);
+bool GenerateLastingTemporary(ExprGen& g);
 bool GenerateInPlaceTemporary(ExprGen& g);
 // Placeholders of an enclosing compound node.
 bool GenerateContextLocation(ExprGen& g);

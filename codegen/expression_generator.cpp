@@ -15,15 +15,15 @@ namespace {
 
 using FamilyGenerator = bool (*)(ExprGen&);
 
-// Value classes 0 to 13; operator nodes (11) are dispatched by their code.
+// Value classes 0 to 14; operator nodes (11) are dispatched by their code.
 const FamilyGenerator ValueClassFamilies[] = {
     GenerateNone,         GenerateConstant,        GenerateNamedEntity,
     GenerateStringLiteral, GenerateMemberSelection, GenerateCall,
     GenerateVirtualCall,  GenerateNew,             GenerateDelete,
     GenerateBoundTemporary, GenerateInPlaceTemporary, nullptr,
-    GenerateContextLocation, GenerateCompoundResult,
+    GenerateContextLocation, GenerateCompoundResult, GenerateLastingTemporary,
 };
-constexpr uint32_t HighestFamilyClass = ValueMemberwiseCopy;
+constexpr uint32_t HighestFamilyClass = ValueLastingTemporary;
 
 // The family of an operator node; null for codes no tree given here holds.
 FamilyGenerator OperatorFamily(uint32_t code, size_t operandCount) {

@@ -214,9 +214,41 @@ bool GenerateMemberSelection(ExprGen& g) {
     return CombineMemberAddress(g, a.where, b.where);
 }
 
+namespace {
+// The child of the lasting temporary being generated, and its slot.
+const ExprNode* LastingChild = nullptr;
+ValueLocation LastingSlot;
+}  // namespace
+
+ValueLocation TemporaryPlaceOf(ExprGen& g) {
+    if (LastingChild == &g.node) return LastingSlot;
+    return MemoryAt(RegEBP, -int32_t(AllocateTemporary(g, SizeOfType(g.node.type, true))));
+}
+
+// A temporary a reference variable binds: its child is built into the slot
+// of the hidden block-scope object, which the block destroys.
+bool GenerateLastingTemporary(ExprGen& g) {
+    const SymbolRecord* holder = g.node.value.symbol;
+    if (!holder || g.node.children.size() != 1 || holder->address >= 0) return false;
+    const ExprNode* outerChild = LastingChild;
+    ValueLocation outerSlot = LastingSlot;
+    LastingChild = &g.node.children[0];
+    LastingSlot = MemoryAt(RegEBP, holder->address);
+    GeneratedOperand t;
+    bool generated = GenerateOperand(g, g.node.children[0], g.busy, g.mode, g.label, t);
+    LastingChild = outerChild;
+    LastingSlot = outerSlot;
+    if (!generated) return false;
+    g.result = t.where;
+    g.x87Depth = t.x87Depth;
+    g.resultRegisters = t.resultRegisters;
+    g.usedRegisters |= t.usedRegisters;
+    SpliceInstrList(g.code, t.code);
+    return true;
+}
+
 bool GenerateBoundTemporary(ExprGen& g) {
-    uint32_t offset = AllocateTemporary(g, SizeOfType(g.node.type, true));
-    g.result = MemoryAt(RegEBP, -int32_t(offset));
+    g.result = TemporaryPlaceOf(g);
     size_t constructions = g.node.count.word;
     return GenerateStatements(g, 0, constructions, g.busy, &g.result, g.context2, g.code) &&
            GenerateStatements(g, constructions, g.node.children.size(), g.busy, &g.result,

@@ -22,6 +22,8 @@ enum ValueClass : uint32_t {
     ValueOperator = 11,        // value = OperatorCode
     ValuePlaceholder = 12,
     ValueMemberwiseCopy = 13,
+    ValueLastingTemporary = 14,  // value = the block-scope record that holds the
+                                 // temporary child 0 a reference variable binds
 };
 
 // Node kinds that are not statements (statement kinds are in statement_services.h).

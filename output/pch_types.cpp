@@ -56,11 +56,12 @@ void WriteModifier(PchOut& out, const TypeModifier& m) {
 void WriteExpressionFields(PchOut& out, const ExprNode& n) {
     out.U8(n.lvalue);
     WritePchTypedRecord(out, n.type);
-    uint32_t vc = n.valueClass <= ValueMemberwiseCopy ? n.valueClass : ValueNone;
+    uint32_t vc = n.valueClass <= ValueLastingTemporary ? n.valueClass : ValueNone;
     out.U32(vc);
     switch (vc) {
     case ValueConstant: out.Raw(&n.value.bits, 8); break;
-    case ValueNamed: out.Ref(n.value.symbol); break;
+    case ValueNamed:
+    case ValueLastingTemporary: out.Ref(n.value.symbol); break;
     case ValueStringLiteral:
         out.U32(static_cast<uint32_t>(n.literalBytes.size()));
         out.Raw(n.literalBytes.data(), n.literalBytes.size());
@@ -156,11 +157,12 @@ bool ReadBytes(PchIn& in, std::vector<uint8_t>& bytes) {
 bool ReadExpressionFields(PchIn& in, ExprNode& n) {
     uint32_t vc = 0;
     if (!in.U8(n.lvalue) || !ReadPchTypedRecord(in, n.type) || !in.U32(vc)) return false;
-    n.valueClass = vc <= ValueMemberwiseCopy ? vc : ValueNone;
+    n.valueClass = vc <= ValueLastingTemporary ? vc : ValueNone;
     uint8_t low = 0;
     switch (n.valueClass) {
     case ValueConstant: return in.Raw(&n.value.bits, 8);
-    case ValueNamed: return in.Ref(n.value.symbol);
+    case ValueNamed:
+    case ValueLastingTemporary: return in.Ref(n.value.symbol);
     case ValueStringLiteral: return ReadBytes(in, n.literalBytes);
     case ValueCall:
     case ValueTemporary: return in.U32(n.count.word);

@@ -173,6 +173,68 @@ ParseOutcome ReadStringInitialiser(VariableState& s, const Token& first) {
     return ParseParsed;
 }
 
+// The temporary a reference's initialiser binds directly: a class-valued
+// call or a converted value, reached through one-operand operators only (the
+// address taken, the reference formed, a base conversion); null otherwise.
+ExprNode* BoundTemporaryOf(ExprNode& value) {
+    ExprNode* n = &value;
+    while (n->valueClass == ValueOperator && n->children.size() == 1) n = &n->children[0];
+    if (n->valueClass == ValueTemporary) return n;
+    bool call = n->valueClass == ValueCall || n->valueClass == ValueVirtualCall;
+    if (call && GetClassOfType(n->type) && !IsReferenceType(n->type)) return n;
+    return nullptr;
+}
+
+// A temporary bound to a block-scope reference variable lives as long as the
+// reference: it is built into a hidden object of the block, whose destruction
+// the block runs with its other objects, instead of at the statement's end.
+ParseOutcome KeepBoundTemporary(VariableState& s, ExprNode& value) {
+    if (!s.v.destructions || s.staticLocal) return ParseParsed;
+    ExprNode* temporary = BoundTemporaryOf(value);
+    if (!temporary) return ParseParsed;
+    SymbolRecord& holder =
+        AppendChildRecord(*s.v.scope, SymVariable, MakeAnonymousName(AnonymousSymbolPrefix));
+    holder.type = temporary->type;
+    holder.address = -1;
+    // the temporary's own destruction statements follow its constructions or arguments
+    size_t first = temporary->valueClass == ValueTemporary ? temporary->count.word
+                                                           : 2 + temporary->count.word;
+    if (first < temporary->children.size())
+        temporary->children.erase(temporary->children.begin() + static_cast<std::ptrdiff_t>(first),
+                                  temporary->children.end());
+    ExprNode lasting;
+    lasting.kind = temporary->kind;
+    lasting.valueClass = ValueLastingTemporary;
+    lasting.value.symbol = &holder;
+    lasting.type = temporary->type;
+    lasting.lvalue = temporary->lvalue;
+    lasting.file = temporary->file;
+    lasting.line = temporary->line;
+    lasting.column = temporary->column;
+    lasting.children.push_back(std::move(*temporary));
+    *temporary = std::move(lasting);
+    ScopeEvent entry;
+    entry.kind = EventObjectDefined;
+    entry.value.record = &holder;
+    entry.initialised = 1;
+    s.v.destructions->push_back(std::move(entry));
+    bool constObject = false;
+    ExprNode object = MakeVariableNode(&holder, constObject);
+    SymbolRecord* cls = GetNamedRecordOfType(holder.type);
+    if (cls && cls->kind == SymClass && FindChildRecordInList(*cls) &&
+        !BuildDestructorCall(object, s.error, s.v.destructions->back().destruction, s.v.scope, 1,
+                             0))
+        return FailAtName(s);
+    return ParseParsed;
+}
+
+// Whether a reference type refers to a const object.
+bool ReferredToConst(const TypeDesc& reference) {
+    TypeDesc referred = reference;
+    referred.modifiers.erase(referred.modifiers.begin());
+    return GetObjectCvQualifier(referred) == 1;
+}
+
 // "=" assignment-expression
 ParseOutcome ReadExpressionInitialiser(VariableState& s) {
     if (s.array) return ErrorAtName(s, kArrayNeedsBraces);
@@ -182,14 +244,31 @@ ParseOutcome ReadExpressionInitialiser(VariableState& s) {
     if (r < 0) return r;
     s.target->emplace_back();
     ExprNode assignment;
-    if (!ApplyOperator(&s.object, OpAssign, nullptr, &value, nullptr, assignment, &s.error,
-                       s.v.scope)) {
+    ErrorRecord refusal = s.error;
+    bool bound = ApplyOperator(&s.object, OpAssign, nullptr, &value, nullptr, assignment,
+                               &s.error, s.v.scope);
+    // A const class reference binds a temporary made by a converting constructor.
+    if (!bound && s.reference && ReferredToConst(s.v.record->type) &&
+        ConvertByConstructor(s.v.record->type, value, true, s.v.scope)) {
+        ErrorRecord retried = refusal;
+        bound = ApplyOperator(&s.object, OpAssign, nullptr, &value, nullptr, assignment,
+                              &retried, s.v.scope);
+        if (bound) s.error = refusal;
+    }
+    if (!bound) {
         s.target->pop_back();
         FailAtName(s);
         s.error.firstText = "=";
         return ParseWrong;
     }
     assignment.kind = StmtExpression;
+    if (s.reference && assignment.children.size() == 2) {
+        ParseOutcome kept = KeepBoundTemporary(s, assignment.children[1]);
+        if (kept != ParseParsed) {
+            s.target->pop_back();
+            return kept;
+        }
+    }
     s.target->back() = std::move(assignment);
     s.constructed = true;
     return ParseParsed;

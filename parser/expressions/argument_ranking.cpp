@@ -102,8 +102,8 @@ void MakeConstructedTemporary(ExprNode& argument, const TypeDesc& type, uint32_t
     argument = std::move(temporary);
 }
 
-// The argument converted by one of the class's converting constructors (step
-// taken when ConvertOperand refused); false when none applies.
+}  // namespace
+
 bool ConvertByConstructor(const TypeDesc& parameter, ExprNode& argument, bool reference,
                           SymbolRecord* scope) {
     TypeDesc objectType = WithoutReference(parameter);
@@ -125,6 +125,8 @@ bool ConvertByConstructor(const TypeDesc& parameter, ExprNode& argument, bool re
     ErrorRecord scratch;
     return BuildDestructorCall(placeholder, scratch, argument.children, scope, 1, 0);
 }
+
+namespace {
 
 // A class value parameter's argument becomes the temporary the callee receives.
 bool MakeArgumentObject(const TypeDesc& parameter, ExprNode& argument, SymbolRecord* scope) {

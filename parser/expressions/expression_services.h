@@ -83,3 +83,8 @@ enum ConversionMode : uint32_t {
 // `path`, when given, is the base path of a class conversion (mode 6).
 bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint32_t mode,
                     SymbolRecord* scope);
+// The argument converted by one of the class's converting constructors (step
+// taken when ConvertOperand refused); false when none applies. For a
+// `reference` parameter the argument becomes a temporary that destroys itself.
+bool ConvertByConstructor(const TypeDesc& parameter, ExprNode& argument, bool reference,
+                          SymbolRecord* scope);
