@@ -163,6 +163,11 @@ bool IsBranchName(const std::string& name) {
     return name[0] == 'J' || name == "CALL" || name.compare(0, 4, "LOOP") == 0;
 }
 
+bool IsAddressOnlyName(const std::string& name) {
+    return name == "LEA" || name == "INVLPG" || name.compare(0, 7, "CLFLUSH") == 0 ||
+           name.compare(0, 8, "PREFETCH") == 0;
+}
+
 uint16_t MemorySize(uint32_t kind) {
     switch (kind) {
     case KindMem80: return 10;
@@ -179,6 +184,20 @@ int64_t SignExtendedImmediate(uint32_t kind, uint32_t value) {
     if (kind == KindImm8) return static_cast<int8_t>(value);
     if (kind == KindImm16) return static_cast<int16_t>(value);
     return static_cast<int32_t>(value);
+}
+
+bool NarrowedImmediate(uint32_t kind, uint32_t value, int64_t& narrowed) {
+    if (kind != KindImm32 && kind != KindImm16) return false;
+    value = ZeroExtendedImmediate(kind, value);
+    if (value <= 0xFF)
+        narrowed = static_cast<int8_t>(value);
+    else if (kind == KindImm32 && value <= 0xFFFF)
+        narrowed = static_cast<int16_t>(value);
+    else if (kind == KindImm32 && value >= 0xFFFFFF80u)
+        narrowed = value & 0xFFu;
+    else
+        return false;
+    return true;
 }
 
 uint32_t ZeroExtendedImmediate(uint32_t kind, uint32_t value) {

@@ -40,6 +40,13 @@ uint16_t MemorySize(uint32_t kind);
 // An immediate's value sign- or zero-extended from its kind's width (8, 16 or 32 bits).
 int64_t SignExtendedImmediate(uint32_t kind, uint32_t value);
 uint32_t ZeroExtendedImmediate(uint32_t kind, uint32_t value);
+// The value a narrow field is given for a wider immediate: a 32- or 16-bit
+// value of 8 bits (0x80-0xFF) sign-extended from a byte, a 32-bit one of 16
+// bits from a word, and a 32-bit byte spelled sign-extended (0xFFFFFF80 up)
+// as that byte unsigned. False when the value is none of these.
+bool NarrowedImmediate(uint32_t kind, uint32_t value, int64_t& narrowed);
+// Instructions whose memory operand stands only for its address, of any size.
+bool IsAddressOnlyName(const std::string& name);
 // Jumps, calls and loops: the instructions whose code target is relative.
 bool IsBranchName(const std::string& name);
 // The non-waiting form behind a waiting x87 name (FSTCW: FNSTCW), null for others.

@@ -110,9 +110,11 @@ int64_t FieldValue(const FieldWrite& write, const HostAsmOperand& op) {
         return SignExtendedImmediate(op.kind, op.value);
     case FieldSource::ImmediateUnsigned:
         return ZeroExtendedImmediate(op.kind, op.value);
-    case FieldSource::ImmediateNarrowed:
-        if (op.kind != KindImm32 || op.value > 0xFFFF) return SignExtendedImmediate(op.kind, op.value);
-        return op.value <= 0xFF ? static_cast<int8_t>(op.value) : static_cast<int16_t>(op.value);
+    case FieldSource::ImmediateNarrowed: {
+        int64_t narrowed;
+        if (NarrowedImmediate(op.kind, op.value, narrowed)) return narrowed;
+        return SignExtendedImmediate(op.kind, op.value);
+    }
     case FieldSource::Displacement:
         return static_cast<int32_t>(op.value);
     default:  // Word

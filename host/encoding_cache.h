@@ -18,7 +18,7 @@ enum class FieldSource : uint8_t {
     Displacement,      // a displacement of the field's size
     ImmediateSigned,   // the immediate sign-extended from its kind's width
     ImmediateUnsigned, // zero-extended from its kind's width
-    ImmediateNarrowed, // a 32-bit value of 16 or 8 bits, sign-extended from those
+    ImmediateNarrowed, // the value as a narrower field takes it (NarrowedImmediate)
     BranchDisplacement // the code target relative to the instruction's end
 };
 

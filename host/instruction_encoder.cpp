@@ -79,7 +79,7 @@ struct EncodingPlan {
     uint32_t branchWidth = 0;        // 8 or 32
     bool noSizeMemory = false;       // an operand of kind 4 whose size is left open
     int noSizeOperand = -1;
-    bool anySizeMemory = false;      // LEA: only the address counts
+    bool anySizeMemory = false;      // LEA, CLFLUSH, ...: only the address counts
     // Immediates are tried sign-extended first, then zero-extended, so that a
     // value fitting the destination's width either way is accepted.
     // Relocated 8- and 16-bit immediates are not retried.
@@ -227,11 +227,12 @@ bool BuildPlan(const std::string& name, const HostAsmRecord& record, const int* 
         case KindMem16: case KindMem8: case KindMem128:
             if (!ConvertMemory(op, out, field)) return false;
             if (field.where == DeferredField::None) plan.displacementOperand = origin[i];
-            if (op.kind == KindMemNoSize) {
+            // Where only the address counts, a written size is no constraint.
+            if (op.kind == KindMemNoSize || IsAddressOnlyName(name)) {
                 if (plan.noSizeMemory) return false;
                 plan.noSizeMemory = true;
                 plan.noSizeOperand = req.operand_count;
-                plan.anySizeMemory = name == "LEA";
+                plan.anySizeMemory = IsAddressOnlyName(name);
                 // An indirect jump or call is near unless a far pointer is asked for.
                 if (branch) req.branch_type = ZYDIS_BRANCH_TYPE_NEAR;
             }
@@ -322,7 +323,8 @@ bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, Zy
         uint32_t width = destination ? destination : operands[i].size;
         for (int k = 0; k < plan.immediateCount; ++k) {
             const auto& imm = plan.immediates[k];
-            if (imm.number == number && imm.kind == KindImm32 && !FitsWidth(imm.value, width))
+            if (imm.number == number && (imm.kind == KindImm32 || imm.kind == KindImm16) &&
+                !FitsWidth(ZeroExtendedImmediate(imm.kind, imm.value), width))
                 return false;
         }
         ++number;
@@ -330,9 +332,9 @@ bool ImmediatesFitTheirWidths(const EncodingPlan& plan, const uint8_t* bytes, Zy
     return true;
 }
 
-// Tries the immediates sign-extended, then zero-extended, then a 32-bit value
-// that fits 8 or 16 bits unsigned as that narrower value sign-extended (the
-// encoder wants 0xFF for AL as -1), checked against the destination's width.
+// Tries the immediates sign-extended, then zero-extended, then narrowed (the
+// encoder wants 0xFF for AL as -1, and -1 for PSHUFD's unsigned byte as 0xFF),
+// checked against the destination's width.
 // Records in the plan which attempt encoded.
 bool EncodeWithImmediates(EncodingPlan& plan, const ZydisEncoderRequest& request,
                           uint32_t codePosition, uint8_t* out, ZyanUSize& length) {
@@ -352,9 +354,9 @@ bool EncodeWithImmediates(EncodingPlan& plan, const ZydisEncoderRequest& request
     retry = request;
     for (int i = 0; i < plan.immediateCount; ++i) {
         const auto& imm = plan.immediates[i];
-        if (!imm.retried || imm.kind != KindImm32 || imm.value > 0xFFFF) continue;
-        retry.operands[imm.operand].imm.s = imm.value <= 0xFF ? static_cast<int8_t>(imm.value)
-                                                              : static_cast<int16_t>(imm.value);
+        int64_t value;
+        if (!imm.retried || !NarrowedImmediate(imm.kind, imm.value, value)) continue;
+        retry.operands[imm.operand].imm.s = value;
         narrowed = true;
     }
     plan.immediateForm = FieldSource::ImmediateNarrowed;
@@ -393,7 +395,8 @@ bool EncodeOpenMemory(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
     return EncodeWithImmediates(plan, plan.request, codePosition, out, length);
 }
 
-// LEA's operand has no size of its own: the first size the encoder takes will do.
+// An address-only operand (LEA's, CLFLUSH's) has no size of its own: the first
+// size the encoder takes will do, whatever size it was written with.
 bool EncodeAddressOnly(EncodingPlan& plan, uint32_t codePosition, uint8_t* out,
                        ZyanUSize& length) {
     ZydisEncoderOperand& memory = plan.request.operands[plan.noSizeOperand];

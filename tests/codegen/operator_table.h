@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -66,7 +67,8 @@ protected:
         SetValue(*x_, int32_t(x));
         SetValue(*y_, int32_t(y));
         std::array<uint8_t, 8> members{};
-        uint32_t size = GetParam().bits / 8;
+        // The types here are at most 32 bits: two members fill the eight bytes.
+        const uint32_t size = std::min<uint32_t>(GetParam().bits / 8, members.size() / 2);
         for (uint32_t k = 0; k < size; ++k) {
             members[k] = uint8_t(uint64_t(x) >> (8 * k));
             members[size + k] = uint8_t(uint64_t(y) >> (8 * k));

@@ -253,6 +253,19 @@ const std::vector<EncoderCase>& AsmLineForms() {
         {"PREFETCH0", {Mem(9, EAX, 0)}, "prefetcht0 byte ptr [eax]"},
         {"PREFETCHNTA", {Mem(4, EAX, 0)}, "prefetchnta byte ptr [eax]"},
         {"CLFLUSH", {Mem(4, EAX, 0)}, "clflush zmmword ptr [eax]"},
+        // only the address counts: a written size is no constraint
+        {"CLFLUSH", {Mem(9, EAX, 0)}, "clflush zmmword ptr [eax]"},
+        {"CLFLUSH", {Mem(7, EAX, 0)}, "clflush zmmword ptr [eax]"},
+        {"INVLPG", {Mem(4, EAX, 0)}, "invlpg byte ptr [eax]"},
+        {"INVLPG", {Mem(7, EAX, 0)}, "invlpg byte ptr [eax]"},
+        {"PREFETCHNTA", {Mem(7, EAX, 0)}, "prefetchnta byte ptr [eax]"},
+        {"PREFETCH1", {Mem(6, EBX, 4)}, "prefetcht1 byte ptr [ebx+0x04]"},
+        {"LEA", {Reg32(ECX), Mem(9, EBX, 8)}, "lea ecx, [ebx+0x08]"},
+        {"LEA", {Reg32(ECX), Mem(10, EBX, 8)}, "lea ecx, [ebx+0x08]"},
+        // an unsigned byte field written sign-extended, and a 16-bit value to a byte
+        {"PSHUFD", {Xmm(1), Xmm(7), Imm(11, 0xFFFFFFFF)}, "pshufd xmm1, xmm7, 0xFF"},
+        {"PSHUFD", {Xmm(1), Xmm(7), Imm(13, 0x1B)}, "pshufd xmm1, xmm7, 0x1B"},
+        {"MOV", {Reg8(EAX), Imm(12, 0x80)}, "mov al, 0x80"},
         {"FSIN", {}, "fsin"},
         {"FXCH", {St(3)}, "fxch st3"},
         {"FCOM", {Mem(6, EBX, 0)}, "fcom qword ptr [ebx]"},
@@ -391,6 +404,28 @@ TEST(HostEncoder, ThirtyTwoBitImmediatesFitTheDestinationSignedOrUnsigned) {
         {Record("INT", {Imm(11, 4)}), {0xCD, 0x04}},
         {Record("INT", {Imm(11, 3)}), {0xCC}},
         {Record("INT", {Imm(11, 0xFFFF)}), {}},
+        // unsigned byte fields take 0x80-0xFF spelled sign-extended, in either order
+        {Record("PSHUFD", {Xmm(1), Xmm(7), Imm(11, 0xFFFFFFFF)}), {0x66, 0x0F, 0x70, 0xCF, 0xFF}},
+        {Record("PSHUFD", {Xmm(1), Xmm(7), Imm(11, 0xFFFFFF80)}), {0x66, 0x0F, 0x70, 0xCF, 0x80}},
+        {Record("PSHUFD", {Xmm(1), Xmm(7), Imm(11, 0xFFFFFF7F)}), {}},
+        {Record("PSHUFD", {Xmm(1), Xmm(7), Imm(11, 0xFFFFFFFF)}), {0x66, 0x0F, 0x70, 0xCF, 0xFF}},
+        {Record("PSHUFD", {Xmm(2), Xmm(3), Imm(11, 0xFFFFFF90)}), {0x66, 0x0F, 0x70, 0xD3, 0x90}},
+        {Record("PSHUFD", {Xmm(2), Xmm(3), Imm(11, 0x90)}), {0x66, 0x0F, 0x70, 0xD3, 0x90}},
+        {Record("PSHUFD", {Xmm(2), Xmm(3), Imm(11, 0x100)}), {}},
+        {Record("PSHUFD", {Xmm(2), Xmm(3), Imm(11, 0xFFFFFFFE)}), {0x66, 0x0F, 0x70, 0xD3, 0xFE}},
+        {Record("INT", {Imm(11, 0xFFFFFFFE)}), {0xCD, 0xFE}},
+        {Record("INT", {Imm(11, 0xFFFFFF00)}), {}},
+        // a 16-bit immediate of 0x80-0xFF fits a byte destination, in either order
+        {Record("MOV", {Reg8(ECX), Imm(12, 0x80)}), {0xB1, 0x80}},
+        {Record("MOV", {Reg8(ECX), Imm(12, 0xFF)}), {0xB1, 0xFF}},
+        {Record("MOV", {Reg8(ECX), Imm(12, 0x100)}), {}},
+        {Record("MOV", {Reg8(ECX), Imm(12, 0x80)}), {0xB1, 0x80}},
+        {Record("MOV", {Reg8(EDX), Imm(12, 0x7F)}), {0xB2, 0x7F}},
+        {Record("MOV", {Reg8(EDX), Imm(12, 0xFE)}), {0xB2, 0xFE}},
+        {Record("ADD", {Mem(9, EBX, 0), Imm(12, 0xC0)}), {0x80, 0x03, 0xC0}},
+        {Record("ADD", {Mem(9, EBX, 0), Imm(12, 0x1C0)}), {}},
+        {Record("ADD", {Mem(9, EBX, 0), Imm(12, 0xC0)}), {0x80, 0x03, 0xC0}},
+        {Record("ADD", {Reg16(EAX), Imm(12, 0xC0)}), {0x66, 0x05, 0xC0, 0x00}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
