@@ -23,12 +23,12 @@ mkdir -p "$out/logs" "$out/artifacts"
 # Generated starting inputs: whole programs, long chains and deep nesting for
 # the whole-unit target; the test programs and examples compiled into target
 # files (when the vorel tool is built) for the target-file target.
-rm -rf "$out/seeds"
-python3 fuzz/unit_seeds.py "$out/seeds/unit_compile"
-mkdir -p "$out/seeds/target_file"
+rm -rf "$out/inputs"
+python3 fuzz/unit_inputs.py "$out/inputs/unit_compile"
+mkdir -p "$out/inputs/target_file"
 if [ -x build/vorel ]; then
   for source in tests/programs/*.cpp examples/*.cpp; do
-    build/vorel compile "$source" -o "$out/seeds/target_file/$(basename "$source" .cpp).krx" \
+    build/vorel compile "$source" -o "$out/inputs/target_file/$(basename "$source" .cpp).krx" \
         -I tests/programs >/dev/null 2>&1 || true
   done
 fi
@@ -43,12 +43,12 @@ for t in "${targets[@]}"; do
   case $t in
     # Source texts: the test programs (their runtime.h is served), the
     # fixtures, the examples and the generated units, up to 64 KB each.
-    unit_compile) inputs+=(tests/programs tests/fixtures examples "$out/seeds/unit_compile")
+    unit_compile) inputs+=(tests/programs tests/fixtures examples "$out/inputs/unit_compile")
                   options=(-max_len=65536) ;;
     # Headers: the fixtures' and the test programs'.
     precompiled_header_writer) dict=(-dict=fuzz/dict/unit_compile.dict)
                                inputs+=(tests/fixtures tests/programs) ;;
-    target_file) inputs+=("$out/seeds/target_file") ;;
+    target_file) inputs+=("$out/inputs/target_file") ;;
   esac
   # Leaks are checked after every input; one input may take 10 seconds at most.
   "$out"/cmake/fuzz_"$t" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \

@@ -143,7 +143,7 @@ fuzz::Canary TheCanary(RunCanary);
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     dbg::SampleTypes types;
     CanaryBlock = dbg::BuildSampleBlock(types);
-    fuzz::MaybeWriteSeed(CanaryBlock.data(), CanaryBlock.size());
+    fuzz::MaybeWriteCanary(CanaryBlock.data(), CanaryBlock.size());
     TheCanary.Take();
     return 0;
 }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Block = dbg::BuildSampleBlock(types);
     fuzz::SampleMemory(Block);
     Program.Start(ProgramSource, StopLine);
-    fuzz::MaybeWriteSeed(CanaryExpression, sizeof CanaryExpression - 1);
+    fuzz::MaybeWriteCanary(CanaryExpression, sizeof CanaryExpression - 1);
     TheCanary.Take();
     return 0;
 }

@@ -18,7 +18,7 @@ fuzz::Canary TheCanary(RunCanary);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::MaybeWriteSeed(CanaryName, sizeof CanaryName - 1);
+    fuzz::MaybeWriteCanary(CanaryName, sizeof CanaryName - 1);
     TheCanary.Take();
     return 0;
 }

@@ -106,10 +106,10 @@ private:
     std::string expected_;
 };
 
-// VOREL_FUZZ_WRITE_SEED=path makes a target write its canary input there at
+// VOREL_FUZZ_WRITE_CANARY=path makes a target write its canary input there at
 // start-up, which is how the committed starting inputs are made.
-inline void MaybeWriteSeed(const void* data, size_t size) {
-    const char* path = std::getenv("VOREL_FUZZ_WRITE_SEED");
+inline void MaybeWriteCanary(const void* data, size_t size) {
+    const char* path = std::getenv("VOREL_FUZZ_WRITE_CANARY");
     if (path) WriteFile(path, data, size);
 }
 

@@ -30,7 +30,7 @@ fuzz::Canary TheCanary(RunCanary);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::MaybeWriteSeed(CanaryLiteral, sizeof CanaryLiteral - 1);
+    fuzz::MaybeWriteCanary(CanaryLiteral, sizeof CanaryLiteral - 1);
     TheCanary.Take();
     return 0;
 }

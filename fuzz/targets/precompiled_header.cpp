@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PchFile = fuzz::ScratchPath("header.pch");
     fuzz::WriteFile(UnitPath, Unit, sizeof Unit - 1);
     CanaryPch = MakePch();
-    fuzz::MaybeWriteSeed(CanaryPch.data(), CanaryPch.size());
+    fuzz::MaybeWriteCanary(CanaryPch.data(), CanaryPch.size());
     // The canary unit must load the header and compile cleanly.
     std::string clean = CompileWithPch(CanaryPch.data(), CanaryPch.size());
     fuzz::RequireCleanCompile(clean, "the unit over its header");

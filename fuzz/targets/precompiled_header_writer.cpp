@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UnitPath = fuzz::ScratchPath("unit.cpp");
     PchFile = fuzz::ScratchPath("header.pch");
     fuzz::WriteFile(UnitPath, Unit, sizeof Unit - 1);
-    fuzz::MaybeWriteSeed(CanaryHeader, sizeof CanaryHeader - 1);
+    fuzz::MaybeWriteCanary(CanaryHeader, sizeof CanaryHeader - 1);
     // The canary header must compile and give a unit with a target file.
     std::string clean = RunCanary();
     fuzz::RequireCleanCompile(clean, "the canary unit over its header");

@@ -104,7 +104,7 @@ fuzz::Canary TheCanary(RunCanary);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CanaryFile = TargetFileBuilder().Build();
-    fuzz::MaybeWriteSeed(CanaryFile.data(), CanaryFile.size());
+    fuzz::MaybeWriteCanary(CanaryFile.data(), CanaryFile.size());
     TheCanary.Take();
     return 0;
 }

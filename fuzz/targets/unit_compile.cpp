@@ -59,11 +59,11 @@ fuzz::Canary TheCanary(RunCanary);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::ServeHeaders(Headers, sizeof Headers / sizeof Headers[0]);
-    // The test programs' runtime.h and the fixtures' headers, for the seeds taken from them.
+    // The test programs' runtime.h and the fixtures' headers, for the inputs taken from them.
     fuzz::ServeTreeHeaders(VOREL_SOURCE_TREE,
                            {"tests/programs", "tests/fixtures/directives", "tests/fixtures/directives/sys",
                             "tests/fixtures/include/src", "tests/fixtures/include/sys", "examples"});
-    fuzz::MaybeWriteSeed(CanarySource, sizeof CanarySource - 1);
+    fuzz::MaybeWriteCanary(CanarySource, sizeof CanarySource - 1);
     // The clean unit must reach its target file, or the bodies are not being compiled.
     std::string clean = CompileText(CanarySource, sizeof CanarySource - 1);
     fuzz::RequireCleanCompile(clean, "the canary unit");

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes one random whole program for the differential tester.
 
-    generate.py SEED [--avoid FEATURE,...]   the program on stdout
+    generate.py NUMBER [--avoid FEATURE,...]   the program on stdout
 
-The same seed always gives the same program. Every program is free of
+The same number always gives the same program. Every program is free of
 undefined behaviour and keeps to the part of the dialect whose meaning is the
 one of standard C++98, so that its output and exit status under `vorel run`
 must equal those of the same source built with g++ -m32 -std=c++98 -O0.
@@ -80,8 +80,8 @@ DOUBLE_BOUND = 4096.0
 
 
 class Gen:
-    def __init__(self, seed, avoid):
-        self.r = random.Random(seed)
+    def __init__(self, number, avoid):
+        self.r = random.Random(number)
         self.avoid = set(avoid)
         self.top = []            # top-level declarations
         self.tests = []          # names of the test functions main calls
@@ -756,11 +756,11 @@ class Gen:
 
 
 def main():
-    seed = int(sys.argv[1])
+    number = int(sys.argv[1])
     avoid = []
     if len(sys.argv) > 3 and sys.argv[2] == '--avoid':
         avoid = [a for a in sys.argv[3].split(',') if a]
-    sys.stdout.write(Gen(seed, avoid).program())
+    sys.stdout.write(Gen(number, avoid).program())
 
 
 if __name__ == '__main__':

@@ -2,13 +2,13 @@
 """The differential tester: generated programs run with `vorel run` and, built
 by g++ -m32 -std=c++98 -O0, natively; their output and exit status must agree.
 
-    run.py --seconds S --seed N --vorel PATH --work DIR [--jobs J] [--avoid F,...]
+    run.py --seconds S --first N --vorel PATH --work DIR [--jobs J] [--avoid F,...]
     run.py --reduce FILE --vorel PATH --work DIR      reduce one mismatching program
 
-Programs get the seeds N, N+1, N+2, ... until S seconds have passed. A mismatch
-prints its seed, is reduced line by line to a small program that still
-mismatches the same way, and is left in DIR as mismatch-SEED.cpp (whole) and
-mismatch-SEED-reduced.cpp; the run then fails.
+Programs get the numbers N, N+1, N+2, ... until S seconds have passed. A mismatch
+prints its number, is reduced line by line to a small program that still
+mismatches the same way, and is left in DIR as mismatch-FIRST.cpp (whole) and
+mismatch-FIRST-reduced.cpp; the run then fails.
 """
 import argparse
 import concurrent.futures
@@ -78,21 +78,21 @@ def verdict(path, vorel_path, work, tag):
     return None
 
 
-def generate(seed, avoid):
-    cmd = [sys.executable, GENERATOR, str(seed)]
+def generate(number, avoid):
+    cmd = [sys.executable, GENERATOR, str(number)]
     if avoid:
         cmd += ['--avoid', ','.join(avoid)]
     return subprocess.run(cmd, stdout=subprocess.PIPE, check=True).stdout
 
 
-def check_seed(seed, args, avoid):
-    path = os.path.join(args.work, 'p%d.cpp' % seed)
+def check_program(number, args, avoid):
+    path = os.path.join(args.work, 'p%d.cpp' % number)
     with open(path, 'wb') as f:
-        f.write(generate(seed, avoid))
-    kind = verdict(path, args.vorel, args.work, 'p%d' % seed)
+        f.write(generate(number, avoid))
+    kind = verdict(path, args.vorel, args.work, 'p%d' % number)
     if kind is None:
         os.unlink(path)
-    return seed, kind, path
+    return number, kind, path
 
 
 def reduce(path, vorel_path, work, kind, deadline):
@@ -134,7 +134,7 @@ def reduce(path, vorel_path, work, kind, deadline):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--seconds', type=float, default=120)
-    ap.add_argument('--seed', type=int, default=1)
+    ap.add_argument('--first', type=int, default=1)
     ap.add_argument('--vorel', required=True)
     ap.add_argument('--work', required=True)
     ap.add_argument('--jobs', type=int, default=min(8, os.cpu_count() or 1))
@@ -154,31 +154,31 @@ def main():
                                        time.time() + args.reduce_seconds)))
         return 0
 
-    print('differential: seeds from %d for %g s, %d jobs, leaving out: %s'
-          % (args.seed, args.seconds, args.jobs, ', '.join(avoid) or 'nothing'), flush=True)
+    print('differential: numbers from %d for %g s, %d jobs, leaving out: %s'
+          % (args.first, args.seconds, args.jobs, ', '.join(avoid) or 'nothing'), flush=True)
     end = time.time() + args.seconds
     passed, failures = 0, []
-    next_seed = args.seed
+    next_number = args.first
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         running = set()
         while running or time.time() < end:
             while time.time() < end and len(running) < args.jobs:
-                running.add(pool.submit(check_seed, next_seed, args, avoid))
-                next_seed += 1
+                running.add(pool.submit(check_program, next_number, args, avoid))
+                next_number += 1
             done, running = concurrent.futures.wait(running, return_when='FIRST_COMPLETED')
             for d in done:
-                seed, kind, path = d.result()
+                number, kind, path = d.result()
                 if kind is None:
                     passed += 1
                 else:
-                    failures.append((seed, kind, path))
-                    print('MISMATCH seed %d (%s): %s' % (seed, kind, path), flush=True)
-    for seed, kind, path in failures[:3]:
+                    failures.append((number, kind, path))
+                    print('MISMATCH number %d (%s): %s' % (number, kind, path), flush=True)
+    for number, kind, path in failures[:3]:
         reduced = reduce(path, args.vorel, args.work, kind, time.time() + args.reduce_seconds / 3)
-        print('seed %d reduced: %s' % (seed, reduced))
+        print('number %d reduced: %s' % (number, reduced))
         with open(reduced) as f:
             print(f.read())
-    print('differential: seeds %d to %d' % (args.seed, next_seed - 1))
+    print('differential: numbers %d to %d' % (args.first, next_number - 1))
     print('%d passed, %d failed' % (passed, len(failures)))
     return 1 if failures else 0
 

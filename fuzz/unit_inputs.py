@@ -3,7 +3,7 @@
 whole programs of the differential generator and units with long operator
 chains and deep nesting, up to the target's 64 KB.
 
-    unit_seeds.py DIR [COUNT]
+    unit_inputs.py DIR [COUNT]
 """
 import os
 import random
@@ -39,10 +39,10 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 12
     os.makedirs(out, exist_ok=True)
     r = random.Random(46)
-    for seed in range(1, count + 1):
-        program = subprocess.run([sys.executable, GENERATOR, str(seed)], stdout=subprocess.PIPE,
+    for number in range(1, count + 1):
+        program = subprocess.run([sys.executable, GENERATOR, str(number)], stdout=subprocess.PIPE,
                                  check=True).stdout
-        with open(os.path.join(out, 'generated-%d.cpp' % seed), 'wb') as f:
+        with open(os.path.join(out, 'generated-%d.cpp' % number), 'wb') as f:
             f.write(program[:65536])
     for n, terms in enumerate([200, 2000, 8000]):
         with open(os.path.join(out, 'chain-%d.cpp' % n), 'w') as f:
