@@ -121,8 +121,10 @@ std::string NestedCalls(const std::string& first, const std::string& rest, size_
 // Calls nested in their arguments are each parsed once, not once per enclosing
 // call: a deep nesting compiles at once and gives its value, in a function and
 // at namespace scope, alone in the argument list, before a "," or in a sum.
+// Sixty levels are far beyond what a parse that doubles per level could finish,
+// and fit the host thread's stack also in the sanitizer build's larger frames.
 TEST_F(LongInputTest, DeeplyNestedCallsCompileAndGiveTheirValue) {
-    const size_t depth = 200;
+    const size_t depth = 60;
     const struct {
         const char* function;
         const char* first;
