@@ -78,7 +78,9 @@ const uint32_t* FindLabel(const LabelTable& labels, uint32_t number) {
 }
 
 // Places a label; a number placed twice keeps its first position.
-void PlaceLabel(LabelTable& labels, uint32_t number) { labels.emplace(number, CodePosition); }
+void PlaceLabel(LabelTable& labels, uint32_t number) {
+    labels.emplace(number, CurrentCompile.CodePosition);
+}
 
 void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -110,7 +112,7 @@ void SendKnownTarget(bool nearAsked, uint32_t position, HostAsmOperand& out) {
 void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, HostAsmOperand& out,
                        PendingReference& pending) {
     out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
-    out.value = CodePosition;
+    out.value = CurrentCompile.CodePosition;
     pending.what = isLabel ? PendingReference::Label : PendingReference::Symbol;
     pending.target = op.extra;
     pending.addend = op.value;
@@ -196,16 +198,18 @@ bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
                        const PendingReference& pending) {
     if (enc.targetA) {
         if (!FieldFits(enc.offsetA, 4, enc.count)) return false;
-        AddRelocation(CodePosition + enc.offsetA, enc.targetA, RelocAbsolute, 0, 0, 0);
+        AddRelocation(CurrentCompile.CodePosition + enc.offsetA, enc.targetA, RelocAbsolute, 0, 0,
+                      0);
     }
     if (enc.targetB) {
         if (!FieldFits(enc.offsetB, 4, enc.count)) return false;
-        AddRelocation(CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0, 0);
+        AddRelocation(CurrentCompile.CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0,
+                      0);
     }
     // Only an instruction given a code target has a code-target field; whatever
     // the host says about one for any other instruction is no field.
     bool relative = enc.codeFieldIsRelative != 0 || !enc.codeTargetSent;
-    uint32_t at = CodePosition + enc.codeFieldOffset;
+    uint32_t at = CurrentCompile.CodePosition + enc.codeFieldOffset;
     uint32_t width = relative ? pending.width : 32;
     if (pending.what != PendingReference::None && !FieldFits(enc.codeFieldOffset, width / 8, enc.count))
         return false;
@@ -247,9 +251,9 @@ bool EncodeInstruction(const AsmInstruction& r, const LabelTable& labels, HostEn
 
     if (!HostInstructionEncoder) return false;
     for (;;) {
-        int32_t result = HostInstructionEncoder(&host, CodePosition, &enc.targetA, &enc.offsetA,
-                                                &enc.targetB, &enc.offsetB, &enc.codeFieldOffset,
-                                                &enc.codeFieldIsRelative, enc.bytes);
+        int32_t result = HostInstructionEncoder(
+            &host, CurrentCompile.CodePosition, &enc.targetA, &enc.offsetA, &enc.targetB,
+            &enc.offsetB, &enc.codeFieldOffset, &enc.codeFieldIsRelative, enc.bytes);
         if (result != -1) {
             if (result <= 0 || static_cast<size_t>(result) > HostBufferSize) return false;
             enc.count = static_cast<uint32_t>(result);
@@ -272,12 +276,12 @@ bool WriteCode(const uint8_t* bytes, uint32_t count, const AsmInstruction& r,
     if (count == 0) return false;
     state.code.insert(state.code.end(), bytes, bytes + count);
     if (DebugInfoSwitch && (!state.haveLine || state.lastFile != r.file || state.lastLine != r.line)) {
-        LineRecords.push_back({CodePosition, r.file, r.line});
+        LineRecords.push_back({CurrentCompile.CodePosition, r.file, r.line});
         state.haveLine = true;
         state.lastFile = r.file;
         state.lastLine = r.line;
     }
-    CodePosition += count;
+    CurrentCompile.CodePosition += count;
     return true;
 }
 
@@ -355,17 +359,18 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
         if (r.data.count > sizeof r.data.bytes) return false;
         return WriteCode(r.data.bytes, r.data.count, r, state);
     case AsmOpBlockStart:
-        RecordOfWord(r.operands[0].value)->address = static_cast<int32_t>(CodePosition);
+        RecordOfWord(r.operands[0].value)->address =
+            static_cast<int32_t>(CurrentCompile.CodePosition);
         return true;
     case AsmOpBlockEnd: {
         SymbolRecord* block = RecordOfWord(r.operands[0].value);
-        block->secondWord = CodePosition - static_cast<uint32_t>(block->address);
+        block->secondWord = CurrentCompile.CodePosition - static_cast<uint32_t>(block->address);
         return true;
     }
     case AsmOpUserLabel: {
         SymbolRecord* label = RecordOfWord(r.operands[0].value);
         PlaceLabel(state.labels, label->sectionWord.word);
-        label->address = static_cast<int32_t>(CodePosition);
+        label->address = static_cast<int32_t>(CurrentCompile.CodePosition);
         return true;
     }
     case AsmOpCompilerLabel:
@@ -390,7 +395,7 @@ bool AssembleInstructionList(const InstrList& list) {
     if (std::fseek(CodeTempFile, 0, SEEK_END) != 0) return false;
     size_t firstIndex = RelocationRecords.size();
     AssemblyState state;
-    state.start = CodePosition;
+    state.start = CurrentCompile.CodePosition;
     bool ok = true;
     for (const AsmInstruction* r = list.head; ok && r; r = r->next) ok = AssembleRecord(*r, state);
     ok = ok && PatchLabelReferences(firstIndex, state);

@@ -368,8 +368,10 @@ void RestoreSymbolTree(PchImage& image) {
     GlobalSpace.enumerators.insert(GlobalSpace.enumerators.end(), root.enumerators.begin(),
                                    root.enumerators.end());
     RebuildChildNameMap(GlobalSpace, true);
-    for (ExprNode& n : image.construction) GlobalConstructorList.push_back(std::move(n));
-    for (ExprNode& n : image.destruction) GlobalDestructorList.push_back(std::move(n));
+    for (ExprNode& n : image.construction)
+        CurrentCompile.GlobalConstructorList.push_back(std::move(n));
+    for (ExprNode& n : image.destruction)
+        CurrentCompile.GlobalDestructorList.push_back(std::move(n));
 }
 
 bool Fail(ErrorRecord& error, uint32_t code) {

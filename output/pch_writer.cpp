@@ -124,14 +124,14 @@ bool WritePrecompiledHeader(ErrorRecord& error) {
     WriteFloats(out);
     WriteAssemblerTables(out);
     WriteClassTables(out);
-    if (!WriteTempFile(out, CodeTempFile, CodePosition) ||
+    if (!WriteTempFile(out, CodeTempFile, CurrentCompile.CodePosition) ||
         !WriteTempFile(out, DataTempFile, WritableDataSize) ||
         !WriteTempFile(out, ConstDataTempFile, ReadOnlyDataSize))
         return Failed(error, kTempFileRead);
     WriteMacros(out);
     WritePchScope(out, GlobalSpace);
-    WritePchNodes(out, GlobalConstructorList);
-    WritePchNodes(out, GlobalDestructorList);
+    WritePchNodes(out, CurrentCompile.GlobalConstructorList);
+    WritePchNodes(out, CurrentCompile.GlobalDestructorList);
     if (!TargetFile ||
         std::fwrite(out.bytes.data(), 1, out.bytes.size(), TargetFile) != out.bytes.size() ||
         std::fflush(TargetFile) != 0)

@@ -56,10 +56,10 @@ struct PassContext {
 };
 
 bool ReadCode(PassContext& ctx) {
-    ctx.code.resize(CodePosition);
-    if (CodePosition == 0) return true;
+    ctx.code.resize(CurrentCompile.CodePosition);
+    if (CurrentCompile.CodePosition == 0) return true;
     if (!CodeTempFile || std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fread(ctx.code.data(), CodePosition, 1, CodeTempFile) != 1) {
+        std::fread(ctx.code.data(), CurrentCompile.CodePosition, 1, CodeTempFile) != 1) {
         ReportOutputError(kTempFileRead);
         return false;
     }

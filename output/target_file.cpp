@@ -20,7 +20,8 @@ using Header = uint32_t[TargetHeaderWords];
 
 // The zero-filled data, then the guard bits of local statics in whole bytes.
 uint32_t ZeroFilledSectionSize() {
-    return ZeroFilledDataSize + StaticGuardCount / 8 + (StaticGuardCount % 8 != 0 ? 1 : 0);
+    return ZeroFilledDataSize + CurrentCompile.StaticGuardCount / 8 +
+           (CurrentCompile.StaticGuardCount % 8 != 0 ? 1 : 0);
 }
 
 uint32_t ReadOnlyImageSize(uint32_t slotWords) {
@@ -43,7 +44,7 @@ void FillHeader(Header& h, const std::vector<SymbolRecord*>& externals,
     h[HeaderZeroFilledSize] = ZeroFilledSectionSize();
     h[HeaderWritableSize] = WritableDataSize;
     h[HeaderReadOnlySize] = ReadOnlyImageSize(slotWords);
-    h[HeaderCodeSize] = CodePosition;
+    h[HeaderCodeSize] = CurrentCompile.CodePosition;
     h[HeaderRelocationCount] = static_cast<uint32_t>(RelocationRecords.size());
     h[HeaderExternalCount] = static_cast<uint32_t>(externals.size());
     h[HeaderReferenceCount] = static_cast<uint32_t>(references.size());
@@ -87,10 +88,10 @@ bool PutReadOnlyImage(const std::vector<uint32_t>& slotImage) {
 }
 
 bool PutCode() {
-    if (CodePosition == 0) return true;
-    std::vector<uint8_t> code(CodePosition);
+    if (CurrentCompile.CodePosition == 0) return true;
+    std::vector<uint8_t> code(CurrentCompile.CodePosition);
     if (!CodeTempFile || std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fread(code.data(), CodePosition, 1, CodeTempFile) != 1) {
+        std::fread(code.data(), CurrentCompile.CodePosition, 1, CodeTempFile) != 1) {
         ReportOutputError(kTempFileRead);
         return false;
     }

@@ -328,7 +328,7 @@ ParseOutcome DeclareName(DeclaredName& d, ErrorRecord& error) {
     d.bodyHandled = false;
     ParseOutcome settled = SettleRecord(d, error);
     if (settled != ParseParsed) return settled;
-    if (d.isMain) MainFunctionSymbol = d.record;
+    if (d.isMain) CurrentCompile.MainFunctionSymbol = d.record;
     if (!IsFunctionDeclarator(d.kind) || d.onlyDeclares) return ParseParsed;
     return HandleBody(d, *d.record);
 }

@@ -16,7 +16,8 @@
 namespace {
 
 ParseOutcome DeclarationAlternative(SymbolRecord* scope, ErrorRecord& error) {
-    return ParseDeclaration(scope, error, &GlobalConstructorList, nullptr, nullptr, nullptr, 0);
+    return ParseDeclaration(scope, error, &CurrentCompile.GlobalConstructorList, nullptr, nullptr,
+                            nullptr, 0);
 }
 
 using MemberParser = ParseOutcome (*)(SymbolRecord* scope, ErrorRecord& error);

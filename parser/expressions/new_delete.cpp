@@ -154,7 +154,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
                             c.scope, array))
         return c.RefuseResolved("");
     if (!function && !placement.empty()) return c.Refuse(kNoMatchingOverload);
-    node.value.symbol = function ? function : DefaultNewFunction;
+    node.value.symbol = function ? function : CurrentCompile.DefaultNewFunction;
     if (function && !PassPlacementArguments(c, *function, arguments)) return c.Fail(0);
     return ParseParsed;
 }
@@ -305,7 +305,7 @@ ParseOutcome ParseDeleteExpression(SymbolRecord* scope, ErrorRecord& error, Expr
         return c.RefuseResolved(array ? "[]" : "");
     if (cls && !BuildDestructorCall(pointee, error, result.children, scope, 1, 0))
         return c.Fail(0);
-    result.value.symbol = function ? function : DefaultDeleteFunction;
+    result.value.symbol = function ? function : CurrentCompile.DefaultDeleteFunction;
     result.count.word = array ? 1 : 0;  // the array form walks the elements
     return ParseParsed;
 }

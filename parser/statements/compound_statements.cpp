@@ -103,7 +103,7 @@ void EndObjectLives(const StatementContext& block, size_t firstEvent) {
             events[i].value.record->parent == block.scope)
             objects.push_back(static_cast<uint32_t>(i));
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        PlaceLabel(block, *block.statements, ++LabelCounter);
+        PlaceLabel(block, *block.statements, ++CurrentCompile.LabelCounter);
         ExprNode marker = MakeStatementNode(StmtDestructionMarker);
         marker.value.u32 = static_cast<uint32_t>(events.size());
         marker.count.word = *it;
@@ -173,7 +173,7 @@ ParseOutcome ParseLabelDefinition(SymbolRecord* scope, std::vector<ExprNode>& st
         error.relatedSymbol = found;
         return ReportDiagnostic(error) ? ParseStop : ParseParsed;
     }
-    CreateLabelSymbol(statements, events, function, name.text.c_str(), ++LabelCounter, name.file,
-                      name.line);
+    CreateLabelSymbol(statements, events, function, name.text.c_str(),
+                      ++CurrentCompile.LabelCounter, name.file, name.line);
     return ParseParsed;
 }

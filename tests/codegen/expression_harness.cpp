@@ -216,7 +216,7 @@ void CodegenTest::SetUp() {
     DataTempFile = std::tmpfile();
     ConstDataTempFile = std::tmpfile();
     ASSERT_TRUE(CodeTempFile && DataTempFile && ConstDataTempFile);
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     MakeFunction(GlobalSpace);
 }
 
@@ -228,7 +228,7 @@ void CodegenTest::TearDown() {
     }
     HostInstructionEncoder = nullptr;
     AsmErrorTextCallback = nullptr;
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     ResetCodegenTables();
     ResetFunctionCodegenState();
     units::UnitTest::TearDown();
@@ -348,7 +348,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
                                 const ValueLocation* context1, const ValueLocation* context2) {
     RunOutcome out;
     bool jumping = mode == EvalJumpIfTrue || mode == EvalJumpIfFalse;
-    uint32_t jumpLabel = jumping ? ++LabelCounter : 0;
+    uint32_t jumpLabel = jumping ? ++CurrentCompile.LabelCounter : 0;
     out.type = tree.type;
     InstrList code, postCode;
     uint32_t resultRegisters = 0, tempOffset = localsSize_;
@@ -378,7 +378,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     RecordRegisters(wrapper);
     if (jumping) {
         // MOV EAX,0; JMP end; jump: MOV EAX,1; end:
-        uint32_t end = ++LabelCounter;
+        uint32_t end = ++CurrentCompile.LabelCounter;
         AsmOperand eax = RegOperand(OpReg32, RegEAX);
         Emit(wrapper, MnMOV, 0, 0, {eax, ImmOperand(OpImm32, 0)});
         Emit(wrapper, MnJMP, 0, 0, {LabelOperand(end)});
@@ -397,7 +397,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     }
     Emit(wrapper, MnLEAVE, 0, 0);
     Emit(wrapper, MnRET, 0, 0);
-    uint32_t entry = CodePosition;
+    uint32_t entry = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(wrapper)) {
         ADD_FAILURE() << "the generated code does not assemble";
         return out;
@@ -436,7 +436,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
 
 bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.code = FileBytes(CodeTempFile, CurrentCompile.CodePosition);
     program.blocks = {
         DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
         DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
@@ -461,7 +461,7 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
 }
 
 void CodegenTest::PlaceFunction(SymbolRecord& function, InstrList& code) {
-    function.address = int32_t(CodePosition);
+    function.address = int32_t(CurrentCompile.CodePosition);
     EXPECT_TRUE(AssembleInstructionList(code)) << function.name << " does not assemble";
     ClearInstrList(code);
 }

@@ -85,7 +85,7 @@ TEST(FunctionBodyCode, FramesBelowAPageUseEnterLargerOnesAreProbedPerPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        LabelCounter = 0;
+        CurrentCompile.LabelCounter = 0;
         EXPECT_EQ(Wrapped(Frame(c.frame)), Concat({c.prologue, Body, PlainEnd}));
     }
 }

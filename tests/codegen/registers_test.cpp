@@ -241,7 +241,7 @@ TEST_F(BitFieldRun, ReadsAndWritesEveryWidthAndPositionKeepingNeighbours) {
     for (Case& c : cases) {
         SymbolRecord field = BitField(c.isInt, c.width, c.position);
         int32_t width = c.isInt ? int32_t(c.width) : -int32_t(c.width);
-        auto start = [&](uint32_t& entry) { entry = CodePosition; };
+        auto start = [&](uint32_t& entry) { entry = CurrentCompile.CodePosition; };
         auto finish = [&]() {
             Emit(list, MnRET, 0, 0);
             Assemble();

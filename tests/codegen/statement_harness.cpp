@@ -85,7 +85,7 @@ ExprNode StatementTest::Label(uint32_t number) {
     return n;
 }
 
-uint32_t StatementTest::FreshLabel() { return ++LabelCounter; }
+uint32_t StatementTest::FreshLabel() { return ++CurrentCompile.LabelCounter; }
 
 FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const BodyShape& shape,
                                    std::vector<Argument> arguments, std::vector<uint8_t> guards) {
@@ -96,7 +96,7 @@ FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const Body
                          hasThis, shape.keepValueOnStack, shape.returnType, EpilogueReturn, 0, 1, 1,
                          1, 2);
     out.code = codetext::Lines(code, true);
-    uint32_t function = CodePosition;
+    uint32_t function = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(code)) {
         ADD_FAILURE() << "the function does not assemble";
         return out;
@@ -132,7 +132,7 @@ FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const Body
     add(MnMOV, {Reg(RegESP), Reg(RegEBP)});
     add(MnPOP, {Reg(RegEBP)});
     add(MnRET, {});
-    uint32_t entry = CodePosition;
+    uint32_t entry = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(caller)) {
         ADD_FAILURE() << "the caller does not assemble";
         return out;

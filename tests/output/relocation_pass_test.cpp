@@ -18,7 +18,7 @@ protected:
     // `words` as the code so far.
     void PutCode(std::initializer_list<uint32_t> words) {
         for (uint32_t w : words) ASSERT_EQ(std::fwrite(&w, 4, 1, CodeTempFile), 1u);
-        CodePosition += 4 * static_cast<uint32_t>(words.size());
+        CurrentCompile.CodePosition += 4 * static_cast<uint32_t>(words.size());
     }
     uint32_t CodeWord(uint32_t position) { return WordAt(FileBytes(CodeTempFile), position); }
     uint8_t CodeByte(uint32_t position) { return FileBytes(CodeTempFile).at(position); }
@@ -26,7 +26,7 @@ protected:
     void StartOver() {
         std::fclose(CodeTempFile);
         CodeTempFile = std::tmpfile();
-        CodePosition = 0;
+        CurrentCompile.CodePosition = 0;
         RelocationRecords.clear();
         externals.clear();
         references.clear();

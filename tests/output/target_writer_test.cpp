@@ -32,7 +32,7 @@ TEST_F(TargetWriterTest, GuardBitsTakeWholeBytesAfterTheZeroFilledData) {
     const uint32_t cases[][2] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
     for (const auto& c : cases) {
         ZeroFilledDataSize = 100;
-        StaticGuardCount = c[0];
+        CurrentCompile.StaticGuardCount = c[0];
         std::fclose(TargetFile);
         TargetFile = std::tmpfile();
         std::vector<uint8_t> file = WriteTarget();
@@ -105,7 +105,7 @@ TEST_F(TargetWriterTest, AFileThatFailsEndsTheWritingWithItsDiagnostic) {
     for (const auto& c : cases) {
         units::Delivery.clear();
         ResetDiagnostics();
-        WritableDataSize = ReadOnlyDataSize = CodePosition = 4;
+        WritableDataSize = ReadOnlyDataSize = CurrentCompile.CodePosition = 4;
         ASSERT_EQ(std::fwrite("\x90\x90\x90\xC3", 4, 1, CodeTempFile), 1u);
         std::fclose(*c.file);
         *c.file = ReadOnlyFile(path, c.bytes);

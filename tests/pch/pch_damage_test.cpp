@@ -176,10 +176,10 @@ TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
     ResetAll();
     std::vector<std::string> names;
     ASSERT_TRUE(LoadUndamaged(names));
-    EXPECT_GT(CodePosition, 0u);
+    EXPECT_GT(CurrentCompile.CodePosition, 0u);
     EXPECT_FALSE(LineRecords.empty());
     EXPECT_GT(ReadOnlyDataSize, 0u);
-    EXPECT_GT(StaticGuardCount, 0u);
+    EXPECT_GT(CurrentCompile.StaticGuardCount, 0u);
     EXPECT_FALSE(StringLiteralMap.empty());
     std::vector<uint32_t> floatKinds;
     for (const FloatConstantEntry& f : FloatConstantList) floatKinds.push_back(f.kind);
@@ -189,8 +189,8 @@ TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
     for (const RelocationRecord& r : RelocationRecords) (r.target > 10 ? toRecord : toArea) = true;
     EXPECT_TRUE(toRecord && toArea) << RelocationRecords.size() << " " << toRecord << toArea;
     EXPECT_FALSE(VtableSlotTable.empty());
-    EXPECT_FALSE(GlobalDestructorList.empty());
-    EXPECT_FALSE(GlobalConstructorList.empty());
+    EXPECT_FALSE(CurrentCompile.GlobalDestructorList.empty());
+    EXPECT_FALSE(CurrentCompile.GlobalConstructorList.empty());
 }
 
 // Well-formed fields whose values the unit could never have written: each
@@ -332,7 +332,7 @@ TEST_F(PchDamage, AFailedLoadAtTheIncludeIsReportedThereAndChangesNothing) {
     ResetAll();
     UsePch(damaged_);
     CompileFile("main.cpp", "#define EARLY 1\n  #include \"header.h\"\nint x;\n");
-    EXPECT_EQ(PchLoaded, 0);
+    EXPECT_EQ(CurrentCompile.PchLoaded, 0);
     ASSERT_EQ(units::Delivery.size(), 1u);
     EXPECT_EQ(units::Delivery[0].code, 267);
     EXPECT_EQ(units::Delivery[0].lineNumbers[0], 2);

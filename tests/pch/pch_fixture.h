@@ -124,11 +124,12 @@ inline std::vector<std::string> DumpState() {
     std::vector<std::string> out;
     DumpRecord(GlobalSpace, "", out);
     std::ostringstream s;
-    s << "counters " << AnonymousNameCounter << " " << LabelCounter << " " << StaticGuardCount
-      << " " << ZeroFilledDataSize << "/" << ZeroFilledDataFreeBits << " " << WritableDataSize
-      << "/" << WritableDataFreeBits << " " << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits
-      << " " << CodePosition << " new " << NameOf(DefaultNewFunction) << " main "
-      << NameOf(MainFunctionSymbol);
+    s << "counters " << AnonymousNameCounter << " " << CurrentCompile.LabelCounter << " "
+      << CurrentCompile.StaticGuardCount << " " << ZeroFilledDataSize << "/"
+      << ZeroFilledDataFreeBits << " " << WritableDataSize << "/" << WritableDataFreeBits << " "
+      << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits << " " << CurrentCompile.CodePosition
+      << " new " << NameOf(CurrentCompile.DefaultNewFunction) << " main "
+      << NameOf(CurrentCompile.MainFunctionSymbol);
     for (const VtableSlot& slot : VtableSlotTable) {
         s << " slot " << NameOf(slot.function) << "/" << slot.ownerIndex;
         for (const SymbolRecord* c : slot.classPath) s << "," << NameOf(c);
@@ -138,8 +139,8 @@ inline std::vector<std::string> DumpState() {
     for (const FloatConstantEntry& f : FloatConstantList)
         s << " float " << f.kind << "@" << f.offset;
     s << " relocations " << RelocationRecords.size() << " lines " << LineRecords.size();
-    for (const ExprNode& n : GlobalConstructorList) DumpNode(n, s);
-    for (const ExprNode& n : GlobalDestructorList) DumpNode(n, s);
+    for (const ExprNode& n : CurrentCompile.GlobalConstructorList) DumpNode(n, s);
+    for (const ExprNode& n : CurrentCompile.GlobalDestructorList) DumpNode(n, s);
     out.push_back(s.str());
     std::map<std::string, const MacroDef*> macros;
     for (const MacroEntry& e : MacroTable) macros.emplace(e.first, &e.second);
@@ -231,8 +232,8 @@ protected:
         }
         PchHeaderName = nullptr;
         PchPath = nullptr;
-        PchIncludeAllowed = 0;
-        PchLoaded = 0;
+        CurrentCompile.PchIncludeAllowed = 0;
+        CurrentCompile.PchLoaded = 0;
         DebugInfoSwitch = debugInfo;
         AnonymousNameCounter = 0;
     }
@@ -244,11 +245,11 @@ protected:
         std::string path = Path(name);
         WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         tokens_.clear();
-        PchIncludeAllowed = 1;
+        CurrentCompile.PchIncludeAllowed = 1;
         if (!OpenMainSourceFile(path.c_str())) return ParseEnd;
         while (NextParserToken(tokens_)) {
         }
-        PchIncludeAllowed = 0;
+        CurrentCompile.PchIncludeAllowed = 0;
         saved_ = BeginTokenReplay(tokens_);
         replaying_ = true;
         return units::RunUnitLoop();
