@@ -238,9 +238,9 @@ bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
                           uint8_t keepValueOnStack, const TypeDesc& returnType,
                           uint32_t epilogueKind, uint32_t classSize, uint32_t startFile,
                           uint32_t startLine, uint32_t endFile, uint32_t endLine) {
-    CurrentFunctionKeepsValueOnStack = keepValueOnStack != 0;
-    CurrentFrameSize = frameSize;
-    CurrentFunctionHasThis = hasThis != 0;
+    FunctionCodegen.CurrentFunctionKeepsValueOnStack = keepValueOnStack != 0;
+    FunctionCodegen.CurrentFrameSize = frameSize;
+    FunctionCodegen.CurrentFunctionHasThis = hasThis != 0;
     uint32_t busy = hasThis ? RegEBX : 0;
     InstrList body;
     // The kept value's slot, reserved before the first statement: a path
@@ -259,7 +259,7 @@ bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
         SpliceInstrList(body, part);
     }
     FunctionFrame frame;
-    frame.frameSize = CurrentFrameSize;
+    frame.frameSize = FunctionCodegen.CurrentFrameSize;
     frame.argumentBytes = argumentBytes;
     frame.hasThis = hasThis;
     frame.keepValueOnStack = keepValueOnStack;

@@ -74,7 +74,7 @@ uint32_t RegisterWidthOf(const TypeDesc& type) {
 
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size) {
     g.tempOffset += (size + 3) & ~3u;
-    CurrentFrameSize = std::max(CurrentFrameSize, g.tempOffset);
+    FunctionCodegen.CurrentFrameSize = std::max(FunctionCodegen.CurrentFrameSize, g.tempOffset);
     DeepestTemporary = std::max(DeepestTemporary, g.tempOffset);
     return g.tempOffset;
 }

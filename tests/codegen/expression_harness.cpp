@@ -252,7 +252,7 @@ void CodegenTest::EnterMemberFunction(const std::string& className, const std::s
     ASSERT_NE(cls, nullptr);
     MakeFunction(*cls);
     thisObject_ = object;
-    CurrentFunctionHasThis = true;
+    FunctionCodegen.CurrentFunctionHasThis = true;
 }
 
 SymbolRecord& CodegenTest::Declared(const std::string& declaration, bool parameter,
@@ -324,7 +324,7 @@ bool CodegenTest::EmitTableStores(InstrList& code, uint32_t busy) {
 
 RunOutcome CodegenTest::Run(const std::string& expression) {
     ExprNode tree = Parse(expression);
-    if (CurrentFunctionHasThis) {
+    if (FunctionCodegen.CurrentFunctionHasThis) {
         ReplaceDereferencedThis(tree);
         ValueLocation object;
         object.kind = LocMemory;
@@ -352,8 +352,8 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     out.type = tree.type;
     InstrList code, postCode;
     uint32_t resultRegisters = 0, tempOffset = localsSize_;
-    CurrentFrameSize = std::max(CurrentFrameSize, localsSize_);
-    if (CurrentFunctionHasThis) busy |= RegEBX;
+    FunctionCodegen.CurrentFrameSize = std::max(FunctionCodegen.CurrentFrameSize, localsSize_);
+    if (FunctionCodegen.CurrentFunctionHasThis) busy |= RegEBX;
     out.generated = GenerateExpression(tree, code, out.where, busy, out.x87Depth, resultRegisters,
                                        out.usedRegisters, tempOffset, mode, jumpLabel, postCode,
                                        context1, context2);
@@ -366,10 +366,11 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     InstrList wrapper;
     Emit(wrapper, MnPUSH, 0, 0, {RegOperand(OpReg32, RegEBP)});
     Emit(wrapper, MnMOV, 0, 0, {RegOperand(OpReg32, RegEBP), RegOperand(OpReg32, RegESP)});
-    Emit(wrapper, MnSUB, 0, 0, {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, CurrentFrameSize)});
+    Emit(wrapper, MnSUB, 0, 0,
+         {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, FunctionCodegen.CurrentFrameSize)});
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
-    PresetRegisterValues(wrapper, CurrentFunctionHasThis);
+    PresetRegisterValues(wrapper, FunctionCodegen.CurrentFunctionHasThis);
     if (!EmitTableStores(wrapper, busy)) {
         ADD_FAILURE() << "the table pointer stores cannot be generated";
         return out;

@@ -31,7 +31,7 @@ SymbolRecord BitField(bool isInt, uint32_t width, uint32_t position) {
 }
 
 struct ThisHeld {
-    ThisHeld() { CurrentFunctionHasThis = true; }
+    ThisHeld() { FunctionCodegen.CurrentFunctionHasThis = true; }
     ~ThisHeld() { ResetFunctionCodegenState(); }
 };
 
@@ -69,7 +69,7 @@ TEST(SpillOperand, FoldsBaseAndIndexIntoOneRegister) {
         {Address(LocMemory, RegECX, RegEBX, 1, -4), true, "LEA ECX,[ECX+EBX*1-4]", RegECX},
     };
     for (const auto& row : rows) {
-        CurrentFunctionHasThis = row.hasThis;
+        FunctionCodegen.CurrentFunctionHasThis = row.hasThis;
         ValueLocation where = row.where;
         InstrList code;
         uint32_t registers = 0;

@@ -24,7 +24,7 @@ TypeDesc PointerTo(TypeDesc type) {
 class StatementCodeTest : public StatementTest {
 protected:
     void TearDown() override {
-        CurrentFunctionKeepsValueOnStack = false;
+        FunctionCodegen.CurrentFunctionKeepsValueOnStack = false;
         StatementTest::TearDown();
     }
     // The statement's code; `generated` is what GenerateStatement answered.
@@ -160,7 +160,7 @@ TEST_F(StatementCodeTest, ReturnPlacesTheValueByItsKind) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CurrentFunctionKeepsValueOnStack = c.keeps;
+        FunctionCodegen.CurrentFunctionKeepsValueOnStack = c.keeps;
         std::vector<ExprNode> cleanUp;
         if (c.cleanUp) cleanUp.push_back(Store(Parse("a"), ""));
         Strings code = Code(Return(c.value, 77, std::move(cleanUp)), 0, c.context);

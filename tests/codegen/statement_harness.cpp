@@ -91,7 +91,7 @@ FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const Body
                                    std::vector<Argument> arguments, std::vector<uint8_t> guards) {
     FunctionRun out;
     InstrList code;
-    uint8_t hasThis = CurrentFunctionHasThis ? 1 : 0;
+    uint8_t hasThis = FunctionCodegen.CurrentFunctionHasThis ? 1 : 0;
     GenerateFunctionBody(body, code, std::max(shape.frameSize, LocalsSize()), shape.argumentBytes,
                          hasThis, shape.keepValueOnStack, shape.returnType, EpilogueReturn, 0, 1, 1,
                          1, 2);
