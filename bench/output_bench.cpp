@@ -33,7 +33,7 @@ void BuildUnit(uint32_t functions) {
     SymbolRecord& data = trees::AddVariable(GlobalSpace, "data");
     data.address = 0;
     data.sectionWord.word = 2;
-    WritableDataSize = 4;
+    Storage.WritableDataSize = 4;
     InternStringLiteral("text");
     std::vector<SymbolRecord*> f;
     for (uint32_t i = 0; i < functions; ++i) {

@@ -8,12 +8,12 @@ std::array<uint32_t*, PchCounterCount> PchCounters() {
     return {&AnonymousNameCounter,
             &CurrentCompile.LabelCounter,
             &CurrentCompile.StaticGuardCount,
-            &ZeroFilledDataSize,
-            &ZeroFilledDataFreeBits,
-            &WritableDataSize,
-            &WritableDataFreeBits,
-            &ReadOnlyDataSize,
-            &ReadOnlyDataFreeBits,
+            &Storage.ZeroFilledDataSize,
+            &Storage.ZeroFilledDataFreeBits,
+            &Storage.WritableDataSize,
+            &Storage.WritableDataFreeBits,
+            &Storage.ReadOnlyDataSize,
+            &Storage.ReadOnlyDataFreeBits,
             &CurrentCompile.CodePosition};
 }
 

@@ -125,8 +125,8 @@ bool WritePrecompiledHeader(ErrorRecord& error) {
     WriteAssemblerTables(out);
     WriteClassTables(out);
     if (!WriteTempFile(out, CodeTempFile, CurrentCompile.CodePosition) ||
-        !WriteTempFile(out, DataTempFile, WritableDataSize) ||
-        !WriteTempFile(out, ConstDataTempFile, ReadOnlyDataSize))
+        !WriteTempFile(out, DataTempFile, Storage.WritableDataSize) ||
+        !WriteTempFile(out, ConstDataTempFile, Storage.ReadOnlyDataSize))
         return Failed(error, kTempFileRead);
     WriteMacros(out);
     WritePchScope(out, GlobalSpace);

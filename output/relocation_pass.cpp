@@ -34,12 +34,13 @@ AreaPlacement PlacementOfArea(uint32_t area, uint32_t slotWords) {
     switch (area) {
     case ReadOnlyDataArea: return {SectionReadOnlyImage, tables + FloatConstantAreaSize};
     case StringLiteralArea:
-        return {SectionReadOnlyImage, tables + FloatConstantAreaSize + ReadOnlyDataSize};
+        return {SectionReadOnlyImage, tables + FloatConstantAreaSize + Storage.ReadOnlyDataSize};
     case FloatConstantArea: return {SectionReadOnlyImage, tables};
     case VtableSlotImageArea: return {SectionReadOnlyImage, 0};
     case VirtualBaseTableArea: return {SectionReadOnlyImage, 4 * slotWords};
     case StaticGuardBitsArea:
-    case StaticGuardBitsSecondArea: return {SectionZeroFilled, ZeroFilledDataSize};
+    case StaticGuardBitsSecondArea:
+        return {SectionZeroFilled, Storage.ZeroFilledDataSize};
     default: return {area, 0};
     }
 }

@@ -19,11 +19,11 @@ struct StorageCounters {
 StorageCounters SectionCounters(uint32_t section) {
     switch (section) {
     case 2:
-        return {WritableDataSize, WritableDataFreeBits};
+        return {Storage.WritableDataSize, Storage.WritableDataFreeBits};
     case 3:
-        return {ZeroFilledDataSize, ZeroFilledDataFreeBits};
+        return {Storage.ZeroFilledDataSize, Storage.ZeroFilledDataFreeBits};
     default:
-        return {ReadOnlyDataSize, ReadOnlyDataFreeBits};
+        return {Storage.ReadOnlyDataSize, Storage.ReadOnlyDataFreeBits};
     }
 }
 

@@ -439,9 +439,9 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     EmulatorProgram program;
     program.code = FileBytes(CodeTempFile, CurrentCompile.CodePosition);
     program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(WritableSection, FileBytes(DataTempFile, Storage.WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(Storage.ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, Storage.ReadOnlyDataSize)),
         DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
         DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
         DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),

@@ -53,8 +53,8 @@ TEST_F(RelocationPassTest, AreaReferencesMoveIntoTheirSections) {
     slotImage = {0, 0};
     VirtualBaseTable = {0};
     FloatConstantAreaSize = 8;
-    ReadOnlyDataSize = 20;
-    ZeroFilledDataSize = 100;
+    Storage.ReadOnlyDataSize = 20;
+    Storage.ZeroFilledDataSize = 100;
     const struct {
         uint32_t area, distance, section;
     } cases[] = {

@@ -77,7 +77,7 @@ TEST_F(TargetFileTest, HeaderWordsCountWhatFollows) {
         uint32_t word, value;
     } expected[] = {
         {1, 4},
-        {2, ZeroFilledDataSize + 1},
+        {2, Storage.ZeroFilledDataSize + 1},
         {3, 4},
         {4, 0},
         {5, 0},
@@ -92,7 +92,7 @@ TEST_F(TargetFileTest, HeaderWordsCountWhatFollows) {
         {16, 0},
     };
     for (const auto& e : expected) EXPECT_EQ(WordAt(file, 4 * e.word), e.value) << "word " << e.word;
-    EXPECT_EQ(ZeroFilledDataSize, 4u);
+    EXPECT_EQ(Storage.ZeroFilledDataSize, 4u);
 }
 
 TEST_F(TargetFileTest, BlocksHoldTheDataTheCodeAndTheLiteralsInOrder) {
@@ -170,7 +170,7 @@ TEST_F(TargetFileTest, LoadedCodeReachesItsDataLiteralsAndHostFunctions) {
         {"stringLength", {}, 5},
         {"readVirtualBase", {}, 0x1234},
         {"writeZeroed", {99}, 99},
-        {"readGuard", {}, placed.sectionBase[3] + ZeroFilledDataSize},
+        {"readGuard", {}, placed.sectionBase[3] + Storage.ZeroFilledDataSize},
     };
     for (const auto& c : cases) {
         EmulatorResult r = Run(c.function, c.arguments);

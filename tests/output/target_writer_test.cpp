@@ -31,7 +31,7 @@ TEST_F(TargetWriterTest, AnEmptyUnitWithDebugInformationEndsWithTheDebugPart) {
 TEST_F(TargetWriterTest, GuardBitsTakeWholeBytesAfterTheZeroFilledData) {
     const uint32_t cases[][2] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
     for (const auto& c : cases) {
-        ZeroFilledDataSize = 100;
+        Storage.ZeroFilledDataSize = 100;
         CurrentCompile.StaticGuardCount = c[0];
         std::fclose(TargetFile);
         TargetFile = std::tmpfile();
@@ -43,7 +43,7 @@ TEST_F(TargetWriterTest, GuardBitsTakeWholeBytesAfterTheZeroFilledData) {
 
 TEST_F(TargetWriterTest, DataNeverWrittenReadsAsZeroesUpToItsSize) {
     Declare("int first = 0x01020304;\n");
-    WritableDataSize = 12;  // two more words that nothing wrote
+    Storage.WritableDataSize = 12;  // two more words that nothing wrote
     std::vector<uint8_t> file = WriteTarget();
     ASSERT_GE(file.size(), 68u + 12);
     std::vector<uint8_t> data(file.begin() + 68, file.begin() + 80);
@@ -105,7 +105,7 @@ TEST_F(TargetWriterTest, AFileThatFailsEndsTheWritingWithItsDiagnostic) {
     for (const auto& c : cases) {
         units::Delivery.clear();
         ResetDiagnostics();
-        WritableDataSize = ReadOnlyDataSize = CurrentCompile.CodePosition = 4;
+        Storage.WritableDataSize = Storage.ReadOnlyDataSize = CurrentCompile.CodePosition = 4;
         ASSERT_EQ(std::fwrite("\x90\x90\x90\xC3", 4, 1, CodeTempFile), 1u);
         std::fclose(*c.file);
         *c.file = ReadOnlyFile(path, c.bytes);

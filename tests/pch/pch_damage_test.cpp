@@ -67,7 +67,7 @@ protected:
         RebuildChildNameMap(GlobalSpace, false);
         InternStringLiteral("early");
         std::fputc(7, DataTempFile);
-        WritableDataSize = 1;
+        Storage.WritableDataSize = 1;
     }
 
     struct Snapshot {
@@ -178,7 +178,7 @@ TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
     ASSERT_TRUE(LoadUndamaged(names));
     EXPECT_GT(CurrentCompile.CodePosition, 0u);
     EXPECT_FALSE(LineRecords.empty());
-    EXPECT_GT(ReadOnlyDataSize, 0u);
+    EXPECT_GT(Storage.ReadOnlyDataSize, 0u);
     EXPECT_GT(CurrentCompile.StaticGuardCount, 0u);
     EXPECT_FALSE(StringLiteralMap.empty());
     std::vector<uint32_t> floatKinds;
@@ -217,7 +217,7 @@ TEST_F(PchDamageWithCode, ReferencesThatCodeCannotFollowFailTheLoad) {
          [](SymbolRecord* (*find)(const char*)) { find("limits")->sectionWord.word = 0; }},
         {"a global beyond the end of its section",
          [](SymbolRecord* (*find)(const char*)) {
-             find("limits")->address = static_cast<int32_t>(ReadOnlyDataSize) + 1;
+             find("limits")->address = static_cast<int32_t>(Storage.ReadOnlyDataSize) + 1;
          }},
         {"a function before the start of the code",
          [](SymbolRecord* (*find)(const char*)) { find("Half")->address = -2; }},

@@ -125,10 +125,11 @@ inline std::vector<std::string> DumpState() {
     DumpRecord(GlobalSpace, "", out);
     std::ostringstream s;
     s << "counters " << AnonymousNameCounter << " " << CurrentCompile.LabelCounter << " "
-      << CurrentCompile.StaticGuardCount << " " << ZeroFilledDataSize << "/"
-      << ZeroFilledDataFreeBits << " " << WritableDataSize << "/" << WritableDataFreeBits << " "
-      << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits << " " << CurrentCompile.CodePosition
-      << " new " << NameOf(CurrentCompile.DefaultNewFunction) << " main "
+      << CurrentCompile.StaticGuardCount << " " << Storage.ZeroFilledDataSize << "/"
+      << Storage.ZeroFilledDataFreeBits << " " << Storage.WritableDataSize << "/"
+      << Storage.WritableDataFreeBits << " " << Storage.ReadOnlyDataSize << "/"
+      << Storage.ReadOnlyDataFreeBits << " " << CurrentCompile.CodePosition << " new "
+      << NameOf(CurrentCompile.DefaultNewFunction) << " main "
       << NameOf(CurrentCompile.MainFunctionSymbol);
     for (const VtableSlot& slot : VtableSlotTable) {
         s << " slot " << NameOf(slot.function) << "/" << slot.ownerIndex;

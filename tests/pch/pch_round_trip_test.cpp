@@ -75,8 +75,8 @@ protected:
         std::vector<std::string> reports;
     };
     Outcome Capture() {
-        return {DumpState(), TempFileBytes(DataTempFile, WritableDataSize),
-                TempFileBytes(ConstDataTempFile, ReadOnlyDataSize), units::Reports()};
+        return {DumpState(), TempFileBytes(DataTempFile, Storage.WritableDataSize),
+                TempFileBytes(ConstDataTempFile, Storage.ReadOnlyDataSize), units::Reports()};
     }
 };
 
