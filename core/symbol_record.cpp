@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/debugger_tables.h"
 #include "core/definition_markers.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
@@ -17,7 +18,6 @@ const char* const AnonymousClassPrefix = "`無名類_";
 
 SymbolRecord GlobalSpace;
 uint32_t AnonymousNameCounter = 0;
-void (*GlobalSpaceResetHook)() = nullptr;
 std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
 
 namespace {
@@ -482,7 +482,7 @@ void ResetGlobalSpace() {
     GlobalSpace.parent = nullptr;
     // A C-linkage block left open by an unfinished compile must not reach the next one.
     GlobalSpace.flags = 0;
-    if (GlobalSpaceResetHook) GlobalSpaceResetHook();
+    Debugger = {};
 }
 
 void ResetCoreTables() {

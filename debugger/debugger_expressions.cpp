@@ -186,8 +186,8 @@ int32_t CompileDebuggerExpression(uint32_t codeAddress, const char* expression,
     char guardBase = 0;
     if (errorText) *errorText = nullptr;
     if (typeDescription) *typeDescription = nullptr;
-    DebuggedFrameBase = frameBase;
-    DebuggedMemoryReader = readMemory;
+    Debugger.DebuggedFrameBase = frameBase;
+    Debugger.DebuggedMemoryReader = readMemory;
     NumberValueCallback = numberValue;
     DebuggerExpressionMode = 1;
     ExpressionAnswer out{typeDescription, typeLength, value, floatValue, bitMask};

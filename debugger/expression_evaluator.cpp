@@ -13,7 +13,8 @@
 namespace {
 
 bool ReadDebuggedMemory(uint32_t address, void* buffer, uint32_t size) {
-    return DebuggedMemoryReader && HostSaidTrue(DebuggedMemoryReader(address, buffer, size));
+    return Debugger.DebuggedMemoryReader &&
+           HostSaidTrue(Debugger.DebuggedMemoryReader(address, buffer, size));
 }
 
 bool ReadDebuggedWord(uint32_t address, uint32_t& word) {
@@ -98,7 +99,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
     const SymbolRecord* s = node.value.symbol;
     if (!s) {  // this
         uint32_t pointer = 0;
-        if (!ReadDebuggedWord(DebuggedFrameBase - 4, pointer)) return EvaluationReadFailed;
+        if (!ReadDebuggedWord(Debugger.DebuggedFrameBase - 4, pointer)) return EvaluationReadFailed;
         v.state = StateValue;
         v.value.bits = pointer;
         v.mask = 0;
@@ -111,7 +112,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
         return EvaluationDone;
     }
     bool inFrame = s->parent && (s->parent->kind == SymVariable || s->parent->kind == SymBlock);
-    if (inFrame && !(s->flags & FlagStatic)) address += DebuggedFrameBase;
+    if (inFrame && !(s->flags & FlagStatic)) address += Debugger.DebuggedFrameBase;
     SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? s->secondWord : 0);
     return EvaluationDone;
 }

@@ -1,0 +1,3 @@
+#include "core/debugger_tables.h"
+
+DebuggerState Debugger;
