@@ -103,7 +103,7 @@ bool ParseDebuggerExpression(const char* text, SymbolRecord* scope, ErrorRecord&
     {
         ExpressionReplay replay(tokens);
         std::vector<Token> consumed;
-        outcome = ParseExpression(scope, error, result, 1, 1, 0, consumed, 0, nullptr);
+        outcome = ParseCommaExpression(scope, error, result, consumed);
         tokenLeft = ReadTokenInto(extra);
     }
     if (outcome == ParseParsed && tokenLeft) {

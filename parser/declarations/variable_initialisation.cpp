@@ -239,7 +239,7 @@ bool ReferredToConst(const TypeDesc& reference) {
 ParseOutcome ReadExpressionInitialiser(VariableState& s) {
     if (s.array) return ErrorAtName(s, kArrayNeedsBraces);
     ExprNode value;
-    ParseOutcome r = ParseExpression(s.v.scope, s.error, value, 0, 1, 0, s.consumed, 0, nullptr);
+    ParseOutcome r = ParseAssignmentExpression(s.v.scope, s.error, value, s.consumed);
     if (r > 0) return ParseWrong;
     if (r < 0) return r;
     s.target->emplace_back();

@@ -113,7 +113,8 @@ bool ConvertByConstructor(const TypeDesc& parameter, ExprNode& argument, bool re
     if (!first) return false;
     std::vector<ExprNode> arguments{argument};
     SymbolRecord* constructor = nullptr;
-    if (ResolveOverload(first, PlainObject, arguments, 0, &constructor, 0, scope, 1) != 0 ||
+    if (ResolveOverload(first, PlainObject, arguments, AllArguments, &constructor, ExplicitRefused,
+                        scope, ByTemplateName) != 0 ||
         !constructor)
         return false;
     if (!CheckMemberAccess(cls, constructor, BasePath(), scope)) return false;

@@ -65,6 +65,16 @@ ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& 
                              uint8_t allowComma, uint8_t allowGreater, int32_t minPrecedence,
                              std::vector<Token>& consumed, uint32_t contextOperator,
                              SymbolRecord* qualifyingClass);
+// The common forms of ParseExpression at the top of an expression: the whole
+// expression (commas included) and an assignment-expression ("," ends it).
+inline ParseOutcome ParseCommaExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& result,
+                                         std::vector<Token>& consumed) {
+    return ParseExpression(scope, error, result, 1, 1, 0, consumed, 0, nullptr);
+}
+inline ParseOutcome ParseAssignmentExpression(SymbolRecord* scope, ErrorRecord& error,
+                                              ExprNode& result, std::vector<Token>& consumed) {
+    return ParseExpression(scope, error, result, 0, 1, 0, consumed, 0, nullptr);
+}
 
 // How an operand is converted to a target type.
 enum ConversionMode : uint32_t {

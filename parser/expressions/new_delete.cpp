@@ -233,7 +233,7 @@ ParseOutcome ReadDeleteCount(Construct& c, ExprNode& slot) {
     if (t->kind != PunctCloseBracket) {
         const Token first = *t;
         GiveBackTokensSince(c.consumed, c.consumed.size() - 1);
-        ParseOutcome r = ParseExpression(c.scope, c.error, slot, 1, 1, 0, c.consumed, 0, nullptr);
+        ParseOutcome r = ParseCommaExpression(c.scope, c.error, slot, c.consumed);
         if (r < 0) return r;
         if (r > 0) return c.Fail(r);
         if (!ConvertOperand(slot, MakeFundamentalType(KindInt), nullptr, ConvertCStyle, c.scope)) {
