@@ -193,18 +193,22 @@ void AddRelocation(uint32_t position, uint32_t target, uint32_t kind, uint32_t a
     RelocationRecords.push_back({position, RelocInCodeArea, target, kind, addend, file, line});
 }
 
+// A relocation of a field that cannot overflow: it carries no source position,
+// which only the 8-bit kinds report at.
+void AddWordRelocation(uint32_t position, uint32_t target, uint32_t kind, uint32_t addend = 0) {
+    AddRelocation(position, target, kind, addend, 0, 0);
+}
+
 // Step 5: the relocations of one encoded instruction, the field rewrites with them.
 bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
                        const PendingReference& pending) {
     if (enc.targetA) {
         if (!FieldFits(enc.offsetA, 4, enc.count)) return false;
-        AddRelocation(CurrentCompile.CodePosition + enc.offsetA, enc.targetA, RelocAbsolute, 0, 0,
-                      0);
+        AddWordRelocation(CurrentCompile.CodePosition + enc.offsetA, enc.targetA, RelocAbsolute);
     }
     if (enc.targetB) {
         if (!FieldFits(enc.offsetB, 4, enc.count)) return false;
-        AddRelocation(CurrentCompile.CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0,
-                      0);
+        AddWordRelocation(CurrentCompile.CodePosition + enc.offsetB, enc.targetB, RelocAbsolute);
     }
     // Only an instruction given a code target has a code-target field; whatever
     // the host says about one for any other instruction is no field.
@@ -215,9 +219,9 @@ bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
         return false;
     if (pending.what == PendingReference::Label) {
         if (!relative)
-            AddRelocation(at, pending.target, RelocLabelAbsolute, pending.addend, 0, 0);
+            AddWordRelocation(at, pending.target, RelocLabelAbsolute, pending.addend);
         else if (pending.width == 32)
-            AddRelocation(at, pending.target, RelocLabelRelative32, pending.addend, 0, 0);
+            AddWordRelocation(at, pending.target, RelocLabelRelative32, pending.addend);
         else
             AddRelocation(at, pending.target, RelocLabelRelative8, pending.addend, r.file, r.line);
     } else if (pending.what == PendingReference::Symbol) {
@@ -225,11 +229,11 @@ bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
             AddRelocation(at, pending.target, RelocRelative8, pending.addend, r.file, r.line);
         } else {
             StoreWord(enc.bytes + enc.codeFieldOffset, pending.addend);
-            AddRelocation(at, pending.target, relative ? RelocRelative32 : RelocAbsolute, 0, 0, 0);
+            AddWordRelocation(at, pending.target, relative ? RelocRelative32 : RelocAbsolute);
         }
     } else if (!relative) {
         if (!FieldFits(enc.codeFieldOffset, 4, enc.count)) return false;
-        AddRelocation(at, CodeAreaTarget, RelocAbsolute, 0, 0, 0);
+        AddWordRelocation(at, CodeAreaTarget, RelocAbsolute);
     }
     return true;
 }
