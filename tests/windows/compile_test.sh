@@ -80,7 +80,7 @@ no_temporaries "the compiles of the programs" "$work"
 # The listing of a target without Zydis's formatter: mnemonics, symbols, relocations.
 listing="$(win dump "$work/hello.cpp.back-g.krx")" || fail "vorel.exe dump ended with $?"
 echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
-echo "$listing" | grep -q "  call .*; _printf$" || fail "dump names the called printf: $listing"
+echo "$listing" | grep -q "  call <_printf>$" || fail "dump names the called printf: $listing"
 echo "$listing" | grep -q "  push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
 
 # ---- a folder and a source with GBK names ------------------------------------
