@@ -149,13 +149,20 @@ CodeFields FindCodeFields(const TargetImage& image) {
 
 #ifdef ZYDIS_DISABLE_FORMATTER
 // Without Zydis's formatter (the Windows build) an instruction is shown as its
-// mnemonic.
+// mnemonic, and a relative call or jump with the offset it reaches.
 struct InstructionPrinter {
     bool Init() { return true; }
-    bool Format(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand*, uint64_t,
-                char* text, size_t size) {
+    bool Format(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand* operands,
+                uint64_t address, char* text, size_t size) {
         const char* mnemonic = ZydisMnemonicGetString(instruction.mnemonic);
-        std::snprintf(text, size, "%s", mnemonic ? mnemonic : "?");
+        std::string line = mnemonic ? mnemonic : "?";
+        for (uint8_t i = 0; i < instruction.operand_count_visible; ++i) {
+            ZyanU64 target = 0;
+            if (operands[i].type == ZYDIS_OPERAND_TYPE_IMMEDIATE && operands[i].imm.is_relative &&
+                ZYAN_SUCCESS(ZydisCalcAbsoluteAddress(&instruction, &operands[i], address, &target)))
+                line += " " + Hex(target);
+        }
+        std::snprintf(text, size, "%s", line.c_str());
         return true;
     }
 };
