@@ -147,6 +147,13 @@ CodeFields FindCodeFields(const TargetImage& image) {
     return fields;
 }
 
+// The offset a relative call or jump operand reaches; false for any other operand.
+bool RelativeTarget(const ZydisDecodedInstruction& instruction, const ZydisDecodedOperand& operand,
+                    uint64_t offset, ZyanU64& target) {
+    return operand.type == ZYDIS_OPERAND_TYPE_IMMEDIATE && operand.imm.is_relative &&
+           ZYAN_SUCCESS(ZydisCalcAbsoluteAddress(&instruction, &operand, offset, &target));
+}
+
 #ifdef ZYDIS_DISABLE_FORMATTER
 // Without Zydis's formatter (the Windows build) an instruction is shown as its
 // mnemonic, and a relative call or jump with the offset it reaches.
@@ -158,9 +165,7 @@ struct InstructionPrinter {
         std::string line = mnemonic ? mnemonic : "?";
         for (uint8_t i = 0; i < instruction.operand_count_visible; ++i) {
             ZyanU64 target = 0;
-            if (operands[i].type == ZYDIS_OPERAND_TYPE_IMMEDIATE && operands[i].imm.is_relative &&
-                ZYAN_SUCCESS(ZydisCalcAbsoluteAddress(&instruction, &operands[i], address, &target)))
-                line += " " + Hex(target);
+            if (RelativeTarget(instruction, operands[i], address, target)) line += " " + Hex(target);
         }
         std::snprintf(text, size, "%s", line.c_str());
         return true;
@@ -243,8 +248,7 @@ std::string InstructionText(const ZydisDecodedInstruction& instruction,
         text = formatted;
         for (uint8_t i = 0; i < instruction.operand_count_visible; ++i) {
             ZyanU64 target = 0;
-            if (operands[i].type == ZYDIS_OPERAND_TYPE_IMMEDIATE && operands[i].imm.is_relative &&
-                ZYAN_SUCCESS(ZydisCalcAbsoluteAddress(&instruction, &operands[i], offset, &target)))
+            if (RelativeTarget(instruction, operands[i], offset, target))
                 text += TargetName(labels, target);
         }
     }
