@@ -334,15 +334,15 @@ void RestoreTables(PchImage& image) {
         if (fixed) *fixed = image.fixed[i];
         ++i;
     }
-    StringLiteralAreaSize = 0;
+    LiteralPools.StringLiteralAreaSize = 0;
     for (const std::string& l : image.literals) {
-        StringLiteralMap.emplace(l, StringLiteralAreaSize);
-        StringLiteralAreaSize += static_cast<uint32_t>(l.size()) + 1;
+        LiteralPools.StringLiteralMap.emplace(l, LiteralPools.StringLiteralAreaSize);
+        LiteralPools.StringLiteralAreaSize += static_cast<uint32_t>(l.size()) + 1;
     }
-    FloatConstantAreaSize = 0;
+    LiteralPools.FloatConstantAreaSize = 0;
     for (const FloatConstantEntry& f : image.floats) {
-        FloatConstantList.push_back(f);
-        FloatConstantAreaSize += f.kind == FloatConstantFloat ? 4 : 8;
+        LiteralPools.FloatConstantList.push_back(f);
+        LiteralPools.FloatConstantAreaSize += f.kind == FloatConstantFloat ? 4 : 8;
     }
     LineRecords.insert(LineRecords.end(), image.lines.begin(), image.lines.end());
     RelocationRecords = std::move(image.relocations);

@@ -33,14 +33,15 @@ void WriteStrings(PchOut& out, const std::vector<std::string>& texts) {
 // The literals in the order of their offsets, which the reader rebuilds by summing.
 void WriteLiterals(PchOut& out) {
     std::map<uint32_t, const std::string*> byOffset;
-    for (const auto& [bytes, offset] : StringLiteralMap) byOffset.emplace(offset, &bytes);
+    for (const auto& [bytes, offset] : LiteralPools.StringLiteralMap)
+        byOffset.emplace(offset, &bytes);
     out.U32(static_cast<uint32_t>(byOffset.size()));
     for (const auto& entry : byOffset) out.Text(*entry.second);
 }
 
 void WriteFloats(PchOut& out) {
-    out.U32(static_cast<uint32_t>(FloatConstantList.size()));
-    for (const FloatConstantEntry& f : FloatConstantList) {
+    out.U32(static_cast<uint32_t>(LiteralPools.FloatConstantList.size()));
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList) {
         out.U32(f.kind);
         out.Raw(f.value, f.kind == FloatConstantFloat ? 4 : 8);
     }

@@ -32,16 +32,22 @@ struct AreaPlacement {
 AreaPlacement PlacementOfArea(uint32_t area, uint32_t slotWords) {
     uint32_t tables = 4 * (slotWords + static_cast<uint32_t>(VirtualBaseTable.size()));
     switch (area) {
-    case ReadOnlyDataArea: return {SectionReadOnlyImage, tables + FloatConstantAreaSize};
-    case StringLiteralArea:
-        return {SectionReadOnlyImage, tables + FloatConstantAreaSize + Storage.ReadOnlyDataSize};
-    case FloatConstantArea: return {SectionReadOnlyImage, tables};
-    case VtableSlotImageArea: return {SectionReadOnlyImage, 0};
-    case VirtualBaseTableArea: return {SectionReadOnlyImage, 4 * slotWords};
-    case StaticGuardBitsArea:
-    case StaticGuardBitsSecondArea:
-        return {SectionZeroFilled, Storage.ZeroFilledDataSize};
-    default: return {area, 0};
+        case ReadOnlyDataArea:
+            return {SectionReadOnlyImage, tables + LiteralPools.FloatConstantAreaSize};
+        case StringLiteralArea:
+            return {SectionReadOnlyImage,
+                    tables + LiteralPools.FloatConstantAreaSize + Storage.ReadOnlyDataSize};
+        case FloatConstantArea:
+            return {SectionReadOnlyImage, tables};
+        case VtableSlotImageArea:
+            return {SectionReadOnlyImage, 0};
+        case VirtualBaseTableArea:
+            return {SectionReadOnlyImage, 4 * slotWords};
+        case StaticGuardBitsArea:
+        case StaticGuardBitsSecondArea:
+            return {SectionZeroFilled, Storage.ZeroFilledDataSize};
+        default:
+            return {area, 0};
     }
 }
 
@@ -197,7 +203,7 @@ RecordOutcome ResolveRecord(PassContext& ctx, RelocationRecord& r) {
 
 uint32_t ReadOnlyDataStart(uint32_t slotImageWords) {
     return 4 * (slotImageWords + static_cast<uint32_t>(VirtualBaseTable.size())) +
-           FloatConstantAreaSize;
+           LiteralPools.FloatConstantAreaSize;
 }
 
 bool SymbolCountsAsCode(const SymbolRecord& symbol) {

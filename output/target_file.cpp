@@ -25,7 +25,8 @@ uint32_t ZeroFilledSectionSize() {
 }
 
 uint32_t ReadOnlyImageSize(uint32_t slotWords) {
-    return ReadOnlyDataStart(slotWords) + Storage.ReadOnlyDataSize + StringLiteralAreaSize;
+    return ReadOnlyDataStart(slotWords) + Storage.ReadOnlyDataSize +
+           LiteralPools.StringLiteralAreaSize;
 }
 
 // The position of a field in the concatenation writable data, gap block,

@@ -52,7 +52,7 @@ TEST_F(RelocationPassTest, AreaReferencesMoveIntoTheirSections) {
     // V = 2 slot words, B = 1 virtual-base entry, F = 8, R = 20, Z = 100.
     slotImage = {0, 0};
     VirtualBaseTable = {0};
-    FloatConstantAreaSize = 8;
+    LiteralPools.FloatConstantAreaSize = 8;
     Storage.ReadOnlyDataSize = 20;
     Storage.ZeroFilledDataSize = 100;
     const struct {
@@ -103,7 +103,7 @@ TEST_F(RelocationPassTest, DefinedSymbolsAreResolvedAndAbsoluteOnesStay) {
     SymbolRecord& g = Global("g");
     g.address = 0x40;
     slotImage = {0};
-    FloatConstantAreaSize = 4;
+    LiteralPools.FloatConstantAreaSize = 4;
     PutCode({0, 0x100, 0, 0, 2});
     Record(0, SymbolWord(g), RelocRelative32);     // a call: displacement to g
     Record(4, SymbolWord(g), RelocAbsolute);       // g's address

@@ -180,9 +180,9 @@ TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
     EXPECT_FALSE(LineRecords.empty());
     EXPECT_GT(Storage.ReadOnlyDataSize, 0u);
     EXPECT_GT(CurrentCompile.StaticGuardCount, 0u);
-    EXPECT_FALSE(StringLiteralMap.empty());
+    EXPECT_FALSE(LiteralPools.StringLiteralMap.empty());
     std::vector<uint32_t> floatKinds;
-    for (const FloatConstantEntry& f : FloatConstantList) floatKinds.push_back(f.kind);
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList) floatKinds.push_back(f.kind);
     EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 1u), floatKinds.end());
     EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 2u), floatKinds.end());
     bool toRecord = false, toArea = false;

@@ -136,8 +136,9 @@ inline std::vector<std::string> DumpState() {
         for (const SymbolRecord* c : slot.classPath) s << "," << NameOf(c);
     }
     for (int32_t v : VirtualBaseTable) s << " vbase " << v;
-    for (const auto& [bytes, offset] : StringLiteralMap) s << " literal " << bytes << "@" << offset;
-    for (const FloatConstantEntry& f : FloatConstantList)
+    for (const auto& [bytes, offset] : LiteralPools.StringLiteralMap)
+        s << " literal " << bytes << "@" << offset;
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList)
         s << " float " << f.kind << "@" << f.offset;
     s << " relocations " << RelocationRecords.size() << " lines " << LineRecords.size();
     for (const ExprNode& n : CurrentCompile.GlobalConstructorList) DumpNode(n, s);
