@@ -79,7 +79,7 @@ void AppendZeroFill(ListContext& c, ExprNode&& address, uint32_t bytes, uint32_t
 ExprNode AddressOf(const ExprNode& element, ListContext& c) {
     ExprNode address;
     ErrorRecord scratch;
-    ApplyOperator(nullptr, OpBitAnd, nullptr, &element, nullptr, address, &scratch, c.scope);
+    ApplyPrefixOperator(OpBitAnd, element, address, &scratch, c.scope);
     return address;
 }
 

@@ -186,8 +186,7 @@ uint32_t RankArgumentConversion(const TypeDesc& parameter, ExprNode& argument,
     if (reference) {
         ExprNode operand = std::move(argument);
         ExprNode address;
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &operand, nullptr, address, nullptr, scope))
-            return RankImpossible;
+        if (!ApplyPrefixOperator(OpBitAnd, operand, address, nullptr, scope)) return RankImpossible;
         argument = std::move(address);
     } else if (GetClassOfType(parameter)) {
         if (!MakeArgumentObject(parameter, argument, scope)) return RankImpossible;

@@ -240,7 +240,7 @@ ParseOutcome CallOperand(CallBuild& b, ExprNode& operand) {
         return CallNamed(b, operand, object, nullptr, path);
     if (level == 2) {
         ExprNode pointer = operand;
-        if (!ApplyOperator(nullptr, OpMul, nullptr, &pointer, nullptr, function, nullptr, b.scope))
+        if (!ApplyPrefixOperator(OpMul, pointer, function, nullptr, b.scope))
             return Fail(b, kCallOfNonFunction);
         return CallThroughType(b, function, object);
     }
@@ -268,7 +268,7 @@ ParseOutcome ReadCallArguments(SymbolRecord* scope, ErrorRecord& error,
         if (r > 0) return r + GiveBackTokensSince(consumed, mark);
         if (!argument.type.modifiers.empty() && argument.type.modifiers[0].kind == ModFunction) {
             ExprNode address;
-            if (ApplyOperator(nullptr, OpBitAnd, nullptr, &argument, nullptr, address, nullptr, scope))
+            if (ApplyPrefixOperator(OpBitAnd, argument, address, nullptr, scope))
                 argument = std::move(address);
         }
         arguments.push_back(std::move(argument));

@@ -163,7 +163,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
 ParseOutcome ConstructNewObject(Construct& c, const TypeDesc& element, const ExprNode& pointer) {
     ExprNode object;
     ExprNode address = pointer;
-    ApplyOperatorTaking(nullptr, OpMul, nullptr, &address, nullptr, object, nullptr, c.scope);
+    ApplyPrefixOperatorTaking(OpMul, address, object, nullptr, c.scope);
     SymbolRecord* constructor = nullptr;
     std::vector<ExprNode> arguments;
     ParseOutcome r = ResolveConstruction(element, c.scope, c.error, &constructor, arguments,
@@ -295,9 +295,7 @@ ParseOutcome ParseDeleteExpression(SymbolRecord* scope, ErrorRecord& error, Expr
     ExprNode pointee = MakePlaceholder(PlaceholderObject, operandType, false);
     do {
         ExprNode address = std::move(pointee);
-        if (!ApplyOperatorTaking(nullptr, OpMul, nullptr, &address, nullptr, pointee, &error,
-                                 scope))
-            return c.Fail(0);
+        if (!ApplyPrefixOperatorTaking(OpMul, address, pointee, &error, scope)) return c.Fail(0);
     } while (IsArrayType(pointee.type));
     SymbolRecord* cls = GetClassOfType(pointee.type);
     SymbolRecord* function = nullptr;

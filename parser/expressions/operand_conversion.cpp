@@ -59,8 +59,7 @@ bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path,
     bool reference = IsReferenceType(target);
     ExprNode inner;
     if (reference) {
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &node, nullptr, inner, nullptr, scope))
-            return false;
+        if (!ApplyPrefixOperator(OpBitAnd, node, inner, nullptr, scope)) return false;
     } else {
         inner = std::move(node);  // replaced by the cast below
     }
@@ -340,8 +339,7 @@ bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint
     ExprNode& work = onCopy ? copy : node;
     if (IsFunctionType(work.type)) {
         ExprNode address;
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &work, nullptr, address, nullptr, scope))
-            return false;
+        if (!ApplyPrefixOperator(OpBitAnd, work, address, nullptr, scope)) return false;
         work = std::move(address);
     }
     if (IsArrayType(work.type) && !IsReferenceType(target) &&
