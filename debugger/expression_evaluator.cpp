@@ -146,8 +146,7 @@ int32_t AdjustToIndirectBase(SymbolRecord& source, SymbolRecord* target, uint32_
     int32_t direct = AdjustToBase(source, target, address);
     if (direct != EvaluationNotEvaluable) return direct;
     BasePath path;
-    if (FindBaseClassPath(target, &source, nullptr, &path, nullptr, nullptr) != UniqueBase)
-        return EvaluationNotEvaluable;
+    if (FindBasePath(target, &source, path) != UniqueBase) return EvaluationNotEvaluable;
     const SymbolRecord* from = &source;
     for (auto step = path.rbegin(); step != path.rend(); from = *step++) {
         int32_t r = AdjustToBase(*from, *step, address);
@@ -172,8 +171,7 @@ int32_t AdjustClassPointer(const ExprNode& node, const ExprNode& child, NodeValu
     SymbolRecord* to = StripToPointee(node.type);
     SymbolRecord* from = StripToPointee(child.type);
     if (!to || !from || to == from || value.u32 == 0) return EvaluationDone;
-    if (FindBaseClassPath(to, from, nullptr, nullptr, nullptr, nullptr) == NotABase)
-        return EvaluationDone;
+    if (BaseRelationOf(to, from) == NotABase) return EvaluationDone;
     uint32_t address = value.u32;
     int32_t r = AdjustToIndirectBase(*from, to, address);
     value.bits = address;

@@ -101,7 +101,7 @@ ParseOutcome ParseNamespaceDefinition(SymbolRecord* scope, ErrorRecord& error) {
     const bool named = r == ParseParsed;
     SymbolRecord* body = nullptr;
     if (named) {
-        body = LookupName(name.text.c_str(), scope, LookupMembers, nullptr, nullptr, nullptr);
+        body = LookupOwnName(name.text.c_str(), scope);
         if (body && body->kind != SymNamespace) {
             SetErrorAtToken(error, kDuplicateSymbol, name);
             error.relatedSymbol = body;

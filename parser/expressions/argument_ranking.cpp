@@ -51,8 +51,7 @@ uint32_t RankAccepted(const TypeDesc& p, const TypeDesc& a, bool reference) {
         SymbolRecord* argumentClass = GetClassOfType(av);
         if (argumentClass && av.modifiers.empty()) {
             SymbolRecord* parameterClass = GetClassOfType(pv);
-            if (parameterClass && FindBaseClassPath(parameterClass, argumentClass, nullptr, nullptr,
-                                                    nullptr, nullptr) == UniqueBase)
+            if (parameterClass && BaseRelationOf(parameterClass, argumentClass) == UniqueBase)
                 return RankStandard;
             return RankOther;
         }

@@ -53,7 +53,7 @@ bool CompileDefaultArgument(ParamDesc& parameter) {
 SymbolRecord* FirstConstructorOf(SymbolRecord* cls) {
     if (!cls) return nullptr;
     std::string name = GetTemplateBaseName(cls->name);
-    return LookupName(name.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr);
+    return LookupOwnName(name.c_str(), cls);
 }
 
 SymbolRecord* ResolveNameForCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,
@@ -93,8 +93,7 @@ int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments
 int32_t LookupOperatorAndResolve(SymbolRecord* cls, ExprNode& argument, SymbolRecord** function,
                                  SymbolRecord* scope) {
     if (function) *function = nullptr;
-    SymbolRecord* first = cls ? LookupName("=", cls, LookupMembers, nullptr, nullptr, nullptr)
-                              : nullptr;
+    SymbolRecord* first = cls ? LookupOwnName("=", cls) : nullptr;
     if (!first) return -1;
     std::vector<ExprNode> arguments{argument};
     int32_t r = ResolveOverload(first, PlainObject, arguments, AllArguments, function,

@@ -111,7 +111,7 @@ Verdict DynamicCast(const ExprNode& node, const TypeDesc& target) {
         constSource = GetObjectCvQualifier(node.type) == 1;
     }
     if (!d || !s || s->slotCount == 0) return Refused;
-    if (FindBaseClassPath(s, d, nullptr, nullptr, nullptr, nullptr) == NotABase) return Refused;
+    if (BaseRelationOf(s, d) == NotABase) return Refused;
     return constSource && !LastEntryIsConst(target) ? Refused : Accepted;
 }
 
@@ -268,14 +268,14 @@ Verdict ConvertToPointer(const ExprNode& node, StandardConversion& c, uint32_t t
     SymbolRecord* d = StripToPointee(target);
     SymbolRecord* s = StripToPointee(node.type);
     if (!d || !s) return Refused;
-    uint32_t relation = FindBaseClassPath(d, s, nullptr, &c.localPath, nullptr, nullptr);
+    uint32_t relation = FindBasePath(d, s, c.localPath);
     if (relation == AmbiguousBase) return Refused;
     if (relation == UniqueBase) {
         if (!CheckAccessFromContext(d, s, c.localPath, c.scope)) return Refused;
         c.usedPath = &c.localPath;
     } else {
         if (c.mode == ConvertImplicit) return Refused;
-        if (FindBaseClassPath(s, d, nullptr, nullptr, nullptr, nullptr) != UniqueBase) return Refused;
+        if (BaseRelationOf(s, d) != UniqueBase) return Refused;
     }
     if (c.constTests && LastEntryIsConst(node.type) && !LastEntryIsConst(target)) return Refused;
     return Accepted;

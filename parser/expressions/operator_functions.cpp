@@ -91,7 +91,7 @@ void WriteBackOperands(const OperatorSearch& s, std::vector<ExprNode>& arguments
 int32_t ResolveOutwards(const OperatorSearch& s, const std::string& name, SymbolRecord* start,
                         SymbolRecord** function) {
     for (SymbolRecord* at = start; at; at = at->parent) {
-        SymbolRecord* first = LookupName(name.c_str(), at, LookupMembers, nullptr, nullptr, nullptr);
+        SymbolRecord* first = LookupOwnName(name.c_str(), at);
         if (!first) continue;
         std::vector<ExprNode> arguments = OperandArguments(s);
         int32_t r = ResolveOverload(first, NoObject, arguments, AllArguments, function,

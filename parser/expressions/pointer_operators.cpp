@@ -231,7 +231,7 @@ RuleResult MemberSelection(ExprNode& object, ExprNode& memberIn, ExprNode& resul
     // A member named through a qualifier (obj.Base::m) has its path from the
     // qualifier: any base of the object's class is reached along its own path.
     if (m != c && FindBaseClassPath(m, c, &path, nullptr, nullptr, nullptr) != UniqueBase &&
-        FindBaseClassPath(m, c, nullptr, &path, nullptr, nullptr) != UniqueBase)
+        FindBasePath(m, c, path) != UniqueBase)
         return StoreOperatorError(error, kSelectionOfNonMember);
     SymbolRecord* symbol = member.valueClass == ValueNamed ? member.value.symbol : nullptr;
     if (symbol && !IsCallableSymbol(*symbol) && !CheckMemberAccess(c, symbol, path, scope))

@@ -166,8 +166,7 @@ ParseOutcome ParseLabelDefinition(SymbolRecord* scope, std::vector<ExprNode>& st
     // and the function-level locals.
     SymbolRecord* function = scope;
     while (function->parent && function->kind != SymVariable) function = function->parent;
-    if (SymbolRecord* found =
-            LookupName(name.text.c_str(), function, LookupMembers, nullptr, nullptr, nullptr)) {
+    if (SymbolRecord* found = LookupOwnName(name.text.c_str(), function)) {
         ErrorRecord error;
         SetErrorAtToken(error, kDuplicateSymbol, name);
         error.relatedSymbol = found;
