@@ -85,7 +85,7 @@ std::vector<HostBinding> HostRuntime::Bindings() {
     };
     auto nothing = [](HostCall&) { return 0u; };
     return {
-#define VOREL_RUNTIME_BINDING(function, name, emulator, native) Bound(name, emulator),
+#define VOREL_RUNTIME_BINDING(name, emulator, native) Bound(name, emulator),
         VOREL_RUNTIME_FUNCTIONS(VOREL_RUNTIME_BINDING)
 #undef VOREL_RUNTIME_BINDING
     };

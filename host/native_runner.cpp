@@ -140,7 +140,7 @@ int Nothing() { return 0; }
 // The address each runtime function is bound to, by its external name.
 std::map<std::string, uint32_t> OfferedFunctions() {
     std::map<std::string, uint32_t> offered;
-#define VOREL_RUNTIME_ADDRESS(function, name, emulator, native) \
+#define VOREL_RUNTIME_ADDRESS(name, emulator, native) \
     offered[name] = Address(reinterpret_cast<const void*>(native));
     VOREL_RUNTIME_FUNCTIONS(VOREL_RUNTIME_ADDRESS)
 #undef VOREL_RUNTIME_ADDRESS

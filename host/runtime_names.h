@@ -6,55 +6,55 @@
 #pragma once
 #include <string>
 
-// Every runtime function, once: X(function, external name as the target file
-// spells it, the emulator's binding, the native function). The list expands
+// Every runtime function, once: X(external name as the target file spells it,
+// the emulator's binding, the native function). The list expands
 // into HostRuntime::Bindings (where `bind` makes a member a handler, `nothing`
 // does nothing and ProgramCode binds code the runtime placed itself) and into
 // the native host's addresses (an overloaded C function picked by its C type),
 // so neither host can lack a row the other has. Each column is compiled only
 // where it is expanded.
-#define VOREL_RUNTIME_FUNCTIONS(X)                                                            \
-    X(Printf, "_printf", bind(&HostRuntime::Printf), &std::printf)                            \
-    X(Puts, "_puts", bind(&HostRuntime::Puts), &std::puts)                                    \
-    X(Putchar, "_putchar", bind(&HostRuntime::Putchar), &std::putchar)                        \
-    X(Malloc, "_malloc", bind(&HostRuntime::Malloc), &std::malloc)                            \
-    X(Calloc, "_calloc", bind(&HostRuntime::Calloc), &std::calloc)                            \
-    X(Realloc, "_realloc", bind(&HostRuntime::Realloc), &std::realloc)                        \
-    X(Free, "_free", bind(&HostRuntime::Free), &std::free)                                    \
-    X(Memset, "_memset", HostMemset, &std::memset)                                            \
-    X(Memcpy, "_memcpy", HostMemmove, &std::memcpy)                                           \
-    X(Memmove, "_memmove", HostMemmove, &std::memmove)                                        \
-    X(Memcmp, "_memcmp", HostMemcmp, &std::memcmp)                                            \
-    X(Strlen, "_strlen", HostStrlen, &std::strlen)                                            \
-    X(Strcpy, "_strcpy", HostStrcpy, &std::strcpy)                                            \
-    X(Strcmp, "_strcmp", HostStrcmp, &std::strcmp)                                            \
-    X(Strncmp, "_strncmp", HostStrncmp, &std::strncmp)                                        \
-    X(Strcat, "_strcat", HostStrcat, &std::strcat)                                            \
-    X(Strncpy, "_strncpy", HostStrncpy, &std::strncpy)                                        \
-    X(Strncat, "_strncat", HostStrncat, &std::strncat)                                        \
-    X(Strchr, "_strchr", HostStrchr, static_cast<char* (*)(const char*, int)>(&std::strchr))  \
-    X(Strrchr, "_strrchr", HostStrrchr, static_cast<char* (*)(const char*, int)>(&std::strrchr)) \
-    X(Strstr, "_strstr", HostStrstr,                                                          \
-      static_cast<char* (*)(const char*, const char*)>(&std::strstr))                         \
-    X(Sprintf, "_sprintf", HostSprintf, &std::sprintf)                                        \
-    X(Snprintf, "_snprintf", HostSnprintf, &std::snprintf)                                    \
-    X(Atoi, "_atoi", HostAtoi, &std::atoi)                                                    \
-    X(Atol, "_atol", HostAtoi, &std::atol)                                                    \
-    X(Abs, "_abs", Absolute, static_cast<int (*)(int)>(&std::abs))                            \
-    X(Labs, "_labs", Absolute, &std::labs)                                                    \
-    X(Qsort, "_qsort", ProgramCode{CodeBase}, &std::qsort)                                    \
-    X(Abort, "_abort", [](HostCall& call) { return call.Exit(AbortStatus); },                 \
-      &NativeAbortProgram)                                                                    \
-    X(Exit, "_exit",                                                                          \
-      [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); },       \
-      &NativeExitProgram)                                                                     \
-    /* the built-in allocation function: malloc's contract */                                 \
-    X(DefaultNew, "`默認new函數", bind(&HostRuntime::Malloc), &std::malloc)                   \
-    /* the built-in release function: free's contract */                                      \
-    X(DefaultDelete, "`默認delete函數", bind(&HostRuntime::Free), &std::free)                 \
-    /* the external construction and destruction entries: nothing further to run */          \
-    X(ExternalConstruction, "`外部全局變量構造入口", nothing, &Nothing)                       \
-    X(ExternalDestruction, "`外部全局變量析構入口", nothing, &Nothing)
+#define VOREL_RUNTIME_FUNCTIONS(X)                                                      \
+    X("_printf", bind(&HostRuntime::Printf), &std::printf)                              \
+    X("_puts", bind(&HostRuntime::Puts), &std::puts)                                    \
+    X("_putchar", bind(&HostRuntime::Putchar), &std::putchar)                           \
+    X("_malloc", bind(&HostRuntime::Malloc), &std::malloc)                              \
+    X("_calloc", bind(&HostRuntime::Calloc), &std::calloc)                              \
+    X("_realloc", bind(&HostRuntime::Realloc), &std::realloc)                           \
+    X("_free", bind(&HostRuntime::Free), &std::free)                                    \
+    X("_memset", HostMemset, &std::memset)                                              \
+    X("_memcpy", HostMemmove, &std::memcpy)                                             \
+    X("_memmove", HostMemmove, &std::memmove)                                           \
+    X("_memcmp", HostMemcmp, &std::memcmp)                                              \
+    X("_strlen", HostStrlen, &std::strlen)                                              \
+    X("_strcpy", HostStrcpy, &std::strcpy)                                              \
+    X("_strcmp", HostStrcmp, &std::strcmp)                                              \
+    X("_strncmp", HostStrncmp, &std::strncmp)                                           \
+    X("_strcat", HostStrcat, &std::strcat)                                              \
+    X("_strncpy", HostStrncpy, &std::strncpy)                                           \
+    X("_strncat", HostStrncat, &std::strncat)                                           \
+    X("_strchr", HostStrchr, static_cast<char* (*)(const char*, int)>(&std::strchr))    \
+    X("_strrchr", HostStrrchr, static_cast<char* (*)(const char*, int)>(&std::strrchr)) \
+    X("_strstr", HostStrstr,                                                            \
+      static_cast<char* (*)(const char*, const char*)>(&std::strstr))                   \
+    X("_sprintf", HostSprintf, &std::sprintf)                                           \
+    X("_snprintf", HostSnprintf, &std::snprintf)                                        \
+    X("_atoi", HostAtoi, &std::atoi)                                                    \
+    X("_atol", HostAtoi, &std::atol)                                                    \
+    X("_abs", Absolute, static_cast<int (*)(int)>(&std::abs))                           \
+    X("_labs", Absolute, &std::labs)                                                    \
+    X("_qsort", ProgramCode{CodeBase}, &std::qsort)                                     \
+    X("_abort", [](HostCall& call) { return call.Exit(AbortStatus); },                  \
+      &NativeAbortProgram)                                                              \
+    X("_exit",                                                                          \
+      [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); }, \
+      &NativeExitProgram)                                                               \
+    /* the built-in allocation function: malloc's contract */                           \
+    X("`默認new函數", bind(&HostRuntime::Malloc), &std::malloc)                         \
+    /* the built-in release function: free's contract */                                \
+    X("`默認delete函數", bind(&HostRuntime::Free), &std::free)                          \
+    /* the external construction and destruction entries: nothing further to run */     \
+    X("`外部全局變量構造入口", nothing, &Nothing)                                       \
+    X("`外部全局變量析構入口", nothing, &Nothing)
 
 // The status of a program that called abort.
 constexpr int RuntimeAbortStatus = 3;
