@@ -25,8 +25,6 @@
 #include <unistd.h>
 #endif
 
-extern uint8_t DebuggerExpressionMode;
-
 namespace {
 
 constexpr uint32_t kSourceNotOpened = 228;

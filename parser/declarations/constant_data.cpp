@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 
