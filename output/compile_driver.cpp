@@ -11,6 +11,7 @@
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "output/compile_settings.h"
 #include "output/file_identity.h"
 #include "parser/declarations/declaration_tables.h"
@@ -33,6 +34,10 @@ constexpr uint32_t kSourceNotOpened = 228;
 constexpr uint32_t kTargetNotOpened = 229;
 constexpr uint32_t kTemporaryNotOpened = 230;
 constexpr uint32_t kTargetNotWritten = 194;
+
+// The stream buffers of the writable-data, code and read-only-data temporary
+// files, from their opening until the clean-up closes them.
+TempFileBuffer TempFileBuffers[3];
 
 // The paths of one compile.
 struct CompilePaths {
@@ -121,6 +126,7 @@ bool OpenOutputFiles(const CompilePaths& paths) {
             ReportDriverError(kTemporaryNotOpened, nullptr);
             return false;
         }
+        UseTempFileBuffer(*files[i], TempFileBuffers[i]);
     }
     return true;
 }
