@@ -13,9 +13,9 @@ bool StreamOffset(uint32_t offset, long& at) {
 
 }  // namespace
 
-void UseTempFileBuffer(std::FILE* file, TempFileBuffer& buffer) {
+void PrepareTempFile(std::FILE* file, TempFileBuffer* buffer) {
     if (!file) return;
-    std::setvbuf(file, buffer.bytes, _IOFBF, sizeof buffer.bytes);
+    if (buffer) std::setvbuf(file, buffer->bytes, _IOFBF, sizeof buffer->bytes);
     std::fseek(file, 0, SEEK_SET);
 }
 

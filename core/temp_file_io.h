@@ -12,16 +12,19 @@
 #include <cstdint>
 #include <cstdio>
 
-// The buffer of one temporary file's stream; it must outlive the stream.
+// A large buffer for a stream that is mostly appended to; it must outlive
+// the stream. (A seek reads back up to a buffer's worth of the file, so a
+// stream written at scattered places is better off with its own small one.)
 constexpr size_t TempFileBufferSize = 64 * 1024;
 struct TempFileBuffer {
     char bytes[TempFileBufferSize];
 };
 
-// Gives a stream just opened, before its first read or write, `buffer` and
+// Readies a stream just opened, before its first read or write: gives it
+// `buffer` unless that is null (a stream that refuses it keeps its own) and
 // positions it at its start, so that the stream knows its position without
-// asking the system. A stream that refuses the buffer keeps its own.
-void UseTempFileBuffer(std::FILE* file, TempFileBuffer& buffer);
+// asking the system.
+void PrepareTempFile(std::FILE* file, TempFileBuffer* buffer);
 
 // Writes `count` bytes at `offset`, which may lie beyond the end of the file
 // (the gap reads as zeros). False when the stream is null, cannot be

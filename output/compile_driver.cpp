@@ -35,9 +35,11 @@ constexpr uint32_t kTargetNotOpened = 229;
 constexpr uint32_t kTemporaryNotOpened = 230;
 constexpr uint32_t kTargetNotWritten = 194;
 
-// The stream buffers of the writable-data, code and read-only-data temporary
-// files, from their opening until the clean-up closes them.
-TempFileBuffer TempFileBuffers[3];
+// The code temporary file's stream buffer, from its opening until the
+// clean-up closes it. The code file is only appended to while the unit
+// compiles; the data files are written at scattered offsets and keep the
+// streams' own small buffers.
+TempFileBuffer CodeFileBuffer;
 
 // The paths of one compile.
 struct CompilePaths {
@@ -126,7 +128,7 @@ bool OpenOutputFiles(const CompilePaths& paths) {
             ReportDriverError(kTemporaryNotOpened, nullptr);
             return false;
         }
-        UseTempFileBuffer(*files[i], TempFileBuffers[i]);
+        PrepareTempFile(*files[i], files[i] == &CodeTempFile ? &CodeFileBuffer : nullptr);
     }
     return true;
 }

@@ -24,12 +24,13 @@ protected:
         std::remove(path_.c_str());
     }
 
-    // Opens the file as the compile driver does: truncated, with the buffer.
-    std::FILE* Open() {
+    // Opens the file as the compile driver does: truncated, with the large
+    // buffer (the code file) or the stream's own (the data files).
+    std::FILE* Open(bool largeBuffer = true) {
         Close();
         file_ = std::fopen(path_.c_str(), "wb+");
         EXPECT_NE(file_, nullptr);
-        UseTempFileBuffer(file_, buffer_);
+        PrepareTempFile(file_, largeBuffer ? &buffer_ : nullptr);
         return file_;
     }
     void Close() {
@@ -89,15 +90,17 @@ TEST_F(TempFileIoTest, PatchesLandInTheFileAndInTheBufferAlike) {
         {"over the end", filled - 2},
         {"past the end, leaving a gap", filled + 5},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.where);
-        Open();
-        std::vector<uint8_t> model;
-        Write(model, 0, Pattern(filled, 3));
-        Write(model, c.offset, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6});
-        // Writing goes on where the data had ended.
-        Write(model, filled + 20, Pattern(40, 9));
-        EXPECT_EQ(ReadAll(model.size()), model);
+    for (bool largeBuffer : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (largeBuffer ? "" : ", small buffer"));
+            Open(largeBuffer);
+            std::vector<uint8_t> model;
+            Write(model, 0, Pattern(filled, 3));
+            Write(model, c.offset, {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6});
+            // Writing goes on where the data had ended.
+            Write(model, filled + 20, Pattern(40, 9));
+            EXPECT_EQ(ReadAll(model.size()), model);
+        }
     }
 }
 
@@ -145,7 +148,7 @@ TEST_F(TempFileIoTest, EachFailureIsToldApart) {
     // buffer is handed to the file, here before the read.
     file_ = std::fopen("/dev/full", "wb+");
     ASSERT_NE(file_, nullptr);
-    UseTempFileBuffer(file_, buffer_);
+    PrepareTempFile(file_, &buffer_);
     EXPECT_TRUE(WriteTempFileAt(file_, 0, bytes, 8));
     EXPECT_EQ(ReadTempFileAt(file_, 0, bytes, 8, got), TempFileWriteFailed);
     Close();

@@ -135,7 +135,7 @@ TEST_F(TargetWriterTest, BytesThatCannotReachAFullDiskAreAFailedWrite) {
         std::fclose(*file);
         *file = std::fopen("/dev/full", "wb+");
         ASSERT_NE(*file, nullptr);
-        UseTempFileBuffer(*file, buffer);
+        PrepareTempFile(*file, &buffer);
         ASSERT_TRUE(WriteTempFileAt(*file, 0, "\x90\x90\x90\xC3", 4));
         EXPECT_FALSE(WriteTargetFile({}, {}, {}));
         ASSERT_EQ(units::Delivery.size(), 1u);
