@@ -393,8 +393,8 @@ bool AssembleInstructionList(const InstrList& list) {
     bool ok = true;
     for (const AsmInstruction* r = list.head; ok && r; r = r->next) ok = AssembleRecord(*r, state);
     ok = ok && PatchLabelReferences(firstIndex, state);
-    // What was assembled reaches the file also when a record failed; it
-    // follows the code before it, so the stream's buffer takes it unseeked.
+    // What was assembled reaches the file also when a record failed, at the
+    // end of the code before it, where the file's buffer takes it.
     bool written = WriteTempFileAt(CodeTempFile, state.start, state.code.data(), state.code.size());
     return ok && written;
 }

@@ -35,11 +35,9 @@ constexpr uint32_t kTargetNotOpened = 229;
 constexpr uint32_t kTemporaryNotOpened = 230;
 constexpr uint32_t kTargetNotWritten = 194;
 
-// The code temporary file's stream buffer, from its opening until the
-// clean-up closes it. The code file is only appended to while the unit
-// compiles; the data files are written at scattered offsets and keep the
-// streams' own small buffers.
-TempFileBuffer CodeFileBuffer;
+// The buffers of the writable-data, code and read-only-data temporary files,
+// from their opening until the clean-up releases them.
+TempFileBuffer TempFileBuffers[3];
 
 // The paths of one compile.
 struct CompilePaths {
@@ -128,23 +126,18 @@ bool OpenOutputFiles(const CompilePaths& paths) {
             ReportDriverError(kTemporaryNotOpened, nullptr);
             return false;
         }
-        PrepareTempFile(*files[i], files[i] == &CodeTempFile ? &CodeFileBuffer : nullptr);
+        AdoptTempFile(*files[i], TempFileBuffers[i]);
     }
     return true;
-}
-
-void CloseIfOpen(std::FILE*& file) {
-    if (file) std::fclose(file);
-    file = nullptr;
 }
 
 // Closes every file; removes the temporaries and, after any diagnostic, the
 // target, unless `removeNothing` (paths refused before anything was opened).
 void CleanUp(const CompilePaths& paths, bool removeNothing) {
     ResetPreprocessor();
-    CloseIfOpen(CodeTempFile);
-    CloseIfOpen(DataTempFile);
-    CloseIfOpen(ConstDataTempFile);
+    ReleaseTempFile(CodeTempFile);
+    ReleaseTempFile(DataTempFile);
+    ReleaseTempFile(ConstDataTempFile);
     if (TargetFile) {
         bool closed = std::fclose(TargetFile) == 0;
         TargetFile = nullptr;

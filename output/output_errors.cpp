@@ -14,6 +14,10 @@ void ReportOutputError(uint32_t code) {
 }
 
 bool ReadTempFileBack(std::FILE* file, void* bytes, uint32_t size) {
+    if (file && !FlushTempFile(file)) {
+        ReportOutputError(kTempFileWrite);
+        return false;
+    }
     TempFileReadResult read = ReadTempFileExactly(file, 0, bytes, size);
     if (read == TempFileReadDone) return true;
     ReportOutputError(read == TempFileWriteFailed ? kTempFileWrite : kTempFileRead);

@@ -86,6 +86,7 @@ uint32_t WriteTempFile(PchOut& out, std::FILE* file, uint32_t size) {
     if (size == 0) return 0;
     size_t at = out.bytes.size();
     out.bytes.resize(at + size, 0);
+    if (file && !FlushTempFile(file)) return kTempFileWrite;
     size_t got = 0;
     TempFileReadResult read = ReadTempFileAt(file, 0, out.bytes.data() + at, size, got);
     if (read == TempFileReadDone) return 0;

@@ -126,7 +126,7 @@ TEST_F(TargetWriterTest, AFileThatFailsEndsTheWritingWithItsDiagnostic) {
 // A full disk: what a temporary file's buffer took before cannot reach the
 // file when the writer reads the file back, which is a failed write.
 TEST_F(TargetWriterTest, BytesThatCannotReachAFullDiskAreAFailedWrite) {
-    static TempFileBuffer buffer;
+    static TempFileBuffer buffer;  // as the compile driver's, too large for the stack
     for (std::FILE** file : {&DataTempFile, &ConstDataTempFile, &CodeTempFile}) {
         units::Delivery.clear();
         ResetDiagnostics();
@@ -135,12 +135,12 @@ TEST_F(TargetWriterTest, BytesThatCannotReachAFullDiskAreAFailedWrite) {
         std::fclose(*file);
         *file = std::fopen("/dev/full", "wb+");
         ASSERT_NE(*file, nullptr);
-        PrepareTempFile(*file, &buffer);
+        AdoptTempFile(*file, buffer);
         ASSERT_TRUE(WriteTempFileAt(*file, 0, "\x90\x90\x90\xC3", 4));
         EXPECT_FALSE(WriteTargetFile({}, {}, {}));
         ASSERT_EQ(units::Delivery.size(), 1u);
         EXPECT_EQ(units::Delivery[0].code, 191);
-        std::fclose(*file);
+        ReleaseTempFile(*file);
         *file = std::tmpfile();
     }
 }
