@@ -84,10 +84,10 @@ void KeepTokenVector(std::vector<Token>&& tokens) {
 }
 
 Token* NextParserToken(std::vector<Token>& consumed) {
-    Token token;
-    if (!ReadStreamToken(token)) return nullptr;
-    consumed.push_back(std::move(token));
-    return &consumed.back();
+    Token& token = consumed.emplace_back();
+    if (ReadStreamToken(token)) return &token;
+    consumed.pop_back();
+    return nullptr;
 }
 
 bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
