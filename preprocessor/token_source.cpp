@@ -194,6 +194,30 @@ void MoveBackTokens(PreprocessorState& state, Token* first, size_t n) {
     for (size_t i = n; i > 0; --i) target.push_back(std::move(first[i - 1]));
 }
 
+const Token* PeekNextToken(PreprocessorState& state, int32_t& result) {
+    result = TokenDelivered;
+    std::vector<Token>& stack = PushBackTarget(state);
+    if (stack.empty()) {
+        if (!state.replaySource && state.heldNext < state.held.size())
+            return &state.held[state.heldNext];
+        if (state.replaySource && state.replayIndex >= 0 &&
+            static_cast<size_t>(state.replayIndex) < state.replaySource->size()) {
+            const Token& next = (*state.replaySource)[static_cast<size_t>(state.replayIndex)];
+            if (next.kind != TokenUnset) return &next;
+        }
+        // Read it and give it back: a token the source files delivered goes
+        // back by the held index, a replayed one onto the replay's push-back.
+        Token token;
+        result = GetNextToken(state, token);
+        if (result != TokenDelivered) return nullptr;
+        PushBackTokens(state, &token, 1);
+        if (stack.empty()) return &state.held[state.heldNext];
+    }
+    Token& top = stack.back();
+    if (top.kind == TokenUnset) ClassifyToken(top);
+    return &top;
+}
+
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
                     const std::vector<Token>* pending) {
     PreprocessorState& state = Preprocessor;

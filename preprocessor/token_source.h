@@ -22,6 +22,10 @@ bool OpenMainSourceFile(const char* path);
 void ResetPreprocessor();
 // Delivers the next token into `out`; returns a Token* result above.
 int32_t GetNextToken(PreprocessorState& state, Token& out);
+// The token GetNextToken would deliver next, left where it is: null with
+// `result` set to GetNextToken's result when none comes. Valid until the
+// stream is read or given tokens back.
+const Token* PeekNextToken(PreprocessorState& state, int32_t& result);
 // Gives back n consecutive tokens; they come out again in their order. While
 // replaying they go to the replay's push-back. Else, when they are the tokens
 // the source files delivered last (still held), only the held index moves

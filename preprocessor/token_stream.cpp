@@ -92,6 +92,18 @@ Token* NextParserToken(std::vector<Token>& consumed) {
 
 bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
 
+const Token* PeekParserToken() {
+    if (ReportingStopped) return nullptr;
+    int32_t r = TokenDelivered;
+    const Token* next = PeekNextToken(Preprocessor, r);
+    if (next) {
+        SetCurrentTokenPosition(*next);
+        return next;
+    }
+    if (r == TokenError) ReportPreprocessingError();
+    return nullptr;
+}
+
 int32_t ReadTokenOnLine(Token& out, int32_t line) {
     if (ReportingStopped) return ParseEnd;
     int32_t r = ReadDirectiveToken(Preprocessor, out, line);

@@ -20,6 +20,10 @@ void KeepTokenVector(std::vector<Token>&& tokens);
 // (valid until the vector changes), or null at end of input or after a
 // preprocessing error (which is then reported and stops all reporting).
 Token* NextParserToken(std::vector<Token>& consumed);
+// The next token, left unread (valid until the stream is read or given tokens
+// back); null as NextParserToken's. The current token position moves to it,
+// as reading and giving it back would move it.
+const Token* PeekParserToken();
 // Reads a token into `out` without recording it; false as NextParserToken's null.
 bool ReadTokenInto(Token& out);
 // Reads the next token into `out` only when it stands on `line` or continues

@@ -119,6 +119,64 @@ std::vector<Token> MakeTokens(const Texts_& texts, int32_t line) {
     return tokens;
 }
 
+// Peeks, checks the token and that the position moved to it, then reads it.
+void ExpectPeekThenRead(const std::string& text) {
+    const Token* peeked = PeekParserToken();
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(peeked->text, text);
+    const int32_t line = peeked->line, column = peeked->column;
+    EXPECT_EQ(CurrentTokenPosition.line, line);
+    EXPECT_EQ(CurrentTokenPosition.column, column);
+    EXPECT_EQ(PeekParserToken(), peeked);  // still the next token
+    Token read;
+    ASSERT_TRUE(ReadTokenInto(read));
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(read.line, line);
+    EXPECT_EQ(read.column, column);
+}
+
+TEST_F(PreprocessorTest, PeekingLeavesEveryKindOfNextTokenUnread) {
+    Open("#define M x y\nM w v");
+    ExpectPeekThenRead("x");  // the first token of an expansion, the rest given back
+    ExpectPeekThenRead("y");
+    std::vector<Token> consumed;
+    ASSERT_NE(NextParserToken(consumed), nullptr);  // w
+    GiveBackTokensSince(consumed, 0);               // given back by the held index
+    Token other = MakeToken("u", 1, 2, 9);
+    UnreadTokens(1, &other);                        // a token never delivered, before it
+    ExpectPeekThenRead("u");
+    ExpectPeekThenRead("w");
+    ExpectPeekThenRead("v");                        // lexed by the peek
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(NextText(), "<end>");
+}
+
+TEST_F(PreprocessorTest, PeekingWhileReplaying) {
+    Open("s");
+    std::vector<Token> saved = MakeTokens({"a", "b"}, 7);
+    saved[1].kind = TokenUnset;  // classified when it is delivered
+    SavedTokenReplay outer = BeginTokenReplay(saved);
+    ExpectPeekThenRead("a");
+    const Token* b = PeekParserToken();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->kind, TokenIdentifier);
+    ExpectPeekThenRead("b");
+    EXPECT_EQ(PeekParserToken(), nullptr);  // the end of the vector, not the file
+    EndTokenReplay(outer);
+    ExpectPeekThenRead("s");
+}
+
+TEST_F(PreprocessorTest, PeekingAtAPreprocessingErrorReportsItOnce) {
+    Open("a \"open\nb");
+    ExpectPeekThenRead("a");
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(NextText(), "<end>");
+    ASSERT_EQ(Captured().size(), 1u);
+    EXPECT_EQ(Captured()[0].code, 234);
+    EXPECT_TRUE(ReportingStopped);
+}
+
 TEST_F(PreprocessorTest, NestedReplaysRestoreTheStreamExactly) {
     Open("a b c");
     std::vector<Token> consumed;
