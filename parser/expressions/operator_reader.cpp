@@ -282,6 +282,24 @@ ParseOutcome ReadParenthesis(ParenthesisLookahead& a) {
     return r;
 }
 
+bool IsLiteralKind(TokenKind kind) {
+    return kind == TokenNumber || kind == TokenCharLiteral || kind == TokenStringLiteral;
+}
+
+// What the type-id and name look-aheads end with at a literal, which starts
+// neither: the type-id fails at the literal itself with an empty type, and no
+// name is read. The nesting check of the class specifier it would have tried
+// is made here.
+ParseOutcome LiteralIsNoTypeId(ErrorRecord& error, TypeDesc& castTarget, const Token& literal) {
+    if (NestingGuard()) return ParseEnd;
+    SetErrorAtToken(error, kUnexpectedToken, literal);
+    castTarget.modifiers.clear();
+    castTarget.templateArgs.clear();
+    castTarget.category = CategoryNone;
+    castTarget.base.record = nullptr;
+    return 1;
+}
+
 // In a scope, what else may begin at `first`, a token that is no operator and
 // is still unread: a type-id (52), a base-qualified name (44) or a qualified
 // name (43).
@@ -295,6 +313,7 @@ ParseOutcome ReadOperandLookahead(SymbolRecord* scope, ErrorRecord& error, uint3
     error.column = static_cast<uint32_t>(first.column);
     error.firstText = first.text;
     size_t mark = consumed.size();
+    if (IsLiteralKind(first.kind)) return LiteralIsNoTypeId(error, castTarget, first);
 
     DiagnosticHold typeHold;
     ParseOutcome t = ReadTypeId(scope, error, castTarget, consumed, 0, 0, nullptr);
