@@ -94,7 +94,9 @@ using ProbePlace = std::pair<const std::vector<Token>*, size_t>;
 std::map<ProbePlace, FailedProbe> FailedProbes;
 uint32_t ProbeMemoryHolders = 0;
 
+// Only a valid probe holds anything: dropping an invalid one is free.
 void DropProbe() {
+    if (!LastProbe.valid) return;
     LastProbe.valid = false;
     LastProbe.atComma = false;
     LastProbe.tokens.clear();
