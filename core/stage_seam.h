@@ -28,6 +28,10 @@ extern SourcePosition CurrentTokenPosition;
 // (valid until the vector changes), or null at end of input or after a
 // preprocessing error (which is then reported and stops all reporting).
 Token* NextParserToken(std::vector<Token>& consumed);
+// The next token, left unread (valid until the stream is read or given tokens
+// back); null as NextParserToken's. The current token position moves to it,
+// as reading and giving it back would move it.
+const Token* PeekParserToken();
 // Gives back every token appended to `consumed` since `mark` and erases them;
 // returns their number (the positive outcome of a routine that failed), 0 when
 // there were none.

@@ -26,11 +26,17 @@ bool OpenMainSourceFile(const char* path);
 void ResetPreprocessor();
 // Delivers the next token into `out`; returns a Token* result above.
 int32_t GetNextToken(PreprocessorState& state, Token& out);
+// The token GetNextToken would deliver next, left where it is: null with
+// `result` set to GetNextToken's result when none comes. Valid until the
+// stream is read or given tokens back.
+const Token* PeekNextToken(PreprocessorState& state, int32_t& result);
 // Gives back n consecutive tokens; they come out again in their order. While
-// replaying they go to the replay's push-back, else to the source's.
+// replaying they go to the replay's push-back. Else, when they are the tokens
+// the source files delivered last (still held), only the held index moves
+// back over them; other tokens go to the source's push-back.
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n);
-// PushBackTokens that moves the tokens out of the range, which keeps them
-// only as moved-from tokens.
+// PushBackTokens that may move the tokens out of the range, which then keeps
+// them only as moved-from tokens.
 void MoveBackTokens(PreprocessorState& state, Token* first, size_t n);
 // Replays `tokens` from `index` with `pending` as its given-back tokens (only
 // when both are set); null `tokens` reads the source files again.

@@ -8,7 +8,7 @@
 #include "core/stage_seam.h"
 #include "core/token.h"
 
-// Also the stream's: CurrentTokenPosition, NextParserToken and
+// Also the stream's: CurrentTokenPosition, NextParserToken, PeekParserToken and
 // GiveBackTokensSince, declared in core/stage_seam.h because the core calls them.
 
 // An empty vector for the tokens a parse consumes, with the storage of one
