@@ -139,14 +139,10 @@ int32_t TranslateAsmLine(SymbolRecord* scope, const char* text, uint32_t line, A
     int32_t answer = HostAsmParser(text ? text : "", &record, ReportAsmError, ResolveAsmIdentifier,
                                    ResolveAsmMember, GetAsmSymbolAddress, ResolveAsmTypeSize);
     switch (answer) {
-        case HostLineFailed:
-            return FunctionCodegen.AsmStopFlag ? AsmLineStopped : AsmLineDropped;
-        case HostDataTooLong:
-            return ReportLineError(kAsmDataTooLong, std::string());
-        case HostDataUsesLabel:
-            return ReportLineError(kAsmDataLabelOffset, std::string());
-        default:
-            break;
+    case HostLineFailed: return FunctionCodegen.AsmStopFlag ? AsmLineStopped : AsmLineDropped;
+    case HostDataTooLong: return ReportLineError(kAsmDataTooLong, std::string());
+    case HostDataUsesLabel: return ReportLineError(kAsmDataLabelOffset, std::string());
+    default: break;
     }
     int32_t result = TranslateRecord(record, *out);
     if (result != AsmLineTranslated) *out = AsmInstruction();

@@ -1,6 +1,5 @@
 #include "output/relocation_pass.h"
 
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -11,6 +10,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "core/type_queries.h"
 #include "core/virtual_base_table.h"
 #include "output/output_errors.h"
@@ -32,22 +32,17 @@ struct AreaPlacement {
 AreaPlacement PlacementOfArea(uint32_t area, uint32_t slotWords) {
     uint32_t tables = 4 * (slotWords + static_cast<uint32_t>(VirtualBaseTable.size()));
     switch (area) {
-        case ReadOnlyDataArea:
-            return {SectionReadOnlyImage, tables + LiteralPools.FloatConstantAreaSize};
-        case StringLiteralArea:
-            return {SectionReadOnlyImage,
-                    tables + LiteralPools.FloatConstantAreaSize + Storage.ReadOnlyDataSize};
-        case FloatConstantArea:
-            return {SectionReadOnlyImage, tables};
-        case VtableSlotImageArea:
-            return {SectionReadOnlyImage, 0};
-        case VirtualBaseTableArea:
-            return {SectionReadOnlyImage, 4 * slotWords};
-        case StaticGuardBitsArea:
-        case StaticGuardBitsSecondArea:
-            return {SectionZeroFilled, Storage.ZeroFilledDataSize};
-        default:
-            return {area, 0};
+    case ReadOnlyDataArea:
+        return {SectionReadOnlyImage, tables + LiteralPools.FloatConstantAreaSize};
+    case StringLiteralArea:
+        return {SectionReadOnlyImage,
+                tables + LiteralPools.FloatConstantAreaSize + Storage.ReadOnlyDataSize};
+    case FloatConstantArea: return {SectionReadOnlyImage, tables};
+    case VtableSlotImageArea: return {SectionReadOnlyImage, 0};
+    case VirtualBaseTableArea: return {SectionReadOnlyImage, 4 * slotWords};
+    case StaticGuardBitsArea:
+    case StaticGuardBitsSecondArea: return {SectionZeroFilled, Storage.ZeroFilledDataSize};
+    default: return {area, 0};
     }
 }
 
@@ -65,19 +60,13 @@ struct PassContext {
 bool ReadCode(PassContext& ctx) {
     ctx.code.resize(CurrentCompile.CodePosition);
     if (CurrentCompile.CodePosition == 0) return true;
-    if (!CodeTempFile || std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fread(ctx.code.data(), CurrentCompile.CodePosition, 1, CodeTempFile) != 1) {
-        ReportOutputError(kTempFileRead);
-        return false;
-    }
-    return true;
+    return ReadTempFileBack(CodeTempFile, ctx.code.data(), CurrentCompile.CodePosition);
 }
 
+// The stream is left at the end of the code.
 bool WriteCodeBack(const PassContext& ctx) {
     if (!ctx.codeChanged) return true;
-    if (std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fwrite(ctx.code.data(), ctx.code.size(), 1, CodeTempFile) != 1 ||
-        std::fseek(CodeTempFile, 0, SEEK_END) != 0) {
+    if (!WriteTempFileAt(CodeTempFile, 0, ctx.code.data(), ctx.code.size())) {
         ReportOutputError(kTempFileWrite);
         return false;
     }
