@@ -2,7 +2,7 @@
 // the debugger queries read, and what each load and query sets for its run.
 // It lives in the core because its tables point into the global space's
 // subtree: whatever empties that subtree (a compile's table reset included)
-// resets it with it.
+// resets it with it. It is defined in core/symbol_record.cpp for that reason.
 #pragma once
 #include <cstdint>
 #include <unordered_set>

@@ -19,6 +19,9 @@ const char* const AnonymousClassPrefix = "`無名類_";
 SymbolRecord GlobalSpace;
 uint32_t AnonymousNameCounter = 0;
 std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
+// Defined here, before the initialiser below, because ResetGlobalSpace resets it:
+// objects of one file are constructed in the order they are defined.
+DebuggerState Debugger;
 
 namespace {
 // Sets the global space's own fields once the library is loaded.

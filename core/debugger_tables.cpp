@@ -1,3 +1,0 @@
-#include "core/debugger_tables.h"
-
-DebuggerState Debugger;
