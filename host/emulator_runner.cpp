@@ -29,7 +29,7 @@ constexpr uint32_t StackSize = EmulatorRunner::StackSize;
 // stop (the count's hook on every instruction keeps it exact).
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::microseconds WatchPeriod(100000);
-constexpr uint64_t SliceInstructions = 20000000;
+constexpr uint64_t SliceInstructions = 1000000;
 
 // Unicorn 2.0 sends every store to writable memory through a slow path that
 // also looks for translated code on the written page; the look costs about
