@@ -41,6 +41,30 @@ constexpr uint32_t FillerSize = 0x00400000;
 constexpr uint32_t FillerBase = 0xF0000000;  // fillers go upwards from here
 constexpr uint32_t FillerLimit = 0xFF000000;
 
+// That slow path is taken because Unicorn 2.0.1 marks every writable page
+// "not dirty" in its TLB and never clears the mark: a store costs well over a
+// hundred times what it costs on the fast path. On a page that cannot hold code
+// (mapped without execute permission) the path only finds that there is no
+// code, so the runner clears the mark itself, from a block hook: the pages
+// near the stack pointer every MarkBlocks blocks, every writable page after
+// 1, 2, 4 ... up to SweepMarksLimit times that. It does so through two
+// functions the library exports but does not declare, and only in the version
+// whose TLB it knows; elsewhere stores stay slow but correct.
+extern "C" void* qemu_get_cpu_x86_64(uc_engine* uc, int index) __attribute__((weak));
+extern "C" void tlb_set_dirty_x86_64(void* cpu, uint64_t address) __attribute__((weak));
+constexpr unsigned KnownTlbVersion = (2u << 24) | (0u << 16) | (1u << 8) | 0xFFu;  // 2.0.1
+constexpr uint32_t MarkBlocks = 0x1000;
+constexpr uint32_t SweepMarksLimit = 256;
+constexpr uint32_t StackPagesCleared = 4;  // below the stack pointer, and one above
+
+// The library's CPU whose TLB marks may be cleared; null when they may not.
+void* CpuWithKnownTlb(uc_engine* uc) {
+    if (!qemu_get_cpu_x86_64 || !tlb_set_dirty_x86_64 || uc_version(nullptr, nullptr) != KnownTlbVersion)
+        return nullptr;
+    void* cpu = qemu_get_cpu_x86_64(uc, -1);  // the library leaves its one CPU unnumbered
+    return cpu != nullptr ? cpu : qemu_get_cpu_x86_64(uc, 0);
+}
+
 uint32_t RoundToPages(uint32_t size) {
     uint32_t rounded = (size + PageSize - 1) & ~(PageSize - 1);
     return rounded == 0 ? PageSize : rounded;
@@ -72,7 +96,6 @@ struct EmulatorRunner::Engine {
     std::string hostFailure;
     bool exited = false;
     int32_t exitStatus = 0;
-    uc_hook codeHook = 0;
     uc_hook faultHook = 0;
     uint32_t faultAddress = 0;  // of the last access outside the mapped memory
     bool stopped = false;       // the call's stop address was reached
@@ -128,7 +151,6 @@ struct EmulatorRunner::Engine {
 
     const EmulatorRunner* owner = nullptr;
     std::vector<EmulatorHostFunction> programHostFunctions;  // by entry
-    uc_hook hostHook = 0;
 
     // Each entry is RET or RET imm16, a block of its own; a block hook (which,
     // unlike a code hook, leaves EIP exact at every stop) runs the host
@@ -154,8 +176,7 @@ struct EmulatorRunner::Engine {
         }
         if (!MapBlock(HostFunctionBase, size, UC_PROT_READ | UC_PROT_EXEC, entries.data(), size))
             return false;
-        return uc_hook_add(uc, &hostHook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&RunHostFunction),
-                           this, HostFunctionBase, HostFunctionBase + size - 1) == UC_ERR_OK;
+        return AddHostHook(&RunHostFunction, HostFunctionBase, HostFunctionBase + size - 1);
     }
 
     bool IsProgramHostFunction(uint32_t address) const {
@@ -214,7 +235,74 @@ struct EmulatorRunner::Engine {
                   uint32_t count) {
         SeparateFromEarlierMemory(perms);
         if (uc_mem_map(uc, address, RoundToPages(size), perms) != UC_ERR_OK) return false;
+        if ((perms & UC_PROT_WRITE) && !(perms & UC_PROT_EXEC))
+            dataPages.push_back({address, address + RoundToPages(size)});
         return count == 0 || uc_mem_write(uc, address, bytes, count) == UC_ERR_OK;
+    }
+
+    // Writable pages that can never hold code: [begin, end) each.
+    std::vector<std::pair<uint32_t, uint32_t>> dataPages;
+    void* tlbCpu = nullptr;  // set when the TLB's marks are cleared
+    uc_hook markHook = 0;
+    uint32_t blocksToMark = MarkBlocks;
+    uint32_t marksSinceSweep = 0;
+    uint32_t marksPerSweep = 1;
+
+    bool IsDataPage(uint32_t address) const {
+        for (const auto& range : dataPages)
+            if (address >= range.first && address < range.second) return true;
+        return false;
+    }
+
+    void ClearMark(uint32_t address) { tlb_set_dirty_x86_64(tlbCpu, address & ~(PageSize - 1)); }
+
+    // The block hook that runs host functions, [first, last] the range of their
+    // entries; the hook that clears the marks runs them when it is there (one
+    // hook on every block costs less than two).
+    bool AddHostHook(void (*run)(uc_engine*, uint64_t, uint32_t, void*), uint32_t first,
+                     uint32_t last) {
+        if (tlbCpu != nullptr) {
+            hostRun = run;
+            hostFirst = first;
+            hostSpan = last - first;
+            return true;
+        }
+        uc_hook hook = 0;
+        return uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(run), this, first,
+                           last) == UC_ERR_OK;
+    }
+    void (*hostRun)(uc_engine*, uint64_t, uint32_t, void*) = nullptr;
+    uint32_t hostFirst = 0;
+    uint32_t hostSpan = 0;
+
+    static void OnBlockClearMarks(uc_engine* uc, uint64_t address, uint32_t size, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        if (engine->hostRun && static_cast<uint32_t>(address) - engine->hostFirst <= engine->hostSpan)
+            engine->hostRun(uc, address, size, data);
+        if (--engine->blocksToMark != 0) return;
+        engine->blocksToMark = MarkBlocks;
+        uint32_t esp = 0;
+        uc_reg_read(uc, UC_X86_REG_ESP, &esp);
+        for (uint32_t k = 0; k <= StackPagesCleared; ++k) {
+            uint32_t page = esp + PageSize - k * PageSize;
+            if (engine->IsDataPage(page)) engine->ClearMark(page);
+        }
+        if (++engine->marksSinceSweep < engine->marksPerSweep) return;
+        engine->marksSinceSweep = 0;
+        engine->marksPerSweep = std::min(2 * engine->marksPerSweep, SweepMarksLimit);
+        for (const auto& range : engine->dataPages)
+            for (uint32_t page = range.first; page != range.second; page += PageSize)
+                engine->ClearMark(page);
+    }
+
+    // Clears the marks from now on, when the library is the known one.
+    void ClearMarksOfDataPages() {
+        tlbCpu = CpuWithKnownTlb(uc);
+        if (tlbCpu == nullptr) return;
+        blocksToMark = MarkBlocks;
+        marksSinceSweep = 0;
+        marksPerSweep = 1;
+        uc_hook_add(uc, &markHook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlockClearMarks), this, 1, 0);
     }
 
     bool PlaceBlocks(const EmulatorProgram& program) {
@@ -389,9 +477,10 @@ bool EmulatorRunner::Begin() {
     engine_->addresses.clear();
     engine_->hostFunctions.clear();
     engine_->runner = this;
-    engine_->codeHook = 0;
+    engine_->hostRun = nullptr;
     engine_->loaded = false;
     engine_->programHostFunctions.clear();
+    engine_->dataPages.clear();
     engine_->executableSinceFiller = engine_->writableSinceFiller = false;
     engine_->nextFiller = FillerBase;
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
@@ -405,8 +494,11 @@ bool EmulatorRunner::Begin() {
         return false;
     // The sentinel page holds HLT bytes; the run stops when execution reaches it.
     std::vector<uint8_t> halts(PageSize, 0xF4);
-    return engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_READ | UC_PROT_EXEC, halts.data(),
-                             PageSize);
+    if (!engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_READ | UC_PROT_EXEC, halts.data(),
+                           PageSize))
+        return false;
+    engine_->ClearMarksOfDataPages();
+    return true;
 }
 
 bool EmulatorRunner::MapRegion(uint32_t address, uint32_t size, bool writable, bool executable,
@@ -430,8 +522,7 @@ void EmulatorRunner::Finish() {
         uint64_t first = engine_->hostFunctions.begin()->first;
         uint64_t last = engine_->hostFunctions.rbegin()->first;
         // A block hook: each host function's RET is a block of its own.
-        uc_hook_add(engine_->uc, &engine_->codeHook, UC_HOOK_BLOCK,
-                    reinterpret_cast<void*>(&Engine::OnCode), engine_.get(), first, last);
+        engine_->AddHostHook(&Engine::OnCode, static_cast<uint32_t>(first), static_cast<uint32_t>(last));
     }
     engine_->loaded = engine_->uc != nullptr;
 }

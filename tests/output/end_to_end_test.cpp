@@ -58,23 +58,29 @@ TEST_F(EndToEndTest, ARunInManySlicesComputesWhatOneRunDoes) {
         "unsigned mix(int n) { unsigned h = 1;\n"
         "  for (int i = 0; i < n; i++) { h = h * 31 + (unsigned)i; if (h & 1) h ^= 0x5555; }\n"
         "  return h; }\n";
-    const std::string program = kRuntime + "extern \"C\" int abs(int);\n" + loop +
-                                "int main() { printf(\"%u\\n\", mix(1000000));\n"
-                                "  for (int i = 0; i < 100000; i++) if (abs(i) < 0) return 1;\n"
-                                "  return mix(1000000) & 0x7F; }\n";
-    for (uint64_t budget : {uint64_t(0), uint64_t(10000000000ull)}) {
+    // A free run is fast: it runs ten times as long, to be asked as often.
+    const struct {
+        uint64_t budget;
+        const char* rounds;
+        const char* printed;
+    } runs[] = {{0, "10000000", "1242812790\n"}, {10000000000ull, "1000000", "4266890614\n"}};
+    for (const auto& run : runs) {
+        const std::string program = kRuntime + "extern \"C\" int abs(int);\n" + loop +
+                                    "int main() { printf(\"%u\\n\", mix(" + run.rounds + "));\n"
+                                    "  for (int i = 0; i < 100000; i++) if (abs(i) < 0) return 1;\n"
+                                    "  return mix(" + run.rounds + ") & 0x7F; }\n";
         ProgramRunOptions options;
-        options.instructionBudget = budget;
+        options.instructionBudget = run.budget;
         std::string streamed;
         int passes = 0;
         options.streamOutput = [&](const std::string& text) { streamed += text; };
         options.keepGoing = [&]() { return ++passes > 0; };
         ProgramRunResult r = CompileAndRun(program, options);
-        ASSERT_TRUE(r.completed) << budget << ": " << r.error;
-        EXPECT_EQ(r.exitStatus, 118) << budget;
-        EXPECT_EQ(streamed, "4266890614\n") << budget;
-        EXPECT_TRUE(r.output.empty()) << budget;
-        EXPECT_GT(passes, 2) << budget;
+        ASSERT_TRUE(r.completed) << run.budget << ": " << r.error;
+        EXPECT_EQ(r.exitStatus, 118) << run.budget;
+        EXPECT_EQ(streamed, run.printed) << run.budget;
+        EXPECT_TRUE(r.output.empty()) << run.budget;
+        EXPECT_GT(passes, 2) << run.budget;
     }
 }
 
