@@ -17,11 +17,11 @@ constexpr uint32_t FirstDataBase = 0x00500000;
 constexpr uint32_t BlockSpacing = 0x00100000;  // largest block a program may have
 constexpr uint32_t StackSize = EmulatorRunner::StackSize;
 
-// A run without an instruction count is one uc_emu_start with no hook that
-// looks at every block or instruction, so plain code runs at the emulator's
-// full speed. A watchdog thread asks keepGoing and looks at the time limit
-// every tenth of a second and ends the run with uc_emu_stop; such a stop
-// leaves the machine state unreliable (Unicorn 2.0 does not always bring EIP
+// A run without an instruction count is one uc_emu_start with no hook on
+// every instruction and none that stops it, so plain code runs at the
+// emulator's full speed. A watchdog thread asks keepGoing and looks at the
+// time limit every tenth of a second and ends the run with uc_emu_stop; such
+// a stop leaves the machine state unreliable (Unicorn 2.0 does not always bring EIP
 // up to date when the stop lands in a memory access), which does not matter
 // since the run is over. A run with an instruction limit goes in counted
 // slices, each resumed exactly where the last one ended; so does a run with a
