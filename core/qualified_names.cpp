@@ -4,9 +4,9 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
+#include "core/stage_seam.h"
 #include "core/templates.h"
 #include "core/type_queries.h"
-#include "preprocessor/token_stream.h"
 
 namespace {
 

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stage_seam.h"
 #include "core/token.h"
+
+// Also the source's: SavedTokenReplay, BeginTokenReplay and EndTokenReplay,
+// declared in core/stage_seam.h because the core calls them.
 
 struct PreprocessorState;
 
@@ -33,15 +37,3 @@ void MoveBackTokens(PreprocessorState& state, Token* first, size_t n);
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
                     const std::vector<Token>* pending);
 
-// What a replay inside a parse saves and restores.
-struct SavedTokenReplay {
-    const std::vector<Token>* source = nullptr;
-    int32_t index = 0;
-    std::vector<Token> pushBack;
-};
-// Saves the current replay and starts replaying `tokens` from its first token
-// with nothing given back; the end of `tokens` is the end of input.
-SavedTokenReplay BeginTokenReplay(const std::vector<Token>& tokens);
-// Continues the saved replay exactly where it stood, or the source files; the
-// saved push-back moves back into the replay.
-void EndTokenReplay(SavedTokenReplay& saved);

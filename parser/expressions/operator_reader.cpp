@@ -6,11 +6,11 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "parser/declarations/parameter_lists.h"
 #include "parser/expressions/expression_parser.h"
-#include "parser/expressions/operator_codes.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
