@@ -93,6 +93,7 @@ void ConstructSymbolRecord(SymbolRecord& r) {
     r.virtualBaseMap.clear();
     r.enumerators.clear();
     r.recordList.clear();
+    r.instancesByName = InstanceNameIndex();
     r.usingDirectives.clear();
     r.friends.clear();
     r.savedTokens.clear();
@@ -109,6 +110,7 @@ void DestroySymbolRecord(SymbolRecord& r) {
     r.friends.clear();
     r.usingDirectives.clear();
     r.recordList.clear();
+    r.instancesByName = InstanceNameIndex();
     r.enumerators.clear();
     r.virtualBaseMap.clear();
     r.slotPositions.clear();
@@ -395,6 +397,21 @@ SymbolRecord* FindMemberNodeByName(const SymbolRecord& r) {
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r) {
     return FindNextSibling(
         r, [&](const SymbolRecord& s) { return NamesMatchIgnoringTilde(r.name, s.name); });
+}
+
+SymbolRecord* FindTemplateInstance(SymbolRecord& templ, const std::string& name) {
+    const std::vector<SymbolRecord*>& instances = templ.recordList;
+    InstanceNameIndex& index = templ.instancesByName;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (index.indexed > instances.size()) index = InstanceNameIndex();
+        for (; index.indexed < instances.size(); ++index.indexed)
+            index.firstPosition.emplace(instances[index.indexed]->name, index.indexed);
+        auto found = index.firstPosition.find(name);
+        if (found == index.firstPosition.end()) return nullptr;
+        if (instances[found->second]->name == name) return instances[found->second];
+        index = InstanceNameIndex();  // an instance was renamed since it was indexed
+    }
+    return nullptr;
 }
 
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls) {

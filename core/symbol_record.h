@@ -121,6 +121,14 @@ struct ChildNameEntry {
     SymbolRecord* last = nullptr;   // the end of the name's overload chain; null when none
 };
 
+// A template's instances (its recordList) by name: where the first instance of
+// each name stands in the list, for the first `indexed` entries. Filled on
+// demand by FindTemplateInstance and emptied with the list.
+struct InstanceNameIndex {
+    std::unordered_map<std::string, size_t> firstPosition;
+    size_t indexed = 0;
+};
+
 struct SymbolRecord {
     uint32_t kind = SymGlobalSpace;
     uint32_t access = AccessPublic;
@@ -160,6 +168,7 @@ struct SymbolRecord {
     // SectionNumber, label number, using target, template word or marker, by kind
     RecordOrWord sectionWord{0};
     std::vector<SymbolRecord*> recordList;
+    InstanceNameIndex instancesByName;  // a template's recordList by name
     std::vector<SymbolRecord*> usingDirectives;
     std::vector<FriendRecord> friends;
     std::vector<Token> savedTokens;
@@ -231,6 +240,10 @@ std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // NamesMatchIgnoringTilde: along the chains of the base name and of its
 // template's instances, in time proportional to them.
 std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
+// The first of the template's instances (its recordList) named `name`, null when
+// none; in constant time per call while the list only grows at its end (a list
+// that shrank or was renamed in place is indexed anew).
+SymbolRecord* FindTemplateInstance(SymbolRecord& templ, const std::string& name);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);

@@ -178,8 +178,7 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     }
     std::string name;
     MakeTemplateInstanceName(name, templ->name, arguments);
-    for (SymbolRecord* existing : templ->recordList) {
-        if (existing->name != name) continue;
+    if (SymbolRecord* existing = FindTemplateInstance(*templ, name)) {
         RemoveChildRecord(*parent, instance);
         return existing->kind == SymFailedInstance ? nullptr : existing;
     }
