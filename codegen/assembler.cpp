@@ -359,7 +359,7 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
         return true;
     case AsmOpBlockEnd: {
         SymbolRecord* block = RecordOfWord(r.operands[0].value);
-        block->secondWord = CodePosition - static_cast<uint32_t>(block->address);
+        CodeSize(*block) = CodePosition - static_cast<uint32_t>(block->address);
         return true;
     }
     case AsmOpUserLabel: {

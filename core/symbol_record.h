@@ -168,6 +168,15 @@ struct SymbolRecord {
     DeepPtr<FunctionBodyRecord> pendingBody;
 };
 
+// The second word's readings, by kind: the code size of a function or block,
+// the bit mask of a bit-field member inside its 32-bit word, and for a class
+// while its members are placed the free bits of the current bit-field unit.
+inline uint32_t& CodeSize(SymbolRecord& r) { return r.secondWord; }
+inline uint32_t CodeSize(const SymbolRecord& r) { return r.secondWord; }
+inline uint32_t& BitFieldMask(SymbolRecord& r) { return r.secondWord; }
+inline uint32_t BitFieldMask(const SymbolRecord& r) { return r.secondWord; }
+inline uint32_t& BitFieldFreeBits(SymbolRecord& cls) { return cls.secondWord; }
+
 // The root of every symbol tree: kind 0, named "`全局空間", no parent.
 extern SymbolRecord GlobalSpace;
 extern const char* const GlobalSpaceName;

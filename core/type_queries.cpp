@@ -234,7 +234,7 @@ bool IsAggregateClass(const TypeDesc& t) {
         if (child.kind != SymVariable || IsFunctionType(child.type) || (child.flags & FlagStatic))
             continue;
         if (child.access != AccessPublic) return false;
-        int64_t bit = GetBitFieldWidth(child.type) != 0 ? LowestSetBit(child.secondWord) : 0;
+        int64_t bit = GetBitFieldWidth(child.type) != 0 ? LowestSetBit(BitFieldMask(child)) : 0;
         // Members must follow each other in storage; a union's all sit at 0.
         if (bit + (child.address - previousOffset) * 8 <= previousBit) return false;
         previousOffset = child.address;

@@ -112,7 +112,7 @@ bool ReadVariableFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r,
         r.address = static_cast<int32_t>(place + base);
     }
     if (!ReadTypeWords(ctx, address, r)) return false;
-    if (GetBitFieldWidth(r.type) != 0 && !ctx.reader.Word(address, r.secondWord)) return false;
+    if (GetBitFieldWidth(r.type) != 0 && !ctx.reader.Word(address, BitFieldMask(r))) return false;
     return true;
 }
 
@@ -124,7 +124,7 @@ bool ReadFunctionFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     if (convention != CallCdecl && convention != CallStdcall) return false;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
     r.address = static_cast<int32_t>(start + LoadAddresses.code);
-    r.secondWord = size;
+    CodeSize(r) = size;
     r.type = MakeFundamentalType(KindVoid);
     r.type.modifiers.emplace_back(ModFunction, convention);
     return true;
@@ -181,7 +181,7 @@ bool ReadBlockFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     uint32_t start = 0, size = 0;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
     r.address = static_cast<int32_t>(start + LoadAddresses.code);
-    r.secondWord = size;
+    CodeSize(r) = size;
     return true;
 }
 

@@ -112,7 +112,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
     }
     bool inFrame = s->parent && (s->parent->kind == SymVariable || s->parent->kind == SymBlock);
     if (inFrame && !(s->flags & FlagStatic)) address += DebuggedFrameBase;
-    SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? s->secondWord : 0);
+    SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? BitFieldMask(*s) : 0);
     return EvaluationDone;
 }
 

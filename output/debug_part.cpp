@@ -148,7 +148,7 @@ void PutVariableFields(const SymbolRecord& r) {
     PutWord(hasSection ? SectionAddressOf(r, Debug.slotImageWords) : static_cast<uint32_t>(r.address));
     if (hasSection) PutWord(r.sectionWord.word);
     PutTypeWords(r.type);
-    if (GetBitFieldWidth(r.type) != 0) PutWord(r.secondWord);
+    if (GetBitFieldWidth(r.type) != 0) PutWord(BitFieldMask(r));
 }
 
 void PutFunctionFields(const SymbolRecord& r) {
@@ -156,7 +156,7 @@ void PutFunctionFields(const SymbolRecord& r) {
     PutWord((r.flags & FlagStatic) ? StorageStatic : StorageOther);
     PutWord((r.type.modifiers.front().argument.word & 1) ? CallCdecl : CallStdcall);
     PutWord(static_cast<uint32_t>(r.address));
-    PutWord(r.secondWord);
+    PutWord(CodeSize(r));
 }
 
 void PutEnumFields(const SymbolRecord& r) {
@@ -192,7 +192,7 @@ void PutRecord(const SymbolRecord& r) {
     case SymBlock:
         PutWord(DebugBlock);
         PutWord(static_cast<uint32_t>(r.address));
-        PutWord(r.secondWord);
+        PutWord(CodeSize(r));
         return PutChildren(r);
     default:
         if (IsFunctionType(r.type)) {

@@ -67,7 +67,7 @@ StepEnd BuildEntry(std::vector<ExprNode>& statements, const char* name,
         ReportOutputError(kAssemblyFailed);
         return StepEnd::UnitEnded;
     }
-    entry.secondWord = CodePosition - static_cast<uint32_t>(entry.address);
+    CodeSize(entry) = CodePosition - static_cast<uint32_t>(entry.address);
     return StepEnd::GoOn;
 }
 

@@ -298,7 +298,7 @@ bool RecordAgrees(const SymbolRecord& r, bool namespaceScope, const PchImage& im
     if (r.kind == SymVariable && !code) return VariableAgrees(r, namespaceScope, image);
     if (!code || r.address == -1) return true;
     return r.address >= 0 &&
-           WithinRange(static_cast<uint32_t>(r.address), r.secondWord, image.code.size);
+           WithinRange(static_cast<uint32_t>(r.address), CodeSize(r), image.code.size);
 }
 
 // Every record below the root: only the root is a global space.

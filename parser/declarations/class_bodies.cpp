@@ -62,7 +62,7 @@ void BeginClassBody(SymbolRecord& cls) {
     cls.state = 1;
     cls.hasVirtualBases = 0;
     cls.address = 0;
-    cls.secondWord = 0;
+    BitFieldFreeBits(cls) = 0;
     cls.slotCount = 0;
     cls.virtualBaseEntryCount = 0;
 }

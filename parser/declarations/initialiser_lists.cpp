@@ -247,7 +247,7 @@ std::vector<SymbolRecord*> DataMembers(SymbolRecord* cls) {
 
 // The bit a bit-field member starts at, 0 for other members.
 uint32_t MemberStartBit(const SymbolRecord& member) {
-    return GetBitFieldWidth(member.type) == 0 ? 0 : LowestSetBit(member.secondWord);
+    return GetBitFieldWidth(member.type) == 0 ? 0 : LowestSetBit(BitFieldMask(member));
 }
 
 // class-list: member-value {"," member-value} ["}"]
