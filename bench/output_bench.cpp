@@ -32,7 +32,7 @@ void BuildUnit(uint32_t functions) {
     ResetStorageCounters();
     SymbolRecord& data = trees::AddVariable(GlobalSpace, "data");
     data.address = 0;
-    data.sectionWord.word = 2;
+    StorageSection(data) = 2;
     WritableDataSize = 4;
     InternStringLiteral("text");
     std::vector<SymbolRecord*> f;

@@ -364,7 +364,7 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
     }
     case AsmOpUserLabel: {
         SymbolRecord* label = RecordOfWord(r.operands[0].value);
-        PlaceLabel(state.labels, label->sectionWord.word);
+        PlaceLabel(state.labels, LabelNumber(*label));
         label->address = static_cast<int32_t>(CodePosition);
         return true;
     }

@@ -143,7 +143,7 @@ uint32_t NewLabel() { return ++LabelCounter; }
 
 uint32_t LabelNumberOf(const ExprNode& labelNode) {
     const SymbolRecord* label = labelNode.count.record;
-    return label ? label->sectionWord.word : 0;
+    return label ? LabelNumber(*label) : 0;
 }
 
 void EmitLabel(InstrList& code, uint32_t label, uint32_t file, uint32_t line) {

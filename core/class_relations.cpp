@@ -42,7 +42,7 @@ SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* memb
                                      BasePath::const_iterator first,
                                      BasePath::const_iterator last) {
     for (SymbolRecord& child : cls.children) {
-        if (child.kind != SymUsingDeclaration || child.sectionWord.record != member) continue;
+        if (child.kind != SymUsingDeclaration || UsingTarget(child) != member) continue;
         const BasePath& stored = child.recordList;
         if (stored.size() == static_cast<size_t>(last - first) &&
             std::equal(stored.begin(), stored.end(), first))

@@ -144,7 +144,7 @@ struct SymbolRecord {
     SameNameLinks sameTemplate;        // the place among the parent's instances of one template
     uint32_t nextChildOrder = 0;       // the order the next child linked at the end takes
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
-    uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
+    uint32_t secondWord = 0;           // by kind: CodeSize, BitFieldMask, BitFieldFreeBits
     uint32_t unionFlag = 0;
     TypeDesc type;
     uint32_t flags = 0;
@@ -157,7 +157,8 @@ struct SymbolRecord {
     uint32_t sizeWithoutVirtualBases = 0;
     std::map<SymbolRecord*, VirtualBasePlacement> virtualBaseMap;
     std::vector<EnumeratorEntry> enumerators;
-    // SectionNumber, label number, using target, template word or marker, by kind
+    // by kind: StorageSection, LabelNumber, UsingTarget, InstanceTemplate,
+    // DeducibleFlag, DeducingParameter
     RecordOrWord sectionWord{0};
     std::vector<SymbolRecord*> recordList;
     std::vector<SymbolRecord*> usingDirectives;
@@ -176,6 +177,26 @@ inline uint32_t CodeSize(const SymbolRecord& r) { return r.secondWord; }
 inline uint32_t& BitFieldMask(SymbolRecord& r) { return r.secondWord; }
 inline uint32_t BitFieldMask(const SymbolRecord& r) { return r.secondWord; }
 inline uint32_t& BitFieldFreeBits(SymbolRecord& cls) { return cls.secondWord; }
+
+// The section word's readings, by kind: a variable's or function's section
+// (a SectionNumber; 0 while it has none), a label's label number, a
+// using-declaration's target member, a class instance's template (null for an
+// ordinary class), a function template's deducible flag, and a template
+// parameter's deducing parameter: the index of the first function parameter
+// whose type mentions it, NoDeducingParameter when none does.
+constexpr int32_t NoDeducingParameter = -1;
+inline uint32_t& StorageSection(SymbolRecord& r) { return r.sectionWord.word; }
+inline uint32_t StorageSection(const SymbolRecord& r) { return r.sectionWord.word; }
+inline uint32_t& LabelNumber(SymbolRecord& label) { return label.sectionWord.word; }
+inline uint32_t LabelNumber(const SymbolRecord& label) { return label.sectionWord.word; }
+inline SymbolRecord*& UsingTarget(SymbolRecord& alias) { return alias.sectionWord.record; }
+inline SymbolRecord* UsingTarget(const SymbolRecord& alias) { return alias.sectionWord.record; }
+inline SymbolRecord*& InstanceTemplate(SymbolRecord& cls) { return cls.sectionWord.record; }
+inline SymbolRecord* InstanceTemplate(const SymbolRecord& cls) { return cls.sectionWord.record; }
+inline uint32_t& DeducibleFlag(SymbolRecord& templ) { return templ.sectionWord.word; }
+inline uint32_t DeducibleFlag(const SymbolRecord& templ) { return templ.sectionWord.word; }
+inline int32_t& DeducingParameter(SymbolRecord& p) { return p.sectionWord.number; }
+inline int32_t DeducingParameter(const SymbolRecord& p) { return p.sectionWord.number; }
 
 // The root of every symbol tree: kind 0, named "`全局空間", no parent.
 extern SymbolRecord GlobalSpace;

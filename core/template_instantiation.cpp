@@ -190,7 +190,7 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     templ->recordList.push_back(&instance);
     if (templ->kind == SymFunctionTemplate) return ParseFunctionInstance(instance, templ, error);
     instance.kind = SymClass;
-    instance.sectionWord.record = templ;
+    InstanceTemplate(instance) = templ;
     instance.state = 0;
     return &instance;
 }
@@ -212,7 +212,7 @@ void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
 }
 
 bool InstantiatePendingMembers(SymbolRecord* instance) {
-    SymbolRecord* templ = instance ? instance->sectionWord.record : nullptr;
+    SymbolRecord* templ = instance ? InstanceTemplate(*instance) : nullptr;
     if (!templ || !instance->parent || ReportingStopped) return false;
     auto from = templ->children.begin();
     for (SymbolRecord& p : instance->children) {

@@ -318,7 +318,7 @@ uint32_t SizeOfType(const TypeDesc& t, bool referenceAsReferred) {
 bool EnsureClassInstantiated(SymbolRecord* cls) {
     if (!cls) return true;
     if (cls->state == 1) return false;
-    if (!cls->sectionWord.record && !cls->savedTokens.empty()) {
+    if (!InstanceTemplate(*cls) && !cls->savedTokens.empty()) {
         // The body was set aside: replay it. The tokens leave the class first, so a
         // use of the class inside its own body cannot replay them again.
         std::vector<Token> body = std::move(cls->savedTokens);
@@ -328,7 +328,7 @@ bool EnsureClassInstantiated(SymbolRecord* cls) {
         EndTokenReplay(saved);
         return false;
     }
-    if (cls->sectionWord.record && cls->sectionWord.record->state != 0) {
+    if (InstanceTemplate(*cls) && InstanceTemplate(*cls)->state != 0) {
         if (InstantiatePendingMembers(cls) && cls->state != 0) return false;
     }
     return true;

@@ -108,7 +108,7 @@ bool ReadVariableFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r,
     if (parent.kind == SymGlobalSpace || parent.kind == SymNamespace || storage == StorageStatic) {
         uint32_t section = 0, base = 0;
         if (!ctx.reader.Word(address, section) || !SectionLoadAddress(section, base)) return false;
-        r.sectionWord.word = section;
+        StorageSection(r) = section;
         r.address = static_cast<int32_t>(place + base);
     }
     if (!ReadTypeWords(ctx, address, r)) return false;

@@ -146,7 +146,7 @@ void PutVariableFields(const SymbolRecord& r) {
     WriteCountedString(r.name.c_str());
     PutWord(isStatic ? StorageStatic : StorageOther);
     PutWord(hasSection ? SectionAddressOf(r, Debug.slotImageWords) : static_cast<uint32_t>(r.address));
-    if (hasSection) PutWord(r.sectionWord.word);
+    if (hasSection) PutWord(StorageSection(r));
     PutTypeWords(r.type);
     if (GetBitFieldWidth(r.type) != 0) PutWord(BitFieldMask(r));
 }

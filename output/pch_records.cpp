@@ -124,7 +124,7 @@ void WriteFunction(PchOut& out, const SymbolRecord& r) {
     out.U32(r.flags);
     WriteWords(out, r.slotPositions);
     WritePchTypedRecord(out, r.type);
-    out.U32(r.sectionWord.word);
+    out.U32(StorageSection(r));
     out.U8(r.pendingBody ? 1 : 0);
     if (r.pendingBody) WriteBody(out, *r.pendingBody);
     WritePchTokens(out, r.savedTokens);
@@ -165,7 +165,7 @@ void WriteClassLists(PchOut& out, const SymbolRecord& r) {
 void WriteClass(PchOut& out, const SymbolRecord& r) {
     WriteHead(out, r);
     out.U32(r.state);
-    if (r.state == 0) out.Ref(r.sectionWord.record);
+    if (r.state == 0) out.Ref(InstanceTemplate(r));
     out.U32(static_cast<uint32_t>(r.address));
     out.U32(r.sizeWithoutVirtualBases);
     out.U32(r.unionFlag == 1 ? UnionCode : ClassCode);
@@ -294,11 +294,11 @@ bool ReadFunction(PchIn& in, SymbolRecord& r) {
     uint8_t hasBody = 0;
     if (!ReadHead(in, r) || !in.U32(r.state) || !ReadAddress(in, r) || !in.U32(r.secondWord) ||
         !in.U32(r.flags) || !ReadWords(in, r.slotPositions) || !ReadPchTypedRecord(in, r.type) ||
-        !in.U32(r.sectionWord.word) || !in.U8(hasBody))
+        !in.U32(StorageSection(r)) || !in.U8(hasBody))
         return false;
     // The code of a placed variable's uses is relocated against its section
     // word; one past the last section would be taken for a record.
-    if (r.sectionWord.word > SectionReadOnlyImage) return in.Fail(PchDamaged);
+    if (StorageSection(r) > SectionReadOnlyImage) return in.Fail(PchDamaged);
     if (hasBody && !ReadBody(in, r.pendingBody)) return false;
     return ReadPchTokens(in, r.savedTokens) && ReadEnumerators(in, r.enumerators);
 }
@@ -354,7 +354,7 @@ bool ReadFriends(PchIn& in, std::vector<FriendRecord>& friends) {
 bool ReadClass(PchIn& in, SymbolRecord& r) {
     uint32_t unionCode = 0;
     if (!ReadHead(in, r) || !in.U32(r.state)) return false;
-    if (r.state == 0 && !in.Ref(r.sectionWord.record)) return false;
+    if (r.state == 0 && !in.Ref(InstanceTemplate(r))) return false;
     if (!ReadAddress(in, r) || !in.U32(r.sizeWithoutVirtualBases) || !in.U32(unionCode) ||
         !in.U32(r.firstSlot) || !in.U32(r.slotCount) || !in.U32(r.firstVirtualBaseEntry) ||
         !in.U32(r.virtualBaseEntryCount) || !in.U8(r.hasVirtualBases) || !in.U32(r.flags) ||

@@ -90,7 +90,7 @@ void DeclareAccess(SymbolRecord* cls, const NamedMember& m) {
     EnterChildName(*cls, u);
     u.definitionFile = m.name.file;
     u.definitionLine = m.name.line;
-    u.sectionWord.record = m.member;
+    UsingTarget(u) = m.member;
     u.recordList = m.path;
 }
 

@@ -99,7 +99,7 @@ SymbolRecord* DeclareNamedClass(SymbolRecord* scope, const Token& name) {
     cls.definitionFile = name.file;
     cls.definitionLine = name.line;
     cls.state = 0;
-    cls.sectionWord.record = nullptr;
+    InstanceTemplate(cls) = nullptr;
     return &cls;
 }
 
@@ -163,7 +163,7 @@ HeadStep CheckDefinitionName(SymbolRecord* scope, ErrorRecord& error, const Head
     SetErrorAtToken(error, 0, h.name);
     if (IsNameOfClassOrBase(h.name.text, scope, error)) return Failed();
     const SymbolRecord* f = h.found;
-    if (f && !(f->kind == SymClass && f->state == 0 && !f->sectionWord.record &&
+    if (f && !(f->kind == SymClass && f->state == 0 && !InstanceTemplate(*f) &&
                f->savedTokens.empty())) {
         SetErrorAtToken(error, kDuplicateSymbol, h.name);
         error.relatedSymbol = h.found;
@@ -300,7 +300,7 @@ ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, Symbo
 
     if (IsDeferredNestedClass(cls, scope, instance)) {
         cls->state = 0;
-        cls->sectionWord.record = nullptr;
+        InstanceTemplate(*cls) = nullptr;
         ParseOutcome saved = SaveTokensThroughBlock(cls->savedTokens);
         if (saved < 0) return saved;
         *record = cls;

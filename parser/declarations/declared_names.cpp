@@ -217,10 +217,10 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
     if (d.onlyDeclares) {
         r.state = 0;
         r.address = -1;
-        r.sectionWord.word = 0;
+        StorageSection(r) = 0;
     } else if (!IsFunctionDeclarator(d.kind)) {
         r.state = 1;
-        if (d.destructions && (d.flags & FlagStatic)) r.sectionWord.word = 3;
+        if (d.destructions && (d.flags & FlagStatic)) StorageSection(r) = 3;
     }
     return IsFunctionDeclarator(d.kind) ? CompleteFunction(d, error, r) : ParseParsed;
 }

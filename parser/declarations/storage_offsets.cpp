@@ -132,6 +132,6 @@ bool AssignStorageOffset(SymbolRecord& v) {
     uint64_t size = WideSizeOfType(v.type);
     uint32_t width = static_cast<uint32_t>(std::abs(GetBitFieldWidth(v.type)));
     if (member && parent->unionFlag == 1) return PlaceUnionMember(v, *parent, size, width);
-    StorageCounters c = member ? ClassCounters(*parent) : SectionCounters(v.sectionWord.word);
+    StorageCounters c = member ? ClassCounters(*parent) : SectionCounters(StorageSection(v));
     return width > 0 ? PlaceBitField(v, c, width) : PlaceObject(v, c, size);
 }

@@ -99,7 +99,7 @@ uint32_t MarkDeducibleParameters(SymbolRecord& templ, const TypeDesc& type) {
                                    parameters[i].type);
     }
     for (const SymbolRecord& p : templ.children)
-        if (p.kind != SymTemplateTypeParam || p.sectionWord.number == -1) return 0;
+        if (p.kind != SymTemplateTypeParam || DeducingParameter(p) == NoDeducingParameter) return 0;
     return 1;
 }
 
@@ -202,7 +202,7 @@ ParseOutcome ParseFunctionTemplate(TemplateDeclaration& d) {
     if (found && !IsCallableSymbol(*found)) return RefuseAt(d, kDuplicateSymbol, name, found);
     SetDefinitionPosition(t, name);
     if (qualifier && qualifier != d.scope) return RefuseAt(d, kNotAMember, name, qualifier);
-    t.sectionWord.word = MarkDeducibleParameters(t, type);
+    DeducibleFlag(t) = MarkDeducibleParameters(t, type);
     t.type = type;
     Token* next = NextParserToken(d.consumed);
     if (!next) return ParseEnd;

@@ -43,7 +43,7 @@ ParseOutcome ReadTypeParameter(SymbolRecord& templ, ErrorRecord& error,
     if (!name) return ParseEnd;
     if (name->kind != TokenIdentifier) return RefuseParameter(error, kInvalidIdentifier, *name);
     if (IsParameterName(templ, *name)) return RefuseParameter(error, kDuplicateParameter, *name);
-    AppendParameter(templ, SymTemplateTypeParam, *name).sectionWord.number = -1;
+    DeducingParameter(AppendParameter(templ, SymTemplateTypeParam, *name)) = NoDeducingParameter;
     return ParseParsed;
 }
 
@@ -184,8 +184,8 @@ ParseOutcome ParseTemplateParameterList(SymbolRecord* templ, ErrorRecord& error,
 void MarkTemplateClassNodes(const TypeDesc& type, int32_t index, const TypeDesc& parameterType) {
     if (type.category == CategoryTemplateParameter && type.base.record) {
         SymbolRecord& p = *type.base.record;
-        if (p.sectionWord.number != -1) return;
-        p.sectionWord.number = index;
+        if (DeducingParameter(p) != NoDeducingParameter) return;
+        DeducingParameter(p) = index;
         p.type = parameterType;
     } else if (type.category == CategoryTemplateInstance) {
         for (const ExprNode& a : type.templateArgs)

@@ -355,7 +355,7 @@ uint32_t ChooseSection(VariableState& s, bool destroyed) {
 // Writes the constant initialisations into the section's data file and drops
 // them from the statements. A file error is reported here: -3 follows it.
 ParseOutcome WriteConstantData(VariableState& s) {
-    uint32_t section = s.v.record->sectionWord.word;
+    uint32_t section = StorageSection(*s.v.record);
     if (section != 2 && section != 4) return ParseParsed;
     std::FILE* file = section == 2 ? DataTempFile : ConstDataTempFile;
     for (size_t i = s.start; i < s.target->size(); ++i) {
@@ -379,7 +379,7 @@ ParseOutcome Finish(VariableState& s) {
     if (s.reference && !s.constructed) return ErrorAtName(s, kUninitialisedReference);
     bool destroyed = false;
     if ((r = Destroy(s, destroyed)) != ParseParsed) return r;
-    if (!s.v.destructions) s.v.record->sectionWord.word = ChooseSection(s, destroyed);
+    if (!s.v.destructions) StorageSection(*s.v.record) = ChooseSection(s, destroyed);
     if (!AssignStorageOffset(*s.v.record)) return ErrorAtName(s, kBadArraySize);
     return WriteConstantData(s);
 }
