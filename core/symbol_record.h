@@ -164,7 +164,7 @@ struct SymbolRecord {
     std::vector<SymbolRecord*> usingDirectives;
     std::vector<FriendRecord> friends;
     std::vector<Token> savedTokens;
-    std::vector<Token> secondSavedTokens;
+    std::vector<Token> secondSavedTokens;  // DefaultArgumentTokens
     ExprNode valueNode;
     DeepPtr<FunctionBodyRecord> pendingBody;
 };
@@ -197,6 +197,13 @@ inline uint32_t& DeducibleFlag(SymbolRecord& templ) { return templ.sectionWord.w
 inline uint32_t DeducibleFlag(const SymbolRecord& templ) { return templ.sectionWord.word; }
 inline int32_t& DeducingParameter(SymbolRecord& p) { return p.sectionWord.number; }
 inline int32_t DeducingParameter(const SymbolRecord& p) { return p.sectionWord.number; }
+
+// A template parameter's default: the tokens after "=" through the "," or ">"
+// that ended it; empty when it has none.
+inline std::vector<Token>& DefaultArgumentTokens(SymbolRecord& p) { return p.secondSavedTokens; }
+inline const std::vector<Token>& DefaultArgumentTokens(const SymbolRecord& p) {
+    return p.secondSavedTokens;
+}
 
 // The root of every symbol tree: kind 0, named "`全局空間", no parent.
 extern SymbolRecord GlobalSpace;

@@ -43,12 +43,12 @@ uint32_t BindArgument(SymbolRecord& p, const ExprNode& argument, SymbolRecord* c
     return 0;
 }
 
-// Parses parameter p's default (its saved tokens) in the instance, where the
+// Parses parameter p's default (its default argument tokens) in the instance, where the
 // parameters before p are bound and those after it are not visible. Appends the
 // default to `arguments`; false with the error stored.
 bool BindDefault(SymbolRecord& instance, ChildList::iterator p, ErrorRecord& error,
                  std::vector<ExprNode>& arguments) {
-    const std::vector<Token>& tokens = p->secondSavedTokens;
+    const std::vector<Token>& tokens = DefaultArgumentTokens(*p);
     SavedTokenReplay saved = BeginTokenReplay(tokens);
     for (auto later = std::next(p); later != instance.children.end(); ++later)
         instance.nameMap.erase(later->name);
@@ -94,7 +94,7 @@ bool BindParameters(SymbolRecord& instance, SymbolRecord* templ, ErrorRecord& er
                 SetArgumentError(error, code, templ, i + 1);
                 return false;
             }
-        } else if (!p->secondSavedTokens.empty()) {
+        } else if (!DefaultArgumentTokens(*p).empty()) {
             if (!BindDefault(instance, p, error, arguments)) return false;
         } else {
             SetArgumentError(error, kTooFewTemplateArguments, templ, i + 1);

@@ -162,7 +162,7 @@ ParseOutcome ParseTemplateParameterList(SymbolRecord* templ, ErrorRecord& error,
         if (!(t = NextParserToken(consumed))) return ParseEnd;
         TokenKind next = t->kind;
         if (next == PunctAssign) {
-            r = SaveDefault(consumed, templ->children.back().secondSavedTokens, next);
+            r = SaveDefault(consumed, DefaultArgumentTokens(templ->children.back()), next);
             if (r != ParseParsed) return r;
             defaultSeen = true;
         } else if (defaultSeen) {
