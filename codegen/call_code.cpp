@@ -393,7 +393,7 @@ bool MayChangeScratchRegisters(const SymbolRecord* f, bool hasObject) {
     if (hasObject) return false;
     if (!f || !IsFunctionType(f->type)) return true;  // through a pointer: anything
     bool member = f->parent && f->parent->kind == SymClass && !(f->flags & FlagStatic);
-    return !member && f->state != 1;
+    return !member && f->state != StateDefined;
 }
 
 void SaveAroundCall(ExprGen& g, uint8_t reg, uint32_t& busy, uint32_t keep) {

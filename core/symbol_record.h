@@ -34,6 +34,10 @@ enum SymbolKind : uint32_t {
 
 enum AccessKind : uint32_t { AccessPublic = 0, AccessPrivate = 1, AccessProtected = 2 };
 
+// A record's state: declared only, or defined (a class from the moment its body
+// is parsed, an enum with its enumerator list, a template once defined).
+enum SymbolState : uint32_t { StateDeclared = 0, StateDefined = 1 };
+
 // Flags word bits (the low ones are the declaration specifiers).
 constexpr uint32_t FlagExplicit = 0x1;
 constexpr uint32_t FlagVirtual = 0x2;
@@ -128,7 +132,7 @@ struct SymbolRecord {
     std::string name;
     int32_t definitionFile = -1;
     int32_t definitionLine = -1;
-    uint32_t state = 0;                // 0 declared, 1 defined
+    uint32_t state = StateDeclared;    // SymbolState
     SymbolRecord* parent = nullptr;
     std::vector<BaseEntry> bases;
     // Children by value in declaration order; a std::list so they never move.

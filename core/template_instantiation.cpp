@@ -191,13 +191,13 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     if (templ->kind == SymFunctionTemplate) return ParseFunctionInstance(instance, templ, error);
     instance.kind = SymClass;
     InstanceTemplate(instance) = templ;
-    instance.state = 0;
+    instance.state = StateDeclared;
     return &instance;
 }
 
 void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
     for (SymbolRecord* instance : templ->recordList) {
-        if (instance->kind != SymVariable || instance->state == 1) continue;
+        if (instance->kind != SymVariable || instance->state == StateDefined) continue;
         // The definition may name the parameters otherwise than the declaration did.
         auto from = templ->children.begin();
         for (SymbolRecord& p : instance->children) {
@@ -229,7 +229,7 @@ bool InstantiatePendingMembers(SymbolRecord* instance) {
     ParseOutcome r = ParseClassDefinition(instance->parent, error, &record, consumed, instance);
     EndTokenReplay(saved);
     if (r == 0) return true;
-    instance->state = 0;
+    instance->state = StateDeclared;
     ReportDiagnostic(error);
     return false;
 }

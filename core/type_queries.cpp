@@ -208,7 +208,7 @@ bool IsObjectSymbol(const SymbolRecord& r) {
 
 bool IsClassObjectType(const TypeDesc& t, SymbolRecord** cls) {
     SymbolRecord* c = RecordOfKind(t, SymClass);
-    if (!c || c->state != 0) return false;
+    if (!c || c->state != StateDeclared) return false;
     if (cls) *cls = c;
     const Modifiers& m = t.modifiers;
     size_t i = 0;
@@ -317,7 +317,7 @@ uint32_t SizeOfType(const TypeDesc& t, bool referenceAsReferred) {
 
 bool EnsureClassInstantiated(SymbolRecord* cls) {
     if (!cls) return true;
-    if (cls->state == 1) return false;
+    if (cls->state == StateDefined) return false;
     if (!InstanceTemplate(*cls) && !cls->savedTokens.empty()) {
         // The body was set aside: replay it. The tokens leave the class first, so a
         // use of the class inside its own body cannot replay them again.
@@ -328,8 +328,8 @@ bool EnsureClassInstantiated(SymbolRecord* cls) {
         EndTokenReplay(saved);
         return false;
     }
-    if (InstanceTemplate(*cls) && InstanceTemplate(*cls)->state != 0) {
-        if (InstantiatePendingMembers(cls) && cls->state != 0) return false;
+    if (InstanceTemplate(*cls) && InstanceTemplate(*cls)->state != StateDeclared) {
+        if (InstantiatePendingMembers(cls) && cls->state != StateDeclared) return false;
     }
     return true;
 }

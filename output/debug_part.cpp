@@ -73,7 +73,7 @@ bool HasDebugRecord(const SymbolRecord& r) {
     case SymNamespace:
     case SymBlock: return true;
     case SymClass:
-    case SymEnum: return r.state != 0;
+    case SymEnum: return r.state != StateDeclared;
     case SymVariable: {
         if (r.name.empty()) return false;
         bool placedWhereItMust = IsNamespaceLike(r.parent) || (r.parent && r.parent->kind == SymClass) ||

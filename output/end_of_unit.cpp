@@ -40,7 +40,7 @@ SymbolRecord& MakeEntryRecord(const char* name, int32_t address) {
     r.defaultAccess = AccessPublic;
     r.definitionFile = 0;
     r.definitionLine = 0;
-    r.state = 1;
+    r.state = StateDefined;
     r.flags = 0;
     r.address = address;
     r.type = VoidFunctionType();

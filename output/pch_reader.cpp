@@ -254,7 +254,7 @@ bool ClassAgrees(const SymbolRecord& r, const PchImage& image) {
     if (!WithinRange(r.firstSlot, r.slotCount, image.slots.size()) ||
         !WithinRange(r.firstVirtualBaseEntry, r.virtualBaseEntryCount, image.virtualBases.size()))
         return false;
-    if (r.state == 0) return true;
+    if (r.state == StateDeclared) return true;
     for (const BaseEntry& b : r.bases) {
         if (!BlockInside(b.baseClass, b.slotIndex, b.virtualBaseIndex, r)) return false;
         if (b.primarySlotIndex != -1 &&

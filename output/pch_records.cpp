@@ -165,7 +165,7 @@ void WriteClassLists(PchOut& out, const SymbolRecord& r) {
 void WriteClass(PchOut& out, const SymbolRecord& r) {
     WriteHead(out, r);
     out.U32(r.state);
-    if (r.state == 0) out.Ref(InstanceTemplate(r));
+    if (r.state == StateDeclared) out.Ref(InstanceTemplate(r));
     out.U32(static_cast<uint32_t>(r.address));
     out.U32(r.sizeWithoutVirtualBases);
     out.U32(r.unionFlag == 1 ? UnionCode : ClassCode);
@@ -177,7 +177,7 @@ void WriteClass(PchOut& out, const SymbolRecord& r) {
     out.U32(r.flags);
     WriteClassLists(out, r);
     WriteEnumerators(out, r.enumerators);
-    if (r.state != 0) return;
+    if (r.state != StateDeclared) return;
     out.U32(r.defaultAccess + 1);
     WritePchTokens(out, r.savedTokens);
 }
@@ -229,7 +229,7 @@ void ClearScalars(SymbolRecord& r) {
     r.defaultAccess = AccessPublic;
     r.definitionFile = -1;
     r.definitionLine = -1;
-    r.state = 0;
+    r.state = StateDeclared;
     r.address = -1;
     r.secondWord = 0;
     r.unionFlag = 0;
@@ -354,7 +354,7 @@ bool ReadFriends(PchIn& in, std::vector<FriendRecord>& friends) {
 bool ReadClass(PchIn& in, SymbolRecord& r) {
     uint32_t unionCode = 0;
     if (!ReadHead(in, r) || !in.U32(r.state)) return false;
-    if (r.state == 0 && !in.Ref(InstanceTemplate(r))) return false;
+    if (r.state == StateDeclared && !in.Ref(InstanceTemplate(r))) return false;
     if (!ReadAddress(in, r) || !in.U32(r.sizeWithoutVirtualBases) || !in.U32(unionCode) ||
         !in.U32(r.firstSlot) || !in.U32(r.slotCount) || !in.U32(r.firstVirtualBaseEntry) ||
         !in.U32(r.virtualBaseEntryCount) || !in.U8(r.hasVirtualBases) || !in.U32(r.flags) ||
@@ -362,7 +362,7 @@ bool ReadClass(PchIn& in, SymbolRecord& r) {
         !ReadFriends(in, r.friends) || !ReadEnumerators(in, r.enumerators))
         return false;
     r.unionFlag = unionCode == UnionCode ? 1 : 0;
-    if (r.state != 0) return true;
+    if (r.state != StateDeclared) return true;
     return ReadAccess(in, r.defaultAccess) && ReadPchTokens(in, r.savedTokens);
 }
 

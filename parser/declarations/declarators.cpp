@@ -439,7 +439,7 @@ ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
           (type.base.word == KindInt || type.base.word == KindUnsignedInt)))
         return WrongAtCurrentToken(error, kBadBitFieldType);
     if (e.kind == ModFunction && type.category == CategoryRecord && type.base.record &&
-        type.base.record->kind == SymClass && type.base.record->state == 1) {
+        type.base.record->kind == SymClass && type.base.record->state == StateDefined) {
         SymbolRecord* cls = type.base.record;
         auto pending = ClassesBeingDefined.find(cls);
         if (pending != ClassesBeingDefined.end()) {
