@@ -268,7 +268,7 @@ void ResolveFriendRecord(FriendRecord& f) {
     if (f.resolved || !f.scope) return;
     SymbolRecord* found = LookupName(f.name.c_str(), f.scope, LookupMembers, nullptr, nullptr, nullptr);
     if (!found) return;
-    if (f.kind == 1) {
+    if (f.kind == FriendFunction) {
         if (found->kind != SymVariable || !IsFunctionType(found->type)) return;
         uint32_t constBit = f.functionModifier.argument.word & ConstMemberFunctionBit;
         for (SymbolRecord* r = found; r; r = FindMemberNodeByName(*r)) {

@@ -77,10 +77,13 @@ struct VirtualBasePlacement {
     uint32_t virtualBasePosition = 0;   // its own block, relative to the first entry
 };
 
+// What a friend declaration names.
+enum FriendKind : uint32_t { FriendClass = 0, FriendFunction = 1 };
+
 // One friend declaration of a class.
 struct FriendRecord {
     SymbolRecord* resolved = nullptr;  // null while unresolved
-    uint32_t kind = 0;                 // 1 function, 0 class
+    uint32_t kind = FriendClass;       // FriendKind
     std::string name;                  // emptied once resolved
     SymbolRecord* scope = nullptr;     // where the name is looked up
     TypeModifier functionModifier;     // a function friend's parameters and argument word

@@ -153,10 +153,10 @@ void WriteClassLists(PchOut& out, const SymbolRecord& r) {
     for (const FriendRecord& f : r.friends) {
         out.Ref(f.resolved);
         if (out.SerialOf(f.resolved) != 0) continue;
-        out.U32(f.kind == 1 ? FriendFunctionCode : FriendClassCode);
+        out.U32(f.kind == FriendFunction ? FriendFunctionCode : FriendClassCode);
         out.Text(f.name);
         out.Ref(f.scope);
-        if (f.kind != 1) continue;
+        if (f.kind != FriendFunction) continue;
         out.U32(f.functionModifier.argument.word);
         WritePchRecordVector(out, f.functionModifier.parameters);
     }
@@ -341,8 +341,8 @@ bool ReadFriends(PchIn& in, std::vector<FriendRecord>& friends) {
         if (!in.Ref(f.resolved)) return false;
         if (f.resolved) continue;
         if (!in.U32(code) || !in.Text(f.name) || !in.Ref(f.scope)) return false;
-        f.kind = code == FriendFunctionCode ? 1 : 0;
-        if (f.kind != 1) continue;
+        f.kind = code == FriendFunctionCode ? FriendFunction : FriendClass;
+        if (f.kind != FriendFunction) continue;
         f.functionModifier.kind = ModFunction;
         if (!in.U32(f.functionModifier.argument.word) ||
             !ReadPchRecordVector(in, f.functionModifier.parameters))
