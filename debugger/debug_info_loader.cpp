@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/debug_record_words.h"
+#include "core/relocation_areas.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "debugger/block_reader.h"
@@ -53,9 +54,9 @@ bool ReadStorage(LoadContext& ctx, uint32_t& address, SymbolRecord& r, uint32_t&
 // The load address a section number adds; false for a section that holds no variables.
 bool SectionLoadAddress(uint32_t section, uint32_t& base) {
     switch (section) {
-    case 2: base = LoadAddresses.data; return true;
-    case 3: base = LoadAddresses.zeroData; return true;
-    case 4: base = LoadAddresses.constData; return true;
+    case SectionWritableData: base = LoadAddresses.data; return true;
+    case SectionZeroFilled: base = LoadAddresses.zeroData; return true;
+    case SectionReadOnlyImage: base = LoadAddresses.constData; return true;
     default: return false;
     }
 }

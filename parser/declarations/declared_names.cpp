@@ -6,6 +6,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
+#include "core/relocation_areas.h"
 #include "core/type_queries.h"
 #include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
@@ -222,7 +223,7 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
         StorageSection(r) = 0;
     } else if (!IsFunctionDeclarator(d.kind)) {
         r.state = StateDefined;
-        if (d.destructions && (d.flags & FlagStatic)) StorageSection(r) = 3;
+        if (d.destructions && (d.flags & FlagStatic)) StorageSection(r) = SectionZeroFilled;
     }
     return IsFunctionDeclarator(d.kind) ? CompleteFunction(d, error, r) : ParseParsed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/relocation_areas.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/declarations/storage.h"
@@ -14,13 +15,13 @@ struct StorageCounters {
     uint32_t& freeBits;
 };
 
-// The data-section counters by section number: 2 writable, 3 zero-filled, any
+// The data-section counters by section number: writable, zero-filled, any
 // other read-only.
 StorageCounters SectionCounters(uint32_t section) {
     switch (section) {
-    case 2:
+    case SectionWritableData:
         return {WritableDataSize, WritableDataFreeBits};
-    case 3:
+    case SectionZeroFilled:
         return {ZeroFilledDataSize, ZeroFilledDataFreeBits};
     default:
         return {ReadOnlyDataSize, ReadOnlyDataFreeBits};
