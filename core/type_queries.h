@@ -23,7 +23,8 @@ enum PointerClass : uint32_t {
 // The this-qualifier GetEnclosingClass reports.
 enum ThisQualifier : uint32_t { ThisPlain = 0, ThisAbsent = 1, ThisConst = 2 };
 
-// The FundamentalKind of a fundamental type with at most one cv; else 0.
+// The FundamentalKind of a fundamental type with at most one cv; else NoBasicType.
+constexpr uint32_t NoBasicType = 0;
 uint32_t GetBasicTypeCode(const TypeDesc& t);
 bool IsFunctionType(const TypeDesc& t);
 // A function (kind 2 with a function type) or a function template.

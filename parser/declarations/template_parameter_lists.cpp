@@ -53,7 +53,7 @@ uint32_t ValueParameterRefusal(SymbolRecord& templ, const Token& name, uint32_t 
     if (kind != DeclaresVariable) return kFunctionParameter;
     if (qualifier) return kQualifiedParameter;
     if (type.category == CategoryNone) return kMissingType;
-    if (!GetBasicTypeCode(type) && ClassifyPointerType(type) == NotAPointer)
+    if (GetBasicTypeCode(type) == NoBasicType && ClassifyPointerType(type) == NotAPointer)
         return kBadTemplateParameterType;
     if (IsParameterName(templ, name)) return kDuplicateParameter;
     return kNoError;
