@@ -212,7 +212,7 @@ inline const std::vector<Token>& DefaultArgumentTokens(const SymbolRecord& p) {
     return p.secondSavedTokens;
 }
 
-// The root of every symbol tree: kind 0, named "`全局空間", no parent.
+// The root of every symbol tree: SymGlobalSpace, named "`全局空間", no parent.
 extern SymbolRecord GlobalSpace;
 extern const char* const GlobalSpaceName;
 
@@ -280,7 +280,7 @@ std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);
 // The class's destructor: its first child whose name begins with "~".
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls);
-// Creates a label record in the enclosing function and its kind-10 statement.
+// Creates a label record in the enclosing function and its StmtLabel statement.
 SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
                                 std::vector<ScopeEvent>& scopeEvents,
                                 SymbolRecord* scope, const char* name, uint32_t labelNumber,

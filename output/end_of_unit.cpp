@@ -32,7 +32,7 @@ TypeDesc VoidFunctionType() {
     return type;
 }
 
-// A namespace-level function record of the global space (kind 2, public,
+// A namespace-level function record of the global space (SymVariable, public,
 // defined, no position) at `address`.
 SymbolRecord& MakeEntryRecord(const char* name, int32_t address) {
     SymbolRecord& r = AppendChildRecord(GlobalSpace, SymVariable, name);

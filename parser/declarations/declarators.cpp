@@ -518,7 +518,7 @@ ParseOutcome WrongAtName(ErrorRecord& error, uint32_t code, const Token& name) {
     return ParseWrong;
 }
 
-// The rules of a variable's type (kind 1).
+// The rules of a variable's type (DeclaresVariable).
 ParseOutcome CheckVariableType(const TypeDesc& type, const Token& name, ErrorRecord& error,
                                uint8_t voidFlag, uint8_t incompleteFlag) {
     if (!incompleteFlag) {
