@@ -1,6 +1,7 @@
 #include "host/debug_part_layout.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,106 @@ struct PartCursor {
         at += bytes;
         return true;
     }
+    bool Text(std::string& out) {
+        uint32_t length = 0;
+        if (!Word(length) || at + length > part.size()) return false;
+        out.assign(reinterpret_cast<const char*>(part.data() + at), length);
+        at += length;
+        return true;
+    }
+    bool SkipText() {
+        uint32_t length = 0;
+        return Word(length) && Skip(length);
+    }
 };
+
+// The kind words of the debug records.
+enum DebugRecordKind : uint32_t {
+    kGlobalRecord = 1,
+    kNamespaceRecord = 2,
+    kClassRecord = 3,
+    kVariableRecord = 4,
+    kFunctionRecord = 5,
+    kEnumRecord = 6,
+    kBlockRecord = 7,
+};
+constexpr uint32_t kStaticStorage = 1;
+constexpr uint32_t kBaseEntryBytes = 9;
+constexpr uint32_t kEnumeratorValueBytes = 4;
+// Type words that one more word follows (an array's count, a bit field's width).
+constexpr uint32_t kArrayWord = 0xFFFFFFF2u;
+constexpr uint32_t kBitFieldWord = 0xFFFFFFF1u;
+// Pointer and reference: modifiers of one word.
+constexpr uint32_t kPointerWord = 0xFFFFFFF4u;
+constexpr uint32_t kReferenceWord = 0xFFFFFFF3u;
+
+// A variable's fields after its kind word.
+bool SkipVariable(PartCursor& cursor, uint32_t parentKind) {
+    uint32_t storage = 0, word = 0;
+    if (!cursor.SkipText() || !cursor.Word(storage) || !cursor.Skip(4)) return false;
+    if ((parentKind == kGlobalRecord || parentKind == kNamespaceRecord ||
+         storage == kStaticStorage) &&
+        !cursor.Skip(4))
+        return false;
+    bool bitField = false;
+    for (;;) {
+        if (!cursor.Word(word)) return false;
+        if (word == kPointerWord || word == kReferenceWord) continue;
+        if (word != kArrayWord && word != kBitFieldWord) break;
+        bitField = bitField || word == kBitFieldWord;
+        if (!cursor.Skip(4)) return false;
+    }
+    return !bitField || cursor.Skip(4);
+}
+
+// The record whose children are being read.
+struct OpenRecord {
+    uint32_t kind;
+    uint32_t remaining;  // children still to come
+    std::string scope;   // what names its member functions: "geo::Box::"
+};
+
+// One record's fields after its kind word, up to its child count (read into
+// `children`, 0 for a kind without children). A function is added to
+// `functions`, named within `parent`'s scope; a namespace or class gives its
+// name in `name`.
+bool ReadRecordFields(PartCursor& cursor, uint32_t kind, const OpenRecord& parent,
+                      std::vector<DebugFunctionRecord>& functions, std::string& name,
+                      uint32_t& children) {
+    children = 0;
+    uint32_t count = 0;
+    switch (kind) {
+    case kGlobalRecord: break;
+    case kNamespaceRecord:
+        if (!cursor.Text(name)) return false;
+        break;
+    case kClassRecord:
+        if (!cursor.Text(name) || !cursor.Skip(5) || !cursor.Word(count) ||
+            !cursor.Skip(uint64_t{kBaseEntryBytes} * count))
+            return false;
+        break;
+    case kVariableRecord: return SkipVariable(cursor, parent.kind);
+    case kFunctionRecord: {
+        DebugFunctionRecord function;
+        if (!cursor.Text(name) || !cursor.Skip(8) || !cursor.Word(function.start) ||
+            !cursor.Word(function.size))
+            return false;
+        function.name = parent.scope + name;
+        functions.push_back(std::move(function));
+        break;
+    }
+    case kEnumRecord:
+        if (!cursor.SkipText() || !cursor.Word(count)) return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!cursor.SkipText() || !cursor.Skip(kEnumeratorValueBytes)) return false;
+        return true;
+    case kBlockRecord:
+        if (!cursor.Skip(8)) return false;
+        break;
+    default: return false;
+    }
+    return cursor.Word(children);
+}
 
 }  // namespace
 
@@ -56,4 +156,28 @@ bool FindLineStart(const DebugPartHeader& header, uint32_t fileIndex, uint32_t l
         found = true;
     }
     return found;
+}
+
+bool ReadDebugFunctions(const std::vector<uint8_t>& part, const DebugPartHeader& header,
+                        std::vector<DebugFunctionRecord>& functions) {
+    PartCursor cursor{part, header.blockOffset};
+    // The root's parent: no kind, no scope.
+    const OpenRecord outside{0, 0, std::string()};
+    std::vector<OpenRecord> open;
+    do {
+        if (!open.empty()) --open.back().remaining;
+        const OpenRecord& parent = open.empty() ? outside : open.back();
+        uint32_t kind = 0, children = 0;
+        std::string name;
+        if (!cursor.Word(kind) ||
+            !ReadRecordFields(cursor, kind, parent, functions, name, children))
+            return false;
+        if (children != 0) {
+            std::string scope = parent.scope;
+            if (kind == kNamespaceRecord || kind == kClassRecord) scope += name + "::";
+            open.push_back({kind, children, std::move(scope)});
+        }
+        while (!open.empty() && open.back().remaining == 0) open.pop_back();
+    } while (!open.empty());
+    return true;
 }

@@ -1,5 +1,6 @@
 // What precedes the record tree in a target file's debug part: the signature,
-// the format word, the file names, the line records and the position of main.
+// the format word, the file names, the line records and the position of main;
+// and the function records of the tree.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,3 +27,17 @@ bool ReadDebugPartHeader(const std::vector<uint8_t>& part, DebugPartHeader& head
 // line has no code.
 bool FindLineStart(const DebugPartHeader& header, uint32_t fileIndex, uint32_t line,
                    uint32_t& codePosition);
+
+// A function record of the debug block.
+struct DebugFunctionRecord {
+    std::string name;  // readable, GBK, as the library prints it
+    uint32_t start;    // code position
+    uint32_t size;     // bytes of code
+};
+
+// Collects the function records of the record tree at `header.blockOffset`
+// (member functions, local and static ones too), in the order the part holds
+// them. False when the tree does not fit in the part; what was read before
+// the damage stays in `functions`.
+bool ReadDebugFunctions(const std::vector<uint8_t>& part, const DebugPartHeader& header,
+                        std::vector<DebugFunctionRecord>& functions);

@@ -221,6 +221,54 @@ TEST_F(EndToEndTest, LineRecordsOfAnInClassBodyNameItsOwnLines) {
     }
 }
 
+// The function records of the debug block, every one of them (member, nested
+// class, static and template functions, which have no global symbol), named
+// within their namespaces and classes; the variables of every shape of type
+// words before them are stepped over. A part cut anywhere inside the tree is
+// refused.
+TEST_F(EndToEndTest, TheDebugFunctionsAreReadWithTheirScopes) {
+    std::vector<uint8_t> file = CompileText(
+        "namespace geo {\n"
+        "struct Box {\n"
+        "  int w; unsigned bits : 3; int* p[2]; int& (*f)(int);\n"
+        "  static int count;\n"
+        "  int Area() const { return w * w; }\n"
+        "  struct Inner { int Get() { return 5; } };\n"
+        "};\n"
+        "int Box::count = 0;\n"
+        "enum Kind { A, B = 4 };\n"
+        "static int helper(int v) { const char* s = \"x\"; int local[3]; local[0] = v; return local[0] + *s; }\n"
+        "}\n"
+        "template <class T> T larger(T a, T b) { return a > b ? a : b; }\n"
+        "int main() { geo::Box b; b.w = 2; geo::Box::Inner i;\n"
+        "  return b.Area() + geo::helper(1) + i.Get() + larger(1, 2); }\n",
+        1);
+    TargetImage image;
+    std::string error;
+    ASSERT_TRUE(ReadTargetImage(file, image, error)) << error;
+    DebugPartHeader header;
+    ASSERT_TRUE(ReadDebugPartHeader(image.debugPart, header));
+    std::vector<DebugFunctionRecord> functions;
+    ASSERT_TRUE(ReadDebugFunctions(image.debugPart, header, functions));
+    std::vector<std::string> names;
+    for (const DebugFunctionRecord& f : functions) {
+        names.push_back(f.name);
+        EXPECT_GT(f.size, 0u) << f.name;
+        EXPECT_LE(uint64_t{f.start} + f.size, image.code.size()) << f.name;
+        if (f.name == "main") {
+            EXPECT_EQ(f.start, header.mainPosition);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"geo::Box::Area", "geo::Box::Inner::Get",
+                                               "geo::helper", "larger<int>", "main"}));
+    for (size_t cut = header.blockOffset; cut < image.debugPart.size(); ++cut) {
+        std::vector<uint8_t> part(image.debugPart.begin(), image.debugPart.begin() + cut);
+        functions.clear();
+        EXPECT_FALSE(ReadDebugFunctions(part, header, functions)) << "cut at " << cut;
+    }
+}
+
 }  // namespace
 }  // namespace compiletest
 

@@ -92,8 +92,50 @@ mkdir -p "$work/temporaries"
 "$tool" compile "$root/examples/hello.cpp" -o "$work/hello.krx" -g || fail "compile of hello"
 listing="$("$tool" dump "$work/hello.krx")" || fail "dump of hello"
 echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
-echo "$listing" | grep -q "call .*; _printf$" || fail "dump names the called printf: $listing"
+echo "$listing" | grep -q "call <_printf>$" || fail "dump names the called printf: $listing"
 echo "$listing" | grep -q "push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
+
+# dump labels every function (a static one, a member defined in its class and a
+# template instance have no symbol: -g's records name them), names the
+# function a call reaches, shows each instruction's bytes (an instruction
+# longer than a line goes on under it) and the size of a memory operand.
+cat > "$work/dumped.cpp" <<'EOF'
+extern "C" int printf(const char* format, ...);
+static int twice(int v) { return v * 2; }
+struct Counter {
+    int n;
+    int Add(int k) { n += k; return n; }
+};
+template <class T> T larger(T a, T b) { return a > b ? a : b; }
+int total(int k) { return k + 1; }
+int main() {
+    int big[100];
+    big[0] = 0x12345;
+    Counter c;
+    c.n = twice(big[0]);
+    printf("%d\n", c.Add(larger(1, total(2))));
+    return 0;
+}
+EOF
+"$tool" compile "$work/dumped.cpp" -o "$work/dumped.krx" -g || fail "compile of dumped.cpp"
+listing="$("$tool" dump "$work/dumped.krx")" || fail "dump of dumped.krx"
+h='[0-9A-F]'
+for want in "^twice:$" "^Counter::Add:$" "^larger<int>:$" "^int _cdecl total\(int\):$" "^_main:$" \
+            "^  0x$h{8}  E8 $h$h $h$h $h$h $h$h  +call 0x$h{8} <twice>$" "  call 0x$h{8} <Counter::Add>$" \
+            "  call 0x$h{8} <larger<int>>$" "  call 0x$h{8} <int _cdecl total\(int\)>$" \
+            "^  0x$h{8}  E8 $h$h $h$h $h$h $h$h  +call <_printf>$" "  jle 0x$h{8} <larger<int>\+0x$h+>$" \
+            "^  0x$h{8}  8B 45 08  +mov eax, dword ptr \[ebp\+0x08\]$" \
+            "^  0x$h{8}  C7 85 $h$h FE FF FF 45  mov dword ptr \[ebp-0x1$h$h\], 0x12345$"; do
+  echo "$listing" | grep -Eq "$want" || fail "dump with -g: $want: $listing"
+done
+# The ten bytes of the long store: three on the line after the first seven.
+echo "$listing" | grep -EA1 "C7 85 $h$h FE FF FF 45" | tail -1 | grep -Eq "^  0x$h{8}  23 01 00$" ||
+  fail "dump goes on with a long instruction's bytes: $listing"
+"$tool" compile "$work/dumped.cpp" -o "$work/dumped.krx" || fail "compile of dumped.cpp without -g"
+listing="$("$tool" dump "$work/dumped.krx")" || fail "dump of dumped.krx without -g"
+for want in "^int _cdecl total\(int\):$" "  call 0x$h{8} <int _cdecl total\(int\)>$" "  call <_printf>$"; do
+  echo "$listing" | grep -Eq "$want" || fail "dump without -g: $want: $listing"
+done
 
 # A precompiled header made from a header and loaded in place of its #include.
 # The header changes afterwards: the loaded file, not the text, decides the

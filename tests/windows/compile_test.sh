@@ -80,8 +80,13 @@ no_temporaries "the compiles of the programs" "$work"
 # The listing of a target without Zydis's formatter: mnemonics, symbols, relocations.
 listing="$(win dump "$work/hello.cpp.back-g.krx")" || fail "vorel.exe dump ended with $?"
 echo "$listing" | grep -q "^_main:$" || fail "dump names main: $listing"
-echo "$listing" | grep -q "  call .*; _printf$" || fail "dump names the called printf: $listing"
+echo "$listing" | grep -q "  call <_printf>$" || fail "dump names the called printf: $listing"
 echo "$listing" | grep -q "  push .*; + base of read-only image$" || fail "dump shows relocations: $listing"
+# Member functions are labelled from the debug records and named where they are called.
+listing="$(win dump "$work/shapes.cpp.back-g.krx")" || fail "vorel.exe dump of shapes ended with $?"
+echo "$listing" | grep -q "^Rectangle::Rectangle:$" || fail "dump labels a member function: $listing"
+echo "$listing" | grep -Eq "^  0x[0-9A-F]{8}  E8( [0-9A-F]{2}){4}  +call 0x[0-9A-F]{8} <Rectangle::Rectangle>$" ||
+  fail "dump shows a call's bytes and the member function it reaches: $listing"
 
 # ---- a folder and a source with GBK names ------------------------------------
 # 乗 is 0x81 0x5C in GBK: its trail byte is a backslash, which must not cut the
