@@ -1,6 +1,5 @@
 #include "codegen/assembler.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "api/vorel.h"
@@ -12,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
 #include "core/compile_state.h"
+#include "core/temp_file_io.h"
 
 std::vector<RelocationRecord> RelocationRecords;
 std::vector<LineRecord> LineRecords;
@@ -387,15 +387,14 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
 
 bool AssembleInstructionList(const InstrList& list) {
     if (!CodeTempFile) return false;
-    if (std::fseek(CodeTempFile, 0, SEEK_END) != 0) return false;
     size_t firstIndex = RelocationRecords.size();
     AssemblyState state;
     state.start = CodePosition;
     bool ok = true;
     for (const AsmInstruction* r = list.head; ok && r; r = r->next) ok = AssembleRecord(*r, state);
     ok = ok && PatchLabelReferences(firstIndex, state);
-    // What was assembled reaches the file also when a record failed.
-    bool written = state.code.empty() ||
-                   std::fwrite(state.code.data(), state.code.size(), 1, CodeTempFile) == 1;
+    // What was assembled reaches the file also when a record failed, at the
+    // end of the code before it, where the file's buffer takes it.
+    bool written = WriteTempFileAt(CodeTempFile, state.start, state.code.data(), state.code.size());
     return ok && written;
 }

@@ -5,8 +5,8 @@
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
 #include "codegen/operator_support.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
-// What the code generator offers the front end.
+// What the code generator offers the front end, with the instruction list and
+// the assembler driver that on-demand compilation assembles each body with.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "codegen/assembler.h"
+#include "codegen/instr_list.h"
 #include "codegen/value_location.h"
 #include "core/expr_node.h"
 #include "core/function_body_record.h"
 
 struct SymbolRecord;
-struct InstrList;
 
 // Generates the code of an expression tree into `code` (emptied first) and
 // describes in `result` where its value is. busy: registers the code must leave

@@ -9,8 +9,8 @@
 #include "codegen/operator_support.h"
 #include "codegen/registers.h"
 #include "core/compile_state.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ const RelationCodes Relations[] = {
     {CondLessEqual, CondGreaterEqual, CondBelowEqual, CondAboveEqual}, // <=
     {CondGreaterEqual, CondLessEqual, CondAboveEqual, CondBelowEqual}, // >=
 };
+static_assert(sizeof Relations / sizeof Relations[0] == OpGreaterEqual - OpLess + 1,
+              "one row per relational operator, from < on");
 
 ConditionCode ComparisonCode(uint32_t op, bool isUnsigned, bool swapped) {
     if (op == OpEqual) return CondEqual;
@@ -108,9 +110,11 @@ bool GenerateComparison(ExprGen& g) {
 }
 
 ConditionCode Inverted(ConditionCode code) {
-    static const ConditionCode inverse[ConditionCodeCount] = {
+    static const ConditionCode inverse[] = {
         CondBelowEqual, CondAboveEqual, CondBelow, CondAbove, CondLessEqual,
         CondGreaterEqual, CondLess, CondGreater, CondNotEqual, CondEqual};
+    static_assert(sizeof inverse / sizeof inverse[0] == ConditionCodeCount,
+                  "one inverse per condition code");
     return inverse[code % ConditionCodeCount];
 }
 

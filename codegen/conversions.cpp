@@ -10,9 +10,9 @@
 #include "codegen/operator_support.h"
 #include "codegen/registers.h"
 #include "core/compile_state.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

@@ -24,6 +24,8 @@ const FamilyGenerator ValueClassFamilies[] = {
     GenerateContextLocation, GenerateCompoundResult, GenerateLastingTemporary,
 };
 constexpr uint32_t HighestFamilyClass = ValueLastingTemporary;
+static_assert(sizeof ValueClassFamilies / sizeof ValueClassFamilies[0] == HighestFamilyClass + 1,
+              "one family per value class");
 
 // The family of an operator node; null for codes no tree given here holds.
 FamilyGenerator OperatorFamily(uint32_t code, size_t operandCount) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-const char* const MnemonicTable[MnemonicCount + 1] = {
+const char* const MnemonicTable[] = {
     nullptr,  // 0: a deleted record has no mnemonic
     /*   1 */ "WAIT", "FWAIT", "AAA", "AAD", "AAM", "AAS", "ADC", "ADD", "AND", "ARPL",
     /*  11 */ "BOUND", "BSF", "BSR", "BSWAP", "BT", "BTC", "BTR", "BTS", "CALL", "CBW",

@@ -4,7 +4,7 @@
 
 constexpr uint32_t MnemonicCount = 533;
 // Entry 0 is null; entries 1..533 are the mnemonic texts sent to the host encoder.
-extern const char* const MnemonicTable[MnemonicCount + 1];
+extern const char* const MnemonicTable[];  // MnemonicCount + 1 entries
 
 // Operation numbers the assembler and the code generators name directly.
 enum MnemonicOpcode : uint32_t {

@@ -11,10 +11,10 @@
 #include "codegen/registers.h"
 #include "core/compile_state.h"
 #include "core/error_record.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 
 namespace {

@@ -18,12 +18,14 @@ struct ConditionInstructions {
 };
 
 // By ConditionCode.
-const ConditionInstructions ConditionTable[ConditionCodeCount] = {
+const ConditionInstructions ConditionTable[] = {
     {MnSETA, MnJA, MnJBE},   {MnSETB, MnJB, MnJAE},   {MnSETAE, MnJAE, MnJB},
     {MnSETBE, MnJBE, MnJA},  {MnSETG, MnJG, MnJLE},   {MnSETL, MnJL, MnJGE},
     {MnSETGE, MnJGE, MnJL},  {MnSETLE, MnJLE, MnJG},  {MnSETE, MnJE, MnJNE},
     {MnSETNE, MnJNE, MnJE},
 };
+static_assert(sizeof ConditionTable / sizeof ConditionTable[0] == ConditionCodeCount,
+              "one row per condition code");
 
 // The deepest temporary offset handed out while the innermost operand pair
 // generates its second operand (whose scratch slots are given back when it

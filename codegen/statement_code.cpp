@@ -73,6 +73,8 @@ const StatementGenerator StatementGenerators[] = {
     GenerateAsmLine,
 };
 constexpr uint32_t HighestStatementKind = StmtInlineAsm;
+static_assert(sizeof StatementGenerators / sizeof StatementGenerators[0] == HighestStatementKind + 1,
+              "one generator per statement kind");
 
 void MergeInto(StmtGen& g, uint32_t x87Depth, uint32_t usedRegisters) {
     if (x87Depth > g.x87Depth) g.x87Depth = x87Depth;

@@ -2,9 +2,8 @@
 
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
+#include "core/stage_seam.h"
 #include "core/thread_stack.h"
-#include "preprocessor/preprocessor_state.h"
-#include "preprocessor/token_stream.h"
 
 int32_t ErrorCount = 0;
 uint32_t ReportsMade = 0;
@@ -22,7 +21,7 @@ uintptr_t StackFloor = 0;
 
 // The path of a file index, or null for -1 and for an index the list does not hold.
 const char* FileNameOfIndex(int32_t index) {
-    const std::vector<std::string>& names = Preprocessor.fileNames;
+    const std::vector<std::string>& names = SourceFileNames();
     if (index < 1 || static_cast<size_t>(index) > names.size()) return nullptr;
     return names[static_cast<size_t>(index) - 1].c_str();
 }

@@ -4,9 +4,9 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
+#include "core/stage_seam.h"
 #include "core/templates.h"
 #include "core/type_queries.h"
-#include "preprocessor/token_stream.h"
 
 namespace {
 
@@ -141,26 +141,26 @@ ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord*
     if (!result) result = &localResult;
     *result = nullptr;
     size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
+    const Token* next = PeekParserToken();
+    if (!next) return ParseEnd;
+    if (next->kind != TokenIdentifier) {
+        SetErrorAtToken(error, kInvalidIdentifier, *next, nullptr);
+        if (enumerator) *enumerator = nullptr;
+        return 1;  // left unread
+    }
+    nameToken = *NextParserToken(consumed);
+    if (!scope) return ParseParsed;
 
     ParseOutcome failed = 0;
-    if (t->kind != TokenIdentifier) {
-        SetErrorAtToken(error, kInvalidIdentifier, *t, nullptr);
-        failed = 1;
-    } else {
-        nameToken = *t;
-        if (!scope) return ParseParsed;
-        if (mode == LookupInitialiser) {
-            // A base named in an initialiser list may be a template instance.
-            std::vector<ExprNode> arguments;
-            ParseOutcome r = ParseTemplateArgumentList(argumentScope, error, consumed, arguments);
-            if (r == ParseWrong) failed = 1;
-            else if (r < 0) return r;
-            else if (r == 0) {
-                std::string templateName = nameToken.text;
-                MakeTemplateInstanceName(nameToken.text, templateName, arguments);
-            }
+    if (mode == LookupInitialiser) {
+        // A base named in an initialiser list may be a template instance.
+        std::vector<ExprNode> arguments;
+        ParseOutcome r = ParseTemplateArgumentList(argumentScope, error, consumed, arguments);
+        if (r == ParseWrong) failed = 1;
+        else if (r < 0) return r;
+        else if (r == 0) {
+            std::string templateName = nameToken.text;
+            MakeTemplateInstanceName(nameToken.text, templateName, arguments);
         }
     }
     if (!failed) {
@@ -187,15 +187,16 @@ ParseOutcome ReadNameAndLookup(SymbolRecord* scope, uint32_t mode, SymbolRecord*
 }
 
 SymbolRecord* ParseQualifiedName(std::vector<Token>& consumed, SymbolRecord* scope) {
-    size_t committed = consumed.size();
     SymbolRecord* qualifier = nullptr;
-    Token* t = NextParserToken(consumed);
-    if (t && t->kind == PunctScope) {
-        committed = consumed.size();
-        qualifier = &GlobalSpace;
-    }
-    GiveBackTokensSince(consumed, committed);
+    const Token* t = PeekParserToken();
     if (!t) return nullptr;
+    if (t->kind == PunctScope) {
+        NextParserToken(consumed);
+        qualifier = &GlobalSpace;
+    } else if (t->kind != TokenIdentifier) {
+        return nullptr;  // no name to qualify with
+    }
+    size_t committed = consumed.size();
 
     for (;;) {
         ErrorRecord scratch;

@@ -36,6 +36,8 @@ const BaseWord BaseWords[] = {
 const char* const FundamentalWords[] = {"void", "bool", "float", "double", "char",
                                         "unsigned char", "short", "unsigned short", "int",
                                         "unsigned", "long", "unsigned long"};
+static_assert(sizeof FundamentalWords / sizeof FundamentalWords[0] == KindUnsignedLong,
+              "one word per fundamental kind");
 
 const char* BaseWordOf(char letter) {
     for (const BaseWord& b : BaseWords)

@@ -2,11 +2,9 @@
 // type-id or, when it is none, a constant expression in which ">" is no operator.
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/stage_seam.h"
 #include "core/template_list_memory.h"
 #include "core/templates.h"
-#include "parser/declarations/declaration_services.h"
-#include "parser/expressions/expression_services.h"
-#include "preprocessor/token_stream.h"
 
 namespace {
 

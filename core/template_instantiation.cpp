@@ -6,12 +6,9 @@
 #include "core/diagnostics.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
+#include "core/stage_seam.h"
 #include "core/symbol_record.h"
 #include "core/templates.h"
-#include "parser/declarations/declaration_services.h"
-#include "parser/expressions/expression_services.h"
-#include "preprocessor/token_source.h"
-#include "preprocessor/token_stream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/diagnostics.h"
+#include "core/stage_seam.h"
 #include "core/type_desc.h"
-#include "preprocessor/token_stream.h"
 
 namespace {
 

@@ -28,6 +28,8 @@ const char* const PunctuatorTexts[] = {
 };
 
 constexpr size_t KeywordCount = KwWhile - KwAsm + 1;
+static_assert(sizeof ReservedWords / sizeof ReservedWords[0] == KeywordCount + 1,
+              "one word per keyword kind, then the empty end");
 constexpr size_t PunctuatorCount = PunctHashHash - PunctOpenParen + 1;
 static_assert(sizeof PunctuatorTexts / sizeof PunctuatorTexts[0] == PunctuatorCount,
               "one text per punctuator kind");

@@ -4,9 +4,8 @@
 #include <cstdlib>
 
 #include "core/name_lookup.h"
+#include "core/stage_seam.h"
 #include "core/templates.h"
-#include "parser/declarations/declaration_services.h"
-#include "preprocessor/token_source.h"
 
 namespace {
 

@@ -29,6 +29,10 @@ constexpr uint32_t FundamentalOfBaseWord[] = {
     KindVoid,  KindBool,        KindChar, KindUnsignedChar, KindShort,         KindUnsignedShort,
     KindInt,   KindUnsignedInt, KindLong, KindUnsignedLong, KindFloat,         KindDouble,
 };
+constexpr uint32_t HighestHostTypeCode = 11;  // double
+static_assert(sizeof FundamentalOfBaseWord / sizeof FundamentalOfBaseWord[0] ==
+                  HighestHostTypeCode + 1,
+              "one kind per host type code");
 
 bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent);
 
@@ -65,7 +69,7 @@ bool SectionLoadAddress(uint32_t section, uint32_t& base) {
 // load. A word below -15 names no record and makes the type void.
 void SetTypeBase(LoadContext& ctx, SymbolRecord& r, uint32_t word) {
     uint32_t negated = 0u - word;
-    if (negated <= 11) {
+    if (negated <= HighestHostTypeCode) {
         r.type.category = CategoryFundamental;
         r.type.base.word = FundamentalOfBaseWord[negated];
     } else if (static_cast<int32_t>(word) > 0) {
@@ -201,6 +205,8 @@ bool ReadOwnFields(LoadContext& ctx, uint32_t kind, uint32_t& address, SymbolRec
 // The symbol kind a record kind word becomes (namespace to block).
 constexpr uint32_t SymbolKindOfRecord[] = {0, 0, SymNamespace, SymClass, SymVariable,
                                            SymVariable, SymEnum, SymBlock};
+static_assert(sizeof SymbolKindOfRecord / sizeof SymbolKindOfRecord[0] == DebugBlock + 1,
+              "one symbol kind per record kind");
 
 bool HasChildren(uint32_t kind) {
     return kind != DebugVariable && kind != DebugEnum;

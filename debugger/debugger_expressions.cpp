@@ -68,6 +68,8 @@ private:
 // The host type code of a fundamental kind (void 0 ... double 11).
 uint32_t HostTypeCodeOfKind(uint32_t kind) {
     static const uint32_t codes[] = {0, 0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9};
+    static_assert(sizeof codes / sizeof codes[0] == KindUnsignedLong + 1,
+                  "one code per fundamental kind");
     return kind < sizeof codes / sizeof codes[0] ? codes[kind] : 0;
 }
 

@@ -1,7 +1,7 @@
 #include "debugger/evaluator_arithmetic.h"
 
+#include "core/operator_codes.h"
 #include "core/type_desc.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/typed_comparison.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "core/class_relations.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "debugger/debug_tables.h"
 #include "debugger/evaluator_arithmetic.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

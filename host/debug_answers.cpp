@@ -35,6 +35,7 @@ constexpr uint32_t kCharCode = 2;
 constexpr uint32_t kUnsignedCharCode = 3;
 constexpr uint32_t kFloatCode = 10;
 constexpr uint32_t kDoubleCode = 11;
+static_assert(kFundamentalCount == kDoubleCode + 1, "one row per host type code");
 constexpr uint32_t kFirstHandle = 16;
 // More member positions than any class the tool shows has.
 constexpr uint32_t kMemberLimit = 1024;

@@ -53,6 +53,16 @@ const std::vector<uint8_t> kQsortCode = {
     0xC3,                                // ret
 };
 
+// A name bound to code the runtime placed at `address` itself.
+struct ProgramCode {
+    uint32_t address;
+};
+
+HostBinding Bound(const char* name, HostFunctionHandler handler) {
+    return {name, std::move(handler)};
+}
+HostBinding Bound(const char* name, ProgramCode code) { return {name, nullptr, code.address}; }
+
 uint32_t Absolute(HostCall& call) {
     uint32_t value = call.Argument(0);
     return static_cast<int32_t>(value) < 0 ? 0u - value : value;
@@ -74,43 +84,10 @@ std::vector<HostBinding> HostRuntime::Bindings() {
         return [this, f](HostCall& call) { return (this->*f)(call); };
     };
     auto nothing = [](HostCall&) { return 0u; };
-    auto Name = RuntimeFunctionName;
     return {
-        {Name(RuntimeFunction::Printf), bind(&HostRuntime::Printf)},
-        {Name(RuntimeFunction::Puts), bind(&HostRuntime::Puts)},
-        {Name(RuntimeFunction::Putchar), bind(&HostRuntime::Putchar)},
-        {Name(RuntimeFunction::Malloc), bind(&HostRuntime::Malloc)},
-        {Name(RuntimeFunction::Calloc), bind(&HostRuntime::Calloc)},
-        {Name(RuntimeFunction::Realloc), bind(&HostRuntime::Realloc)},
-        {Name(RuntimeFunction::Free), bind(&HostRuntime::Free)},
-        {Name(RuntimeFunction::Memset), HostMemset},
-        {Name(RuntimeFunction::Memcpy), HostMemmove},
-        {Name(RuntimeFunction::Memmove), HostMemmove},
-        {Name(RuntimeFunction::Memcmp), HostMemcmp},
-        {Name(RuntimeFunction::Strlen), HostStrlen},
-        {Name(RuntimeFunction::Strcpy), HostStrcpy},
-        {Name(RuntimeFunction::Strcmp), HostStrcmp},
-        {Name(RuntimeFunction::Strncmp), HostStrncmp},
-        {Name(RuntimeFunction::Strcat), HostStrcat},
-        {Name(RuntimeFunction::Strncpy), HostStrncpy},
-        {Name(RuntimeFunction::Strncat), HostStrncat},
-        {Name(RuntimeFunction::Strchr), HostStrchr},
-        {Name(RuntimeFunction::Strrchr), HostStrrchr},
-        {Name(RuntimeFunction::Strstr), HostStrstr},
-        {Name(RuntimeFunction::Sprintf), HostSprintf},
-        {Name(RuntimeFunction::Snprintf), HostSnprintf},
-        {Name(RuntimeFunction::Atoi), HostAtoi},
-        {Name(RuntimeFunction::Atol), HostAtoi},
-        {Name(RuntimeFunction::Abs), Absolute},
-        {Name(RuntimeFunction::Labs), Absolute},
-        {Name(RuntimeFunction::Qsort), nullptr, CodeBase},
-        {Name(RuntimeFunction::Abort), [](HostCall& call) { return call.Exit(AbortStatus); }},
-        {Name(RuntimeFunction::Exit),
-         [](HostCall& call) { return call.Exit(static_cast<int32_t>(call.Argument(0))); }},
-        {Name(RuntimeFunction::DefaultNew), bind(&HostRuntime::Malloc)},
-        {Name(RuntimeFunction::DefaultDelete), bind(&HostRuntime::Free)},
-        {Name(RuntimeFunction::ExternalConstruction), nothing},
-        {Name(RuntimeFunction::ExternalDestruction), nothing},
+#define VOREL_RUNTIME_BINDING(name, emulator, native) Bound(name, emulator),
+        VOREL_RUNTIME_FUNCTIONS(VOREL_RUNTIME_BINDING)
+#undef VOREL_RUNTIME_BINDING
     };
 }
 

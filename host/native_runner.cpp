@@ -137,35 +137,13 @@ void InstallGuard() {
 
 int Nothing() { return 0; }
 
-// The address each runtime function is bound to, by RuntimeFunction.
+// The address each runtime function is bound to, by its external name.
 std::map<std::string, uint32_t> OfferedFunctions() {
-    const void* const functions[RuntimeFunctionCount] = {
-        reinterpret_cast<const void*>(&std::printf), reinterpret_cast<const void*>(&std::puts),
-        reinterpret_cast<const void*>(&std::putchar), reinterpret_cast<const void*>(&std::malloc),
-        reinterpret_cast<const void*>(&std::calloc), reinterpret_cast<const void*>(&std::realloc),
-        reinterpret_cast<const void*>(&std::free), reinterpret_cast<const void*>(&std::memset),
-        reinterpret_cast<const void*>(&std::memcpy), reinterpret_cast<const void*>(&std::memmove),
-        reinterpret_cast<const void*>(&std::memcmp), reinterpret_cast<const void*>(&std::strlen),
-        reinterpret_cast<const void*>(&std::strcpy), reinterpret_cast<const void*>(&std::strcmp),
-        reinterpret_cast<const void*>(&std::strncmp), reinterpret_cast<const void*>(&std::strcat),
-        reinterpret_cast<const void*>(&std::strncpy), reinterpret_cast<const void*>(&std::strncat),
-        // The C functions, not <cstring>'s const overloads.
-        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strchr)),
-        reinterpret_cast<const void*>(static_cast<char* (*)(const char*, int)>(&std::strrchr)),
-        reinterpret_cast<const void*>(
-            static_cast<char* (*)(const char*, const char*)>(&std::strstr)),
-        reinterpret_cast<const void*>(&std::sprintf), reinterpret_cast<const void*>(&std::snprintf),
-        reinterpret_cast<const void*>(&std::atoi), reinterpret_cast<const void*>(&std::atol),
-        reinterpret_cast<const void*>(static_cast<int (*)(int)>(&std::abs)),
-        reinterpret_cast<const void*>(&std::labs), reinterpret_cast<const void*>(&std::qsort),
-        reinterpret_cast<const void*>(&NativeAbortProgram),
-        reinterpret_cast<const void*>(&NativeExitProgram),
-        reinterpret_cast<const void*>(&std::malloc), reinterpret_cast<const void*>(&std::free),
-        reinterpret_cast<const void*>(&Nothing), reinterpret_cast<const void*>(&Nothing),
-    };
     std::map<std::string, uint32_t> offered;
-    for (int i = 0; i < RuntimeFunctionCount; ++i)
-        offered[RuntimeFunctionName(static_cast<RuntimeFunction>(i))] = Address(functions[i]);
+#define VOREL_RUNTIME_ADDRESS(name, emulator, native) \
+    offered[name] = Address(reinterpret_cast<const void*>(native));
+    VOREL_RUNTIME_FUNCTIONS(VOREL_RUNTIME_ADDRESS)
+#undef VOREL_RUNTIME_ADDRESS
     return offered;
 }
 

@@ -2,25 +2,8 @@
 
 #include "host/library_exports.h"
 
-namespace {
-
-// By RuntimeFunction.
-const char* const kNames[RuntimeFunctionCount] = {
-    "_printf", "_puts", "_putchar", "_malloc", "_calloc", "_realloc", "_free", "_memset",
-    "_memcpy", "_memmove", "_memcmp", "_strlen", "_strcpy", "_strcmp", "_strncmp", "_strcat",
-    "_strncpy", "_strncat", "_strchr", "_strrchr", "_strstr", "_sprintf", "_snprintf", "_atoi",
-    "_atol", "_abs", "_labs", "_qsort", "_abort", "_exit", "`默認new函數", "`默認delete函數", "`外部全局變量構造入口",
-    "`外部全局變量析構入口",
-};
-
-}  // namespace
-
 const char* const ConstructionEntrySymbol = "`全局變量構造入口";
 const char* const DestructionEntrySymbol = "`全局變量析構入口";
-
-const char* RuntimeFunctionName(RuntimeFunction function) {
-    return kNames[static_cast<int>(function)];
-}
 
 bool IsMainFunctionName(const std::string& externalName) {
     if (externalName == "_main") return true;

@@ -16,6 +16,9 @@ namespace {
 
 const char* const kSectionNames[] = {"?", "code", "writable data", "zero-filled data",
                                      "read-only image"};
+static_assert(sizeof kSectionNames / sizeof kSectionNames[0] ==
+                  static_cast<uint32_t>(TargetSection::ReadOnly) + 1,
+              "one name per section number");
 
 std::string Hex(uint64_t value) {
     char text[24];

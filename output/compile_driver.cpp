@@ -11,6 +11,7 @@
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "output/compile_settings.h"
 #include "output/file_identity.h"
 #include "parser/declarations/declaration_tables.h"
@@ -25,14 +26,16 @@
 #include <unistd.h>
 #endif
 
-extern uint8_t DebuggerExpressionMode;
-
 namespace {
 
 constexpr uint32_t kSourceNotOpened = 228;
 constexpr uint32_t kTargetNotOpened = 229;
 constexpr uint32_t kTemporaryNotOpened = 230;
 constexpr uint32_t kTargetNotWritten = 194;
+
+// The buffers of the writable-data, code and read-only-data temporary files,
+// from their opening until the clean-up releases them.
+TempFileBuffer TempFileBuffers[3];
 
 // The paths of one compile.
 struct CompilePaths {
@@ -121,22 +124,18 @@ bool OpenOutputFiles(const CompilePaths& paths) {
             ReportDriverError(kTemporaryNotOpened, nullptr);
             return false;
         }
+        AdoptTempFile(*files[i], TempFileBuffers[i]);
     }
     return true;
-}
-
-void CloseIfOpen(std::FILE*& file) {
-    if (file) std::fclose(file);
-    file = nullptr;
 }
 
 // Closes every file; removes the temporaries and, after any diagnostic, the
 // target, unless `removeNothing` (paths refused before anything was opened).
 void CleanUp(const CompilePaths& paths, bool removeNothing) {
     ResetPreprocessor();
-    CloseIfOpen(CodeTempFile);
-    CloseIfOpen(DataTempFile);
-    CloseIfOpen(ConstDataTempFile);
+    ReleaseTempFile(CodeTempFile);
+    ReleaseTempFile(DataTempFile);
+    ReleaseTempFile(ConstDataTempFile);
     if (TargetFile) {
         bool closed = std::fclose(TargetFile) == 0;
         TargetFile = nullptr;

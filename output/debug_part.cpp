@@ -58,6 +58,8 @@ void WriteCountedString(const char* text) {
 // The negated host type code of a fundamental kind; 0 for void and the rest.
 uint32_t FundamentalTypeWord(uint32_t kind) {
     static const int32_t words[] = {0, 0, -1, -10, -11, -2, -3, -4, -5, -6, -7, -8, -9};
+    static_assert(sizeof words / sizeof words[0] == KindUnsignedLong + 1,
+                  "one word per fundamental kind");
     return kind < sizeof words / sizeof words[0] ? static_cast<uint32_t>(words[kind]) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "codegen/literal_pools.h"
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
+#include "core/temp_file_io.h"
 #include "core/virtual_base_table.h"
 #include "core/vtable_slots.h"
 #include "output/output_services.h"
@@ -315,15 +316,9 @@ bool RecordsAgree(const PchImage& image) {
     return true;
 }
 
-// Appends the stored bytes to a temporary file; on failure the file's
-// position goes back to where it was.
-bool AppendToTempFile(std::FILE* file, const ByteRun& run) {
-    if (run.size == 0) return true;
-    if (!file) return false;
-    long start = std::ftell(file);
-    if (std::fwrite(run.data, 1, run.size, file) == run.size) return true;
-    if (start >= 0) std::fseek(file, start, SEEK_SET);
-    return false;
+// Appends the stored bytes to a temporary file.
+bool AppendRun(std::FILE* file, const ByteRun& run) {
+    return run.size == 0 || AppendToTempFile(file, run.data, run.size);
 }
 
 void RestoreTables(PchImage& image) {
@@ -397,9 +392,8 @@ bool ReadPrecompiledHeader(std::FILE* file, ErrorRecord& error,
         return Fail(error, kPchInvalid);
 
     // The temporary files first: they are the only part that can fail.
-    if (!AppendToTempFile(CodeTempFile, image.code) ||
-        !AppendToTempFile(DataTempFile, image.data) ||
-        !AppendToTempFile(ConstDataTempFile, image.constData))
+    if (!AppendRun(CodeTempFile, image.code) || !AppendRun(DataTempFile, image.data) ||
+        !AppendRun(ConstDataTempFile, image.constData))
         return Fail(error, kTempFileWrite);
     RestoreTables(image);
     RestoreMacros(image, static_cast<int32_t>(image.fileNames.size()));

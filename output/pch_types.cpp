@@ -21,6 +21,7 @@ constexpr uint32_t StatementTags[] = {
 };
 // clang-format on
 constexpr uint32_t StatementKindCount = sizeof(StatementTags) / sizeof(StatementTags[0]);
+static_assert(StatementKindCount == StmtInlineAsm + 1, "one tag per statement kind");
 
 uint32_t TagOfKind(uint32_t kind) {
     uint32_t tag = kind < StatementKindCount ? StatementTags[kind] : NoTag;

@@ -9,6 +9,7 @@
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/temp_file_io.h"
 #include "core/virtual_base_table.h"
 #include "core/vtable_slots.h"
 #include "output/compile_settings.h"
@@ -78,14 +79,18 @@ void WriteClassTables(PchOut& out) {
 
 // `size` bytes of a temporary file from its start; bytes the file does not
 // hold (objects without initialiser after the last written one) are zero.
-bool WriteTempFile(PchOut& out, std::FILE* file, uint32_t size) {
+// The diagnostic of a failure, or 0: 191 when bytes written to the file
+// before did not reach it, else 192.
+uint32_t WriteTempFile(PchOut& out, std::FILE* file, uint32_t size) {
     out.U32(size);
-    if (size == 0) return true;
+    if (size == 0) return 0;
     size_t at = out.bytes.size();
     out.bytes.resize(at + size, 0);
-    if (!file || std::fseek(file, 0, SEEK_SET) != 0) return false;
-    std::fread(out.bytes.data() + at, 1, size, file);
-    return !std::ferror(file);
+    if (file && !FlushTempFile(file)) return kTempFileWrite;
+    size_t got = 0;
+    TempFileReadResult read = ReadTempFileAt(file, 0, out.bytes.data() + at, size, got);
+    if (read == TempFileReadDone) return 0;
+    return read == TempFileWriteFailed ? kTempFileWrite : kTempFileRead;
 }
 
 void WriteMacros(PchOut& out) {
@@ -124,10 +129,10 @@ bool WritePrecompiledHeader(ErrorRecord& error) {
     WriteFloats(out);
     WriteAssemblerTables(out);
     WriteClassTables(out);
-    if (!WriteTempFile(out, CodeTempFile, CodePosition) ||
-        !WriteTempFile(out, DataTempFile, WritableDataSize) ||
-        !WriteTempFile(out, ConstDataTempFile, ReadOnlyDataSize))
-        return Failed(error, kTempFileRead);
+    uint32_t failure = WriteTempFile(out, CodeTempFile, CodePosition);
+    if (!failure) failure = WriteTempFile(out, DataTempFile, WritableDataSize);
+    if (!failure) failure = WriteTempFile(out, ConstDataTempFile, ReadOnlyDataSize);
+    if (failure) return Failed(error, failure);
     WriteMacros(out);
     WritePchScope(out, GlobalSpace);
     WritePchNodes(out, GlobalConstructorList);

@@ -1,6 +1,5 @@
 #include "output/relocation_pass.h"
 
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -11,6 +10,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "core/type_queries.h"
 #include "core/virtual_base_table.h"
 #include "output/output_errors.h"
@@ -58,19 +58,13 @@ struct PassContext {
 bool ReadCode(PassContext& ctx) {
     ctx.code.resize(CodePosition);
     if (CodePosition == 0) return true;
-    if (!CodeTempFile || std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fread(ctx.code.data(), CodePosition, 1, CodeTempFile) != 1) {
-        ReportOutputError(kTempFileRead);
-        return false;
-    }
-    return true;
+    return ReadTempFileBack(CodeTempFile, ctx.code.data(), CodePosition);
 }
 
+// The stream is left at the end of the code.
 bool WriteCodeBack(const PassContext& ctx) {
     if (!ctx.codeChanged) return true;
-    if (std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fwrite(ctx.code.data(), ctx.code.size(), 1, CodeTempFile) != 1 ||
-        std::fseek(CodeTempFile, 0, SEEK_END) != 0) {
+    if (!WriteTempFileAt(CodeTempFile, 0, ctx.code.data(), ctx.code.size())) {
         ReportOutputError(kTempFileWrite);
         return false;
     }

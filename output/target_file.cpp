@@ -8,6 +8,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "core/type_queries.h"
 #include "core/virtual_base_table.h"
 #include "output/output_errors.h"
@@ -61,16 +62,12 @@ bool PutHeader(const Header& h) {
 bool CopyDataTempFile(std::FILE* file, uint32_t size) {
     if (size == 0) return true;
     const uint8_t pad = 0;
-    if (!file || std::fseek(file, static_cast<long>(size), SEEK_SET) != 0 ||
-        std::fwrite(&pad, 1, 1, file) != 1) {
+    if (!WriteTempFileAt(file, size, &pad, 1)) {
         ReportOutputError(kTempFileWrite);
         return false;
     }
     std::vector<uint8_t> bytes(size);
-    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(bytes.data(), size, 1, file) != 1) {
-        ReportOutputError(kTempFileRead);
-        return false;
-    }
+    if (!ReadTempFileBack(file, bytes.data(), size)) return false;
     return PutTargetBytes(bytes.data(), size);
 }
 
@@ -89,11 +86,7 @@ bool PutReadOnlyImage(const std::vector<uint32_t>& slotImage) {
 bool PutCode() {
     if (CodePosition == 0) return true;
     std::vector<uint8_t> code(CodePosition);
-    if (!CodeTempFile || std::fseek(CodeTempFile, 0, SEEK_SET) != 0 ||
-        std::fread(code.data(), CodePosition, 1, CodeTempFile) != 1) {
-        ReportOutputError(kTempFileRead);
-        return false;
-    }
+    if (!ReadTempFileBack(CodeTempFile, code.data(), CodePosition)) return false;
     return PutTargetBytes(code.data(), code.size());
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/diagnostic_codes.h"
-#include "parser/expressions/preprocessor_condition.h"
+#include "parser/expressions/expression_services.h"
 #include "preprocessor/directives.h"
 #include "preprocessor/lexer.h"
 #include "preprocessor/macros.h"

@@ -25,6 +25,15 @@ int32_t TakeFromStack(std::vector<Token>& stack, Token& out, int32_t line) {
     return Classified(out);
 }
 
+// Takes the next held token when it belongs to the directive.
+int32_t TakeFromHeld(PreprocessorState& state, Token& out, int32_t line) {
+    const Token& next = state.held[state.heldNext];
+    if (!Belongs(next, line)) return LexedEndOfFile;
+    out = next;
+    ++state.heldNext;
+    return out.line;
+}
+
 int32_t TakeFromReplay(PreprocessorState& state, Token& out, int32_t line) {
     if (!state.replayPushBack.empty()) return TakeFromStack(state.replayPushBack, out, line);
     const std::vector<Token>& source = *state.replaySource;
@@ -78,6 +87,7 @@ int32_t ExpandOnDirectiveLine(PreprocessorState& state, Token& out, int32_t& lin
 int32_t ReadDirectiveToken(PreprocessorState& state, Token& out, int32_t line) {
     if (state.replaySource) return TakeFromReplay(state, out, line);
     if (!state.pushBackStack.empty()) return TakeFromStack(state.pushBackStack, out, line);
+    if (state.heldNext < state.held.size()) return TakeFromHeld(state, out, line);
     if (state.includeStack.empty()) return LexedEndOfFile;
     for (;;) {
         SourceFile& file = state.includeStack.back();

@@ -30,6 +30,11 @@ struct PreprocessorState {
     std::deque<SourceFile> includeStack;     // the top is the file being read
     std::deque<ConditionalStack> conditionalStacks;  // one per include-stack entry
     std::vector<Token> pushBackStack;        // last element comes out first
+    // The last tokens the source files delivered, kept so that giving the same
+    // tokens back only moves `heldNext` back over them; held[heldNext..] come
+    // out after the push-back stack and before the lexer is run again.
+    std::vector<Token> held;
+    size_t heldNext = 0;
     const std::vector<Token>* replaySource = nullptr;  // saved tokens being replayed
     int32_t replayIndex = 0;
     std::vector<Token> replayPushBack;

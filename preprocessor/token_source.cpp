@@ -27,6 +27,39 @@ int32_t NextReplayedToken(PreprocessorState& state, Token& out) {
     return TokenDelivered;
 }
 
+// Delivered tokens that stay held at least; twice as many are held before the
+// oldest are dropped in one block.
+constexpr size_t HeldWindow = 4096;
+
+// Equal in every field a reader of the token sees.
+bool SameToken(const Token& a, const Token& b) {
+    return a.line == b.line && a.column == b.column && a.file == b.file && a.kind == b.kind &&
+           a.continued == b.continued && a.text == b.text;
+}
+
+// Keeps a token the source files are delivering (classified); only called
+// while no given-back token waits, so it joins the delivered held tokens.
+void HoldDelivered(PreprocessorState& state, Token& token) {
+    if (token.kind == TokenUnset) ClassifyToken(token);
+    std::vector<Token>& held = state.held;
+    if (held.size() >= 2 * HeldWindow)
+        held.erase(held.begin(), held.end() - static_cast<std::ptrdiff_t>(HeldWindow));
+    held.push_back(token);
+    state.heldNext = held.size();
+}
+
+// Gives back n tokens by moving heldNext back over them: only when they are
+// the last n held tokens delivered and nothing waits on the push-back stack
+// (which comes out before the held tokens).
+bool GiveBackHeld(PreprocessorState& state, const Token* first, size_t n) {
+    if (!state.pushBackStack.empty() || n > state.heldNext) return false;
+    const Token* held = state.held.data() + (state.heldNext - n);
+    for (size_t i = 0; i < n; ++i)
+        if (!SameToken(held[i], first[i])) return false;
+    state.heldNext -= n;
+    return true;
+}
+
 // Result of the helpers below when reading has to go on.
 constexpr int32_t ReadOn = 1;
 
@@ -54,6 +87,7 @@ int32_t DeliverExpansion(PreprocessorState& state, Token& out) {
     if (!ExpandMacro(state, expansion, 0)) return TokenError;
     if (expansion.empty()) return ReadOn;
     out = std::move(expansion.front());
+    HoldDelivered(state, out);
     MoveBackTokens(state, expansion.data() + 1, expansion.size() - 1);
     return TokenDelivered;
 }
@@ -80,6 +114,8 @@ void ResetPreprocessor() {
     }
     state.conditionalStacks.clear();
     state.pushBackStack.clear();
+    state.held.clear();
+    state.heldNext = 0;
     state.fileNames.clear();
     state.replaySource = nullptr;
     state.continuedLine = 0;
@@ -100,11 +136,16 @@ int32_t NextToken(PreprocessorState& state, Token& out) {
         PopInto(state.pushBackStack, out);
         return TokenDelivered;
     }
+    if (state.heldNext < state.held.size()) {
+        out = state.held[state.heldNext++];
+        return TokenDelivered;
+    }
     for (;;) {
         if (state.includeStack.empty()) return TokenEndOfInput;
         int32_t result = ReadOn;
         switch (LexToken(state, out)) {
         case LexedToken:
+            HoldDelivered(state, out);
             return TokenDelivered;
         case LexedDirective:
             if (!ProcessDirective(state)) return TokenError;
@@ -142,13 +183,39 @@ std::vector<Token>& PushBackTarget(PreprocessorState& state) {
 }  // namespace
 
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n) {
+    if (!state.replaySource && GiveBackHeld(state, first, n)) return;
     std::vector<Token>& target = PushBackTarget(state);
     for (size_t i = n; i > 0; --i) target.push_back(first[i - 1]);
 }
 
 void MoveBackTokens(PreprocessorState& state, Token* first, size_t n) {
+    if (!state.replaySource && GiveBackHeld(state, first, n)) return;
     std::vector<Token>& target = PushBackTarget(state);
     for (size_t i = n; i > 0; --i) target.push_back(std::move(first[i - 1]));
+}
+
+const Token* PeekNextToken(PreprocessorState& state, int32_t& result) {
+    result = TokenDelivered;
+    std::vector<Token>& stack = PushBackTarget(state);
+    if (stack.empty()) {
+        if (!state.replaySource && state.heldNext < state.held.size())
+            return &state.held[state.heldNext];
+        if (state.replaySource && state.replayIndex >= 0 &&
+            static_cast<size_t>(state.replayIndex) < state.replaySource->size()) {
+            const Token& next = (*state.replaySource)[static_cast<size_t>(state.replayIndex)];
+            if (next.kind != TokenUnset) return &next;
+        }
+        // Read it and give it back: a token the source files delivered goes
+        // back by the held index, a replayed one onto the replay's push-back.
+        Token token;
+        result = GetNextToken(state, token);
+        if (result != TokenDelivered) return nullptr;
+        PushBackTokens(state, &token, 1);
+        if (stack.empty()) return &state.held[state.heldNext];
+    }
+    Token& top = stack.back();
+    if (top.kind == TokenUnset) ClassifyToken(top);
+    return &top;
 }
 
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,

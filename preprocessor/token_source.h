@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stage_seam.h"
 #include "core/token.h"
+
+// Also the source's: SavedTokenReplay, BeginTokenReplay and EndTokenReplay,
+// declared in core/stage_seam.h because the core calls them.
 
 struct PreprocessorState;
 
@@ -22,26 +26,20 @@ bool OpenMainSourceFile(const char* path);
 void ResetPreprocessor();
 // Delivers the next token into `out`; returns a Token* result above.
 int32_t GetNextToken(PreprocessorState& state, Token& out);
+// The token GetNextToken would deliver next, left where it is: null with
+// `result` set to GetNextToken's result when none comes. Valid until the
+// stream is read or given tokens back.
+const Token* PeekNextToken(PreprocessorState& state, int32_t& result);
 // Gives back n consecutive tokens; they come out again in their order. While
-// replaying they go to the replay's push-back, else to the source's.
+// replaying they go to the replay's push-back. Else, when they are the tokens
+// the source files delivered last (still held), only the held index moves
+// back over them; other tokens go to the source's push-back.
 void PushBackTokens(PreprocessorState& state, const Token* first, size_t n);
-// PushBackTokens that moves the tokens out of the range, which keeps them
-// only as moved-from tokens.
+// PushBackTokens that may move the tokens out of the range, which then keeps
+// them only as moved-from tokens.
 void MoveBackTokens(PreprocessorState& state, Token* first, size_t n);
 // Replays `tokens` from `index` with `pending` as its given-back tokens (only
 // when both are set); null `tokens` reads the source files again.
 void SetTokenReplay(const std::vector<Token>* tokens, int32_t index,
                     const std::vector<Token>* pending);
 
-// What a replay inside a parse saves and restores.
-struct SavedTokenReplay {
-    const std::vector<Token>* source = nullptr;
-    int32_t index = 0;
-    std::vector<Token> pushBack;
-};
-// Saves the current replay and starts replaying `tokens` from its first token
-// with nothing given back; the end of `tokens` is the end of input.
-SavedTokenReplay BeginTokenReplay(const std::vector<Token>& tokens);
-// Continues the saved replay exactly where it stood, or the source files; the
-// saved push-back moves back into the replay.
-void EndTokenReplay(SavedTokenReplay& saved);

@@ -84,13 +84,25 @@ void KeepTokenVector(std::vector<Token>&& tokens) {
 }
 
 Token* NextParserToken(std::vector<Token>& consumed) {
-    Token token;
-    if (!ReadStreamToken(token)) return nullptr;
-    consumed.push_back(std::move(token));
-    return &consumed.back();
+    Token& token = consumed.emplace_back();
+    if (ReadStreamToken(token)) return &token;
+    consumed.pop_back();
+    return nullptr;
 }
 
 bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
+
+const Token* PeekParserToken() {
+    if (ReportingStopped) return nullptr;
+    int32_t r = TokenDelivered;
+    const Token* next = PeekNextToken(Preprocessor, r);
+    if (next) {
+        SetCurrentTokenPosition(*next);
+        return next;
+    }
+    if (r == TokenError) ReportPreprocessingError();
+    return nullptr;
+}
 
 int32_t ReadTokenOnLine(Token& out, int32_t line) {
     if (ReportingStopped) return ParseEnd;

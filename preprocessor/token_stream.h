@@ -5,10 +5,11 @@
 
 #include "core/error_record.h"
 #include "core/parse_outcome.h"
+#include "core/stage_seam.h"
 #include "core/token.h"
 
-// Where the last token delivered to a parser stood.
-extern SourcePosition CurrentTokenPosition;
+// Also the stream's: CurrentTokenPosition, NextParserToken, PeekParserToken and
+// GiveBackTokensSince, declared in core/stage_seam.h because the core calls them.
 
 // An empty vector for the tokens a parse consumes, with the storage of one
 // given back earlier when there is one.
@@ -16,10 +17,6 @@ std::vector<Token> TakeTokenVector();
 // Keeps the vector's storage (not its tokens) for a later TakeTokenVector.
 void KeepTokenVector(std::vector<Token>&& tokens);
 
-// Reads a token and appends it to `consumed`; returns the appended element
-// (valid until the vector changes), or null at end of input or after a
-// preprocessing error (which is then reported and stops all reporting).
-Token* NextParserToken(std::vector<Token>& consumed);
 // Reads a token into `out` without recording it; false as NextParserToken's null.
 bool ReadTokenInto(Token& out);
 // Reads the next token into `out` only when it stands on `line` or continues
@@ -29,10 +26,6 @@ bool ReadTokenInto(Token& out);
 int32_t ReadTokenOnLine(Token& out, int32_t line);
 // Gives back n consecutive tokens; they are read again in the same order.
 void UnreadTokens(size_t n, const Token* first);
-// Gives back every token appended to `consumed` since `mark` and erases them;
-// returns their number (the positive outcome of a routine that failed), 0 when
-// there were none.
-ParseOutcome GiveBackTokensSince(std::vector<Token>& consumed, size_t mark);
 // The furthest-error rule of alternatives: a positive outcome strictly greater
 // than `furthest` replaces it and copies `error` into `kept` (true then); on
 // equal counts the earlier alternative's error stays. Start `furthest` at 0.

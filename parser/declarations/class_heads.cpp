@@ -234,13 +234,14 @@ ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord* scope, ErrorRecord& err
                                            SymbolRecord** record, Token* nameToken,
                                            std::vector<Token>& consumed) {
     *record = nullptr;
-    const size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    if (!FindClassKey(t->text)) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, mark);
+    const Token* next = PeekParserToken();
+    if (!next) return ParseEnd;
+    if (!FindClassKey(next->text)) {
+        SetErrorAtToken(error, kUnexpectedToken, *next);
+        return 1;  // left unread
     }
+    const size_t mark = consumed.size();
+    NextParserToken(consumed);
     HeadName h;
     HeadStep step = ReadElaboratedName(scope, error, consumed, h);
     if (step.outcome < 0) return step.outcome;
@@ -275,14 +276,16 @@ ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, Symbo
     InstanceParameters parameters{static_cast<uint8_t>(instance ? 1 : 0)};
     if (NestingGuard()) return ParseEnd;
     const size_t start = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    if (StartsWith(t->text, ClassMarkerPrefix)) return TakeMarker(error, consumed, start, record);
-    const ClassKeyWord* key = FindClassKey(t->text);
-    if (!key) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, start);
+    const Token* next = PeekParserToken();
+    if (!next) return ParseEnd;
+    const bool marker = StartsWith(next->text, ClassMarkerPrefix);
+    const ClassKeyWord* key = marker ? nullptr : FindClassKey(next->text);
+    if (!marker && !key) {
+        SetErrorAtToken(error, kUnexpectedToken, *next);
+        return 1;  // left unread
     }
+    NextParserToken(consumed);
+    if (marker) return TakeMarker(error, consumed, start, record);
 
     HeadName h;
     HeadStep step = ReadDefinitionName(scope, error, consumed, instance, h);

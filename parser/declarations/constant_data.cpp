@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
+#include "core/temp_file_io.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 
@@ -51,20 +52,25 @@ bool Fail(ErrorRecord& error, uint32_t code) {
     return false;
 }
 
+bool WithinDataFile(int64_t offset) { return offset >= 0 && offset <= 0x7FFFFFFF; }
+
 bool WriteAt(std::FILE* file, int64_t offset, const void* bytes, size_t n, ErrorRecord& error) {
-    if (offset < 0 || offset > 0x7FFFFFFF || std::fseek(file, static_cast<long>(offset), SEEK_SET))
+    if (!WithinDataFile(offset) ||
+        !WriteTempFileAt(file, static_cast<uint32_t>(offset), bytes, n))
         return Fail(error, kTempFileWrite);
-    if (n && std::fwrite(bytes, 1, n, file) != n) return Fail(error, kTempFileWrite);
     return true;
 }
 
 // The 4-byte word at `offset`; bytes beyond the end of the file read as 0. A
 // short read is an error only when the file reports one.
 bool ReadWordAt(std::FILE* file, int64_t offset, uint32_t& word, ErrorRecord& error) {
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET)) return Fail(error, kTempFileWrite);
+    if (!WithinDataFile(offset)) return Fail(error, kTempFileWrite);
     uint8_t bytes[4] = {0, 0, 0, 0};
-    size_t got = std::fread(bytes, 1, 4, file);
-    if (got < 4 && std::ferror(file)) return Fail(error, kTempFileRead);
+    size_t got = 0;
+    TempFileReadResult read = ReadTempFileAt(file, static_cast<uint32_t>(offset), bytes, 4, got);
+    if (read == TempFileReadFailed) return Fail(error, kTempFileRead);
+    // The seek failed, or earlier bytes did not reach the file.
+    if (read != TempFileReadDone) return Fail(error, kTempFileWrite);
     std::memcpy(&word, bytes, 4);
     return true;
 }

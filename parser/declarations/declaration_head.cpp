@@ -69,15 +69,17 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
                                            std::vector<Token>& consumed) {
     size_t mark = consumed.size();
     int sign = 0, size = 0;
+    // Each token is looked at first and read once it belongs to the type; a
+    // failure counts the token it failed at, left unread.
     auto fail = [&](uint32_t code, const Token& at, const char* second) {
         SetErrorAtToken(error, code, at);
         if (second) error.secondText = second;
-        return GiveBackTokensSince(consumed, mark);
+        return GiveBackTokensSince(consumed, mark) + 1;
     };
     for (;;) {
-        Token* t = NextParserToken(consumed);
+        const Token* t = PeekParserToken();
         if (!t) return ParseEnd;
-        const Token& at = *t;  // valid until `consumed` changes
+        const Token& at = *t;  // valid until the stream moves
         TokenKind w = at.kind;
         int newSign = w == KwSigned ? 1 : w == KwUnsigned ? 2 : 0;
         int newSize = w == KwLong ? 1 : w == KwShort ? 2 : 0;
@@ -88,6 +90,7 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
             if (state == value) return fail(kRepeatedSpecifier, at, nullptr);
             if (state) return fail(kConflictingSpecifiers, at, words[state]);
             state = value;
+            NextParserToken(consumed);
             continue;
         }
         uint32_t k = 0;
@@ -98,22 +101,45 @@ ParseOutcome ReadFundamentalTypeSpecifiers(ErrorRecord& error, uint32_t* kind,
         if (k) {
             if (sign || size)
                 return fail(kSpecifierNotForType, at, sign ? SignWords[sign] : SizeWords[size]);
+            NextParserToken(consumed);
             *kind = k;
             return ParseParsed;
         }
         if (w == KwChar) {
             if (size) return fail(kSpecifierNotForType, at, SizeWords[size]);
+            NextParserToken(consumed);
             *kind = sign == 2 ? KindUnsignedChar : KindChar;
             return ParseParsed;
         }
-        if (w != KwInt) {
-            if (!sign && !size) return fail(kUnexpectedToken, at, nullptr);
-            GiveBackTokensSince(consumed, consumed.size() - 1);
-        }
+        if (w == KwInt) NextParserToken(consumed);
+        else if (!sign && !size) return fail(kUnexpectedToken, at, nullptr);
         *kind = IntegerKinds[size][sign == 2 ? 1 : 0];
         return ParseParsed;
     }
 }
+
+namespace {
+
+// The keywords the loop below takes itself; every other token starts the type.
+bool IsSpecifierKeyword(TokenKind k) {
+    switch (k) {
+    case KwExplicit:
+    case KwVirtual:
+    case KwMutable:
+    case KwExtern:
+    case KwAuto:
+    case KwRegister:
+    case KwStatic:
+    case KwInline:
+    case KwConst:
+    case KwVolatile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
                                        uint32_t& flags, std::vector<Token>& consumed,
@@ -131,8 +157,42 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
     std::string second;
     size_t at = 0;  // index in `consumed` of the token an error is reported at
     for (;;) {
+        const Token* next = PeekParserToken();
+        if (!next) break;
+        if (!IsSpecifierKeyword(next->kind)) {
+            // the type specifier, left unread until ReadTypeName reads it
+            size_t typeMark = consumed.size();
+            if (type.category != CategoryNone) break;
+            ParseOutcome r = ReadTypeName(scope, error, type, consumed, className);
+            if (r < 0) return r;
+            if (r > 0) {
+                if (IsFunctionOrBlock(scopeKind) && flags == 0) {
+                    extra = r;
+                    return GiveBackTokensSince(consumed, mark) + extra;
+                }
+                break;
+            }
+            if (type.category == CategoryRecord && type.modifiers.empty()) {
+                ErrorRecord listError;
+                std::vector<ParamDesc> parameters;
+                uint8_t constFlag = 0;
+                ParseOutcome p = ReadParameterList(scope, listError, parameters, consumed,
+                                                   constFlag, emptyListFlag);
+                if (p < 0) {
+                    AssignErrorRecord(error, listError);
+                    return p;
+                }
+                if (p == 0) {
+                    // The class name was a constructor's: leave it to the declarator.
+                    GiveBackTokensSince(consumed, typeMark);
+                    type.category = CategoryNone;
+                    type.base.word = 0;
+                    break;
+                }
+            }
+            continue;
+        }
         Token* t = NextParserToken(consumed);
-        if (!t) break;
         at = consumed.size() - 1;
         const std::string& w = t->text;  // valid until `consumed` changes
         TokenKind k = t->kind;
@@ -188,38 +248,6 @@ ParseOutcome ReadDeclSpecifierSequence(SymbolRecord* scope, ErrorRecord& error, 
                 code = kConflictingSpecifiers;
                 second = isConst ? "volatile" : "const";
             } else flags |= same;
-        } else {
-            size_t typeMark = consumed.size() - 1;
-            GiveBackTokensSince(consumed, typeMark);
-            if (type.category != CategoryNone) break;
-            ParseOutcome r = ReadTypeName(scope, error, type, consumed, className);
-            if (r < 0) return r;
-            if (r > 0) {
-                if (IsFunctionOrBlock(scopeKind) && flags == 0) {
-                    extra = r;
-                    return GiveBackTokensSince(consumed, mark) + extra;
-                }
-                break;
-            }
-            if (type.category == CategoryRecord && type.modifiers.empty()) {
-                ErrorRecord listError;
-                std::vector<ParamDesc> parameters;
-                uint8_t constFlag = 0;
-                ParseOutcome p = ReadParameterList(scope, listError, parameters, consumed,
-                                                   constFlag, emptyListFlag);
-                if (p < 0) {
-                    AssignErrorRecord(error, listError);
-                    return p;
-                }
-                if (p == 0) {
-                    // The class name was a constructor's: leave it to the declarator.
-                    GiveBackTokensSince(consumed, typeMark);
-                    type.category = CategoryNone;
-                    type.base.word = 0;
-                    break;
-                }
-            }
-            continue;
         }
         if (code) {
             SetErrorAtToken(error, code, consumed[at]);

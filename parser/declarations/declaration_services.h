@@ -10,6 +10,7 @@
 #include "core/error_record.h"
 #include "core/expr_node.h"
 #include "core/parse_outcome.h"
+#include "core/stage_seam.h"
 #include "core/statement_records.h"
 #include "core/token.h"
 #include "core/type_desc.h"
@@ -17,18 +18,9 @@
 struct SymbolRecord;
 struct FriendRecord;
 
-// 0 equal; 1 different; 2 arrays whose known counts differ; 3 equal apart from
-// one leading const or volatile.
-uint32_t CompareTypes(const TypeDesc& a, const TypeDesc& b);
+// Also offered, declared in core/stage_seam.h because the core calls them:
+// CompareTypes, ParseClassBody, ParseClassDefinition, ParseDeclaration, ReadTypeId.
 
-// Parses a class body (base clause, members, "}") into `cls`, declared in `scope`;
-// `instanceFlag` is set when a template instance's parameter list was pushed.
-ParseOutcome ParseClassBody(SymbolRecord* cls, SymbolRecord* scope, uint8_t instanceFlag);
-
-// A class definition (or its definition marker); the class goes to *record.
-// `instance` is the template instance being defined, or null.
-ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, SymbolRecord** record,
-                                  std::vector<Token>& consumed, SymbolRecord* instance);
 // "class" | "struct" | "union" and a possibly qualified name; the class goes to
 // *record. With `nameToken`, a name not found creates nothing and is copied out.
 ParseOutcome ParseElaboratedClassSpecifier(SymbolRecord* scope, ErrorRecord& error,
@@ -91,22 +83,3 @@ ParseOutcome ParseEnumDeclaration(SymbolRecord* scope, ErrorRecord& error);
 // The template statement the member loops try.
 ParseOutcome ParseTemplateDeclaration(SymbolRecord* scope, ErrorRecord& error);
 
-// Parses one simple declaration or function definition in `scope`.
-//   statements    receives the declared variables' initialisations; null where
-//                 no statements may be made (class bodies, friends, instances)
-//   destructions  the enclosing block's scope-event list inside a function, else null
-//   friendRecord  filled (nothing entered anywhere) when a friend function is declared
-//   instance      the function-template instance whose saved tokens are parsed;
-//                 its template parameter list is popped on every way out
-//   classBody     1 when the declaration stands directly in a class body
-ParseOutcome ParseDeclaration(SymbolRecord* scope, ErrorRecord& error,
-                              std::vector<ExprNode>* statements, ScopeEventList* destructions,
-                              SymbolRecord* friendRecord, SymbolRecord* instance,
-                              uint8_t classBody);
-
-// A type-id (specifiers and an abstract declarator) into `type`.
-//   incompleteFlag 1: an object of a class not yet defined is accepted
-//   firstBound     receives a new-expression's first array bound, or null
-ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
-                        std::vector<Token>& consumed, uint8_t emptyListFlag,
-                        uint8_t incompleteFlag, ExprNode* firstBound);

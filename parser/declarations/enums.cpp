@@ -74,19 +74,17 @@ ParseOutcome ReadEnumName(SymbolRecord* scope, ErrorRecord& error, std::vector<T
 // `marker` receives a definition marker's enum when one stands there instead.
 ParseOutcome ReadEnumKeyword(ErrorRecord& error, std::vector<Token>& consumed,
                              SymbolRecord** marker) {
-    size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
+    const Token* t = PeekParserToken();
     if (!t) return ParseEnd;
-    if (t->kind == KwEnum) return ParseParsed;
-    if (marker && t->kind == TokenDefinitionMarker) {
-        SymbolRecord* e = ResolveDefinitionMarker(t->text);
-        if (e && e->kind == SymEnum) {
-            *marker = e;
-            return ParseParsed;
-        }
+    SymbolRecord* e = nullptr;
+    if (marker && t->kind == TokenDefinitionMarker) e = ResolveDefinitionMarker(t->text);
+    if (e && e->kind == SymEnum) *marker = e;
+    else if (t->kind != KwEnum) {
+        SetErrorAtToken(error, kUnexpectedToken, *t);
+        return 1;  // left unread
     }
-    SetErrorAtToken(error, kUnexpectedToken, *t);
-    return GiveBackTokensSince(consumed, mark);
+    NextParserToken(consumed);
+    return ParseParsed;
 }
 
 // Skips to the "}" that closes the enumerator list and consumes it (nested

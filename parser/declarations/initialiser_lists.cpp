@@ -2,12 +2,12 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 #include "preprocessor/literals.h"
 #include "preprocessor/token_stream.h"

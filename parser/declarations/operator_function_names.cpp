@@ -273,15 +273,16 @@ bool IsClassOrClassReference(const TypeDesc& type) {
 // "delete" ["[" "]"] or a conversion type-id.
 ParseOutcome ReadOperatorFunctionName(std::vector<Token>& consumed, ErrorRecord& error,
                                       SymbolRecord* scope, Token& nameToken) {
-    size_t mark = consumed.size();
+    const Token* next = PeekParserToken();
+    if (!next) return ParseEnd;
+    if (next->kind != KwOperator) {
+        SetErrorAtToken(error, kUnexpectedToken, *next);
+        return 1;  // left unread
+    }
+    NextParserToken(consumed);
+    size_t nameMark = consumed.size();
     Token* t = NextParserToken(consumed);
     if (!t) return ParseEnd;
-    if (t->kind != KwOperator) {
-        SetErrorAtToken(error, kUnexpectedToken, *t);
-        return GiveBackTokensSince(consumed, mark);
-    }
-    size_t nameMark = consumed.size();
-    if (!(t = NextParserToken(consumed))) return ParseEnd;
     nameToken = *t;
     switch (t->kind) {
     case KwNew:

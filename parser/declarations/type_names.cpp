@@ -149,10 +149,10 @@ ParseOutcome ReadTypeName(SymbolRecord* scope, ErrorRecord& error, TypeDesc& typ
                           std::vector<Token>& consumed, const char* className) {
     size_t mark = consumed.size();
     type.modifiers.clear();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    bool typenameKeyword = t->kind == KwTypename;
-    if (!typenameKeyword) GiveBackTokensSince(consumed, mark);
+    const Token* first = PeekParserToken();
+    if (!first) return ParseEnd;
+    bool typenameKeyword = first->kind == KwTypename;
+    if (typenameKeyword) NextParserToken(consumed);
 
     uint32_t kind = 0;
     ParseOutcome best = ReadFundamentalTypeSpecifiers(error, &kind, consumed);

@@ -5,6 +5,7 @@
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/relocation_areas.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
@@ -16,7 +17,6 @@
 #include "parser/expressions/expression_parser.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "preprocessor/token_stream.h"
 
 namespace {

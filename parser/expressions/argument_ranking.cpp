@@ -2,12 +2,12 @@
 // argument node, and its quality decides the rank overload resolution counts.
 #include "core/class_relations.h"
 #include "core/name_lookup.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/statements/statement_services.h"
 

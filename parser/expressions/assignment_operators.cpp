@@ -4,11 +4,11 @@
 // powers of two. Every result is an lvalue.
 #include "core/diagnostic_codes.h"
 #include "core/internal_names.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/constant_folding.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/operator_rules.h"
 #include "parser/statements/statement_services.h"
 

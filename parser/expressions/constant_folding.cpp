@@ -10,8 +10,8 @@
 
 #include "core/conversion_checks.h"
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/typed_comparison.h"
 
 namespace {

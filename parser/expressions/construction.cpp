@@ -3,6 +3,7 @@
 
 #include "core/class_relations.h"
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/expressions/calls.h"
@@ -10,7 +11,6 @@
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_stream.h"

@@ -1,6 +1,8 @@
 // Services of the expression subsystem that the other stages and the core
 // call: the expression parser, operand conversion, operator-function lookup,
 // dereference wrapping, virtual-call binding and constructor resolution.
+// ParseExpression, ConversionMode and ConvertOperand are declared in
+// core/stage_seam.h, through which the core calls them.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -8,11 +10,17 @@
 #include "core/error_record.h"
 #include "core/expr_node.h"
 #include "core/name_lookup.h"
+#include "core/operator_codes.h"
 #include "core/parse_outcome.h"
+#include "core/stage_seam.h"
 #include "core/symbol_record.h"
 #include "core/token.h"
 #include "core/type_desc.h"
-#include "parser/expressions/operator_codes.h"
+
+// The preprocessor's #if or #elif line: parses the tokens as one expression
+// without a scope, by replay, and tests the constant: 1 true, 2 false, -2
+// error stored in `error` (not reported).
+int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRecord& error);
 
 // What FindOperatorFunction answers.
 enum OperatorFunctionResult : int32_t {
@@ -55,34 +63,6 @@ ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, Erro
                                  SymbolRecord** constructor, std::vector<ExprNode>& arguments,
                                  std::vector<Token>& consumed);
 
-// Parses one expression into `result` (NodeExpression). `scope` is null in a
-// preprocessor condition (no names, types or casts). allowComma 0: "," ends the
-// expression; allowGreater 0: ">" ends it. An operator below minPrecedence ends
-// it (equal too, unless the minimum is 2 or 3). Tokens read are appended to
-// `consumed`. contextOperator is the OperatorCode whose operand this is (0 at
-// the top); qualifyingClass is the class whose bases may qualify names here.
-ParseOutcome ParseExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& result,
-                             uint8_t allowComma, uint8_t allowGreater, int32_t minPrecedence,
-                             std::vector<Token>& consumed, uint32_t contextOperator,
-                             SymbolRecord* qualifyingClass);
-
-// How an operand is converted to a target type.
-enum ConversionMode : uint32_t {
-    ConvertImplicit = 0,
-    ConvertCStyle = 1,
-    ConvertStatic = 2,
-    ConvertDynamic = 3,
-    ConvertConst = 4,
-    ConvertReinterpret = 5,
-    ConvertToBaseAlongPath = 6,  // as C-style, no access or abstract-class test; cast marked
-    ConvertRetype = 7,           // always a C-style cast node, whatever the types
-    ConvertImplicitNoConst = 8,  // implicit without the const-correctness tests
-};
-
-// True when converted; false leaves the node as it was before the refusing step.
-// `path`, when given, is the base path of a class conversion (mode 6).
-bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint32_t mode,
-                    SymbolRecord* scope);
 // The argument converted by one of the class's converting constructors (step
 // taken when ConvertOperand refused); false when none applies. For a
 // `reference` parameter the argument becomes a temporary that destroys itself.

@@ -10,6 +10,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
+#include "core/operator_codes.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
@@ -19,7 +20,6 @@
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_stream.h"
 

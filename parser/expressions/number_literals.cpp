@@ -105,6 +105,7 @@ uint32_t ClassifyNumberLiteral(const char* text, std::string& out, ErrorRecord& 
 uint32_t FundamentalKindOfLiteral(uint32_t literalKind) {
     static const uint32_t Kinds[] = {0, KindInt, KindUnsignedInt, KindLong, KindUnsignedLong,
                                      KindFloat, KindDouble};
+    static_assert(sizeof Kinds / sizeof Kinds[0] == LiteralDouble + 1, "one kind per literal kind");
     return literalKind <= LiteralDouble ? Kinds[literalKind] : 0;
 }
 

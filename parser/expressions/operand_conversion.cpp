@@ -5,12 +5,12 @@
 
 #include "core/class_relations.h"
 #include "core/conversion_checks.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/declarations/declaration_services.h"
 #include "parser/expressions/constant_folding.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/statements/statement_services.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "core/class_relations.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/expressions/primary_expressions.h"
 

@@ -6,11 +6,11 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "parser/declarations/parameter_lists.h"
 #include "parser/expressions/expression_parser.h"
-#include "parser/expressions/operator_codes.h"
 #include "preprocessor/token_stream.h"
 
 namespace {
@@ -55,6 +55,12 @@ const NamedCast NamedCasts[] = {
     {KwReinterpretCast, OpReinterpretCast},
 };
 
+const NamedCast* FindNamedCast(TokenKind kind) {
+    for (const NamedCast& cast : NamedCasts)
+        if (kind == cast.keyword) return &cast;
+    return nullptr;
+}
+
 // The expression found by the last lookahead of "(". When it stopped at a ","
 // it serves only a call's first argument (the parenthesised operand, which
 // allows commas, goes on there).
@@ -88,7 +94,9 @@ using ProbePlace = std::pair<const std::vector<Token>*, size_t>;
 std::map<ProbePlace, FailedProbe> FailedProbes;
 uint32_t ProbeMemoryHolders = 0;
 
+// Only a valid probe holds anything: dropping an invalid one is free.
 void DropProbe() {
+    if (!LastProbe.valid) return;
     LastProbe.valid = false;
     LastProbe.atComma = false;
     LastProbe.tokens.clear();
@@ -276,19 +284,38 @@ ParseOutcome ReadParenthesis(ParenthesisLookahead& a) {
     return r;
 }
 
-// In a scope, what else may begin at a token that is no operator: a type-id
-// (52), a base-qualified name (44) or a qualified name (43).
+bool IsLiteralKind(TokenKind kind) {
+    return kind == TokenNumber || kind == TokenCharLiteral || kind == TokenStringLiteral;
+}
+
+// What the type-id and name look-aheads end with at a literal, which starts
+// neither: the type-id fails at the literal itself with an empty type, and no
+// name is read. The nesting check of the class specifier it would have tried
+// is made here.
+ParseOutcome LiteralIsNoTypeId(ErrorRecord& error, TypeDesc& castTarget, const Token& literal) {
+    if (NestingGuard()) return ParseEnd;
+    SetErrorAtToken(error, kUnexpectedToken, literal);
+    castTarget.modifiers.clear();
+    castTarget.templateArgs.clear();
+    castTarget.category = CategoryNone;
+    castTarget.base.record = nullptr;
+    return 1;
+}
+
+// In a scope, what else may begin at `first`, a token that is no operator and
+// is still unread: a type-id (52), a base-qualified name (44) or a qualified
+// name (43).
 ParseOutcome ReadOperandLookahead(SymbolRecord* scope, ErrorRecord& error, uint32_t& code,
                                   int32_t& precedence, TypeDesc& castTarget,
                                   SymbolRecord*& qualifier, SymbolRecord* baseClass,
-                                  std::vector<Token>& consumed, size_t mark) {
+                                  const Token& first, std::vector<Token>& consumed) {
     // the position and text of the token, for an error the type-id leaves unset
-    const Token first = consumed.back();
     error.file = first.file;
     error.line = static_cast<uint32_t>(first.line);
     error.column = static_cast<uint32_t>(first.column);
     error.firstText = first.text;
-    GiveBackTokensSince(consumed, mark);
+    size_t mark = consumed.size();
+    if (IsLiteralKind(first.kind)) return LiteralIsNoTypeId(error, castTarget, first);
 
     DiagnosticHold typeHold;
     ParseOutcome t = ReadTypeId(scope, error, castTarget, consumed, 0, 0, nullptr);
@@ -323,9 +350,19 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
                                uint32_t context) {
     DropProbe();
     size_t mark = consumed.size();
-    Token* t = NextParserToken(consumed);
-    if (!t) return ParseEnd;
-    token = *t;
+    const Token* next = PeekParserToken();
+    if (!next) return ParseEnd;
+    token = *next;
+    const NamedCast* cast = FindNamedCast(token.kind);
+    if (!PlainOperatorOf(token.kind) && token.kind != PunctOpenParen && !cast) {
+        // the token is left unread: the operand's own parse reads it
+        if (scope)
+            return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier,
+                                        baseClass, token, consumed);
+        SetErrorAtToken(error, kUnexpectedToken, token);
+        return 1;
+    }
+    NextParserToken(consumed);
     if (uint32_t c = PlainOperatorOf(token.kind)) {
         code = c;
         if (OperatorPrecedence[c] != NoPrecedence) precedence = OperatorPrecedence[c];
@@ -343,23 +380,13 @@ ParseOutcome ReadOperatorToken(SymbolRecord* scope, ErrorRecord& error, uint32_t
         return ReadParenthesis(lookahead);
     }
 
-    for (const NamedCast& cast : NamedCasts)
-        if (token.kind == cast.keyword) {
-            if (cast.code == OpDynamicCast) {
-                SetErrorAtToken(error, kNoRttiOrExceptions, token);
-                error.secondText = "<";
-                return ParseWrong;
-            }
-            code = cast.code;
-            return ReadNamedCast(scope, error, castTarget, consumed);
-        }
-
-    if (!scope) {
-        SetErrorAtToken(error, kUnexpectedToken, token);
-        return GiveBackTokensSince(consumed, mark);
+    if (cast->code == OpDynamicCast) {
+        SetErrorAtToken(error, kNoRttiOrExceptions, token);
+        error.secondText = "<";
+        return ParseWrong;
     }
-    return ReadOperandLookahead(scope, error, code, precedence, castTarget, qualifier, baseClass,
-                                consumed, mark);
+    code = cast->code;
+    return ReadNamedCast(scope, error, castTarget, consumed);
 }
 
 void ResetOperatorReader() { DropProbe(); }

@@ -6,11 +6,11 @@
 #include "core/class_relations.h"
 #include "core/conversion_checks.h"
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/operator_rules.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "parser/expressions/preprocessor_condition.h"
-
+// The preprocessor's #if and #elif conditions, evaluated by the expression parser.
 #include "core/diagnostic_codes.h"
 #include "parser/expressions/expression_parser.h"
+#include "parser/expressions/expression_services.h"
 #include "preprocessor/preprocessor_state.h"
 #include "preprocessor/token_source.h"
 

@@ -5,6 +5,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/name_lookup.h"
+#include "core/operator_codes.h"
 #include "core/qualified_names.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
@@ -13,7 +14,6 @@
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/number_literals.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "preprocessor/literals.h"
 #include "preprocessor/token_stream.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "parser/expressions/operator_codes.h"
+#include "core/operator_codes.h"
 
 // "==" "!=" "<" ">" "<=" or ">=" (any other code reads as ">=") over a and b
 // in the type T; a NaN operand makes only "!=" true.

@@ -5,9 +5,9 @@
 
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 #include "preprocessor/token_stream.h"
 

@@ -5,9 +5,9 @@
 // given VirtualBaseFlag 1) the virtual bases.
 #include "core/class_relations.h"
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/statement_services.h"

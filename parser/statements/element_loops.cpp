@@ -5,10 +5,10 @@
 // same way, so the destruction loop runs over exactly the elements built.
 #include "parser/statements/element_loops.h"
 
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/lifetime_parts.h"

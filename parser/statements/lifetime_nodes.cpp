@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/param_desc.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/expressions/primary_expressions.h"
 

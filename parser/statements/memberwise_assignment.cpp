@@ -3,10 +3,10 @@
 // order, each by its own class's operator "=" when one accepts the source
 // part and part by part again when none does.
 #include "core/class_relations.h"
+#include "core/operator_codes.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"

@@ -4,11 +4,11 @@
 // when one accepts the source part) inside one compound node whose
 // statements reach the target and the source through placeholders.
 #include "core/diagnostic_codes.h"
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/overload_resolution.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"

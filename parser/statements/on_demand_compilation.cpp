@@ -11,9 +11,7 @@
 // same order without exhausting the stack.
 #include <unordered_set>
 
-#include "codegen/assembler.h"
 #include "codegen/codegen_services.h"
-#include "codegen/instr_list.h"
 #include "core/compile_state.h"
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"

@@ -3,10 +3,10 @@
 // too) and its virtual bases'. Constructors never store them, so while any
 // constructor of the object runs every pointer already denotes the tables of
 // the complete object's classes.
+#include "core/operator_codes.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 #include "parser/statements/element_loops.h"
 #include "parser/statements/lifetime_nodes.h"

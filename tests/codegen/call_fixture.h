@@ -12,9 +12,9 @@
 #include "codegen/function_body_code.h"
 #include "codegen/instr_builders.h"
 #include "codegen/mnemonic_table.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "expression_harness.h"
-#include "parser/expressions/operator_codes.h"
 #include "tree_builders.h"
 
 namespace calltest {

@@ -8,11 +8,11 @@
 #include "codegen/codegen_services.h"
 #include "codegen/codegen_state.h"
 #include "codegen/literal_pools.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "expression_harness.h"
 #include "tree_builders.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

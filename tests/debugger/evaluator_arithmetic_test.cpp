@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/operator_codes.h"
 #include "core/type_desc.h"
 #include "debugger/evaluator_arithmetic.h"
 #include "debugger/expression_evaluator.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Calls parsed from source: the function chosen among overloads, the call
 // node's shape per kind of call, and the refusals with code, text and place.
+#include "core/operator_codes.h"
 #include "expressions/overload_fixture.h"
 #include "parser/expressions/calls.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

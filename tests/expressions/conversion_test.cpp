@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "core/conversion_checks.h"
+#include "core/operator_codes.h"
 #include "core/symbol_record.h"
 #include "expressions/expression_builders.h"
 #include "parser/expressions/constant_folding.h"
 #include "parser/expressions/operand_conversion.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "core/compile_state.h"
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/symbol_tree_builders.h"
 #include "expressions/expression_builders.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/expressions/primary_expressions.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "parser/expressions/operator_codes.h"
+#include "core/operator_codes.h"
 
 namespace {
 

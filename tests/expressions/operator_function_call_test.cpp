@@ -2,8 +2,8 @@
 // members before non-members, the namespace of the operand's class before the
 // global space, the implicit object's constness, prefix and postfix forms, and
 // conversion functions in casts.
+#include "core/operator_codes.h"
 #include "expressions/overload_fixture.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

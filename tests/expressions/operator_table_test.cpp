@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/operator_codes.h"
 #include "expressions/expression_builders.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "expressions/expression_builders.h"
 #include "host/number_value.h"
 #include "core/compile_state.h"
+#include "core/operator_codes.h"
 #include "parser/expressions/expression_parser.h"
-#include "parser/expressions/operator_codes.h"
 
 // Constants print their value, names their name ("this" for this); a cast
 // "(T)x", a unary operator "(op x)", a binary "(x op y)", "?:" "(x ? y : z)".

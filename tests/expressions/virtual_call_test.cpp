@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/operator_codes.h"
 #include "core/symbol_tree_builders.h"
 #include "expressions/expression_builders.h"
 #include "core/compile_state.h"
 #include "parser/expressions/expression_services.h"
 #include "parser/expressions/operator_application.h"
-#include "parser/expressions/operator_codes.h"
 
 namespace {
 

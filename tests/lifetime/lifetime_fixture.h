@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/operator_codes.h"
 #include "core/readable_names.h"
 #include "core/statement_records.h"
 #include "core/type_queries.h"
 #include "declarations/unit_fixture.h"
 #include "parser/expressions/expression_parser.h"
-#include "parser/expressions/operator_codes.h"
 #include "parser/statements/lifetime_nodes.h"
 #include "parser/statements/statement_services.h"
 

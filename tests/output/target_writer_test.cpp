@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codegen/assembler.h"
+#include "core/temp_file_io.h"
 #include "output/compile_settings.h"
 #include "output_fixture.h"
 #include "parser/declarations/storage.h"
@@ -120,6 +121,28 @@ TEST_F(TargetWriterTest, AFileThatFailsEndsTheWritingWithItsDiagnostic) {
         *c.file = std::tmpfile();
     }
     std::remove(path.c_str());
+}
+
+// A full disk: what a temporary file's buffer took before cannot reach the
+// file when the writer reads the file back, which is a failed write.
+TEST_F(TargetWriterTest, BytesThatCannotReachAFullDiskAreAFailedWrite) {
+    static TempFileBuffer buffer;  // as the compile driver's, too large for the stack
+    for (std::FILE** file : {&DataTempFile, &ConstDataTempFile, &CodeTempFile}) {
+        units::Delivery.clear();
+        ResetDiagnostics();
+        WritableDataSize = ReadOnlyDataSize = CodePosition = 4;
+        ASSERT_EQ(std::fwrite("\x90\x90\x90\xC3", 4, 1, CodeTempFile), 1u);
+        std::fclose(*file);
+        *file = std::fopen("/dev/full", "wb+");
+        ASSERT_NE(*file, nullptr);
+        AdoptTempFile(*file, buffer);
+        ASSERT_TRUE(WriteTempFileAt(*file, 0, "\x90\x90\x90\xC3", 4));
+        EXPECT_FALSE(WriteTargetFile({}, {}, {}));
+        ASSERT_EQ(units::Delivery.size(), 1u);
+        EXPECT_EQ(units::Delivery[0].code, 191);
+        ReleaseTempFile(*file);
+        *file = std::tmpfile();
+    }
 }
 
 }  // namespace

@@ -28,12 +28,153 @@ TEST_F(PreprocessorTest, GivenBackTokensComeOutAgainExactly) {
     EXPECT_EQ(again[2].text, "d");
 }
 
+// Tokens "x0" to "x<count-1>", one per line, and their texts.
+std::string NumberedSource(int count, Texts_& texts) {
+    std::string source;
+    for (int i = 0; i < count; ++i) {
+        texts.push_back("x" + std::to_string(i));
+        source += texts.back() + "\n";
+    }
+    return source;
+}
+
+TEST_F(PreprocessorTest, LongGiveBacksComeOutAgainInOrder) {
+    // Give-backs of every size around the number of delivered tokens kept held,
+    // made after reading far past it.
+    const struct {
+        size_t read;
+        size_t givenBack;
+    } cases[] = {{1, 1},        {4096, 4096}, {4097, 4097}, {8192, 4097}, {8193, 4097},
+                 {8193, 4098},  {8193, 8193}, {12000, 7000}, {20000, 20000}, {20000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.read) + " read, " + std::to_string(c.givenBack) + " back");
+        Texts_ all;
+        Open(NumberedSource(20000, all));
+        std::vector<Token> consumed;
+        for (size_t i = 0; i < c.read; ++i) ASSERT_NE(NextParserToken(consumed), nullptr);
+        size_t mark = c.read - c.givenBack;
+        EXPECT_EQ(GiveBackTokensSince(consumed, mark), static_cast<ParseOutcome>(c.givenBack));
+        std::vector<Token> rest = ReadAll();
+        ASSERT_EQ(rest.size(), all.size() - mark);
+        EXPECT_EQ(Texts(rest), Texts_(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()));
+        EXPECT_EQ(rest.front().line, static_cast<int32_t>(mark) + 1);
+    }
+}
+
+TEST_F(PreprocessorTest, GivingBackEverythingReadsFromTheFirstTokenAgain) {
+    Open("p q\nr");
+    std::vector<Token> consumed = ReadAll();  // the file is closed at its end
+    ASSERT_EQ(consumed.size(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(GiveBackTokensSince(consumed, 0), 3);
+        EXPECT_TRUE(consumed.empty());
+        consumed = ReadAll();
+        EXPECT_EQ(Texts(consumed), (Texts_{"p", "q", "r"}));
+        EXPECT_EQ(consumed[2].line, 2);
+    }
+    EXPECT_EQ(NextText(), "<end>");
+}
+
+TEST_F(PreprocessorTest, NestedProbesGiveBackToTheirOwnMarks) {
+    Open("a b c d e f");
+    std::vector<Token> consumed;
+    ASSERT_NE(NextParserToken(consumed), nullptr);  // a
+    size_t outer = consumed.size();
+    for (int probe = 0; probe < 3; ++probe) {
+        ASSERT_NE(NextParserToken(consumed), nullptr);  // b
+        size_t inner = consumed.size();
+        for (int i = 0; i < 3; ++i) ASSERT_NE(NextParserToken(consumed), nullptr);  // c d e
+        EXPECT_EQ(GiveBackTokensSince(consumed, inner), 3);
+        ASSERT_NE(NextParserToken(consumed), nullptr);
+        EXPECT_EQ(consumed.back().text, "c");
+        EXPECT_EQ(GiveBackTokensSince(consumed, outer), 2);
+    }
+    EXPECT_EQ(Texts(ReadAll()), (Texts_{"b", "c", "d", "e", "f"}));
+}
+
+TEST_F(PreprocessorTest, ChangedTokensGivenBackComeOutAsChanged) {
+    // A token changed after it was read is given back as it is now; a token
+    // given back after it comes out before it, even when that one is the
+    // token delivered last.
+    Open("a >> c");
+    std::vector<Token> consumed;
+    ASSERT_NE(NextParserToken(consumed), nullptr);  // a
+    Token* shift = NextParserToken(consumed);
+    ASSERT_NE(shift, nullptr);
+    Token delivered = *shift;
+    SetTokenText(*shift, ">");
+    EXPECT_EQ(GiveBackTokensSince(consumed, 1), 1);
+    UnreadTokens(1, &delivered);
+    std::vector<Token> again = ReadAll();
+    EXPECT_EQ(Texts(again), (Texts_{">>", ">", "c"}));
+    EXPECT_EQ(again[1].kind, PunctGreater);
+    EXPECT_EQ(again[1].column, 2);
+}
+
 std::vector<Token> MakeTokens(const Texts_& texts, int32_t line) {
     std::vector<Token> tokens;
     for (size_t i = 0; i < texts.size(); ++i) {
         tokens.push_back(MakeToken(texts[i], 1, line, static_cast<int32_t>(i)));
     }
     return tokens;
+}
+
+// Peeks, checks the token and that the position moved to it, then reads it.
+void ExpectPeekThenRead(const std::string& text) {
+    const Token* peeked = PeekParserToken();
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(peeked->text, text);
+    const int32_t line = peeked->line, column = peeked->column;
+    EXPECT_EQ(CurrentTokenPosition.line, line);
+    EXPECT_EQ(CurrentTokenPosition.column, column);
+    EXPECT_EQ(PeekParserToken(), peeked);  // still the next token
+    Token read;
+    ASSERT_TRUE(ReadTokenInto(read));
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(read.line, line);
+    EXPECT_EQ(read.column, column);
+}
+
+TEST_F(PreprocessorTest, PeekingLeavesEveryKindOfNextTokenUnread) {
+    Open("#define M x y\nM w v");
+    ExpectPeekThenRead("x");  // the first token of an expansion, the rest given back
+    ExpectPeekThenRead("y");
+    std::vector<Token> consumed;
+    ASSERT_NE(NextParserToken(consumed), nullptr);  // w
+    GiveBackTokensSince(consumed, 0);               // given back by the held index
+    Token other = MakeToken("u", 1, 2, 9);
+    UnreadTokens(1, &other);                        // a token never delivered, before it
+    ExpectPeekThenRead("u");
+    ExpectPeekThenRead("w");
+    ExpectPeekThenRead("v");                        // lexed by the peek
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(NextText(), "<end>");
+}
+
+TEST_F(PreprocessorTest, PeekingWhileReplaying) {
+    Open("s");
+    std::vector<Token> saved = MakeTokens({"a", "b"}, 7);
+    saved[1].kind = TokenUnset;  // classified when it is delivered
+    SavedTokenReplay outer = BeginTokenReplay(saved);
+    ExpectPeekThenRead("a");
+    const Token* b = PeekParserToken();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->kind, TokenIdentifier);
+    ExpectPeekThenRead("b");
+    EXPECT_EQ(PeekParserToken(), nullptr);  // the end of the vector, not the file
+    EndTokenReplay(outer);
+    ExpectPeekThenRead("s");
+}
+
+TEST_F(PreprocessorTest, PeekingAtAPreprocessingErrorReportsItOnce) {
+    Open("a \"open\nb");
+    ExpectPeekThenRead("a");
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(PeekParserToken(), nullptr);
+    EXPECT_EQ(NextText(), "<end>");
+    ASSERT_EQ(Captured().size(), 1u);
+    EXPECT_EQ(Captured()[0].code, 234);
+    EXPECT_TRUE(ReportingStopped);
 }
 
 TEST_F(PreprocessorTest, NestedReplaysRestoreTheStreamExactly) {

@@ -64,7 +64,7 @@ constexpr int32_t NoPrecedence = -1;
 
 // Precedence of each code, 1 binding least and 18 most; NoPrecedence for
 // codes 31, 45 to 48 and 52.
-constexpr int32_t OperatorPrecedence[HighestOperatorCode + 1] = {
+constexpr int32_t OperatorPrecedence[] = {
     NoPrecedence,
     1,                                  // 1 ,
     2, 2, 2, 2, 2, 2, 2, 2,             // 2-9 assignments
@@ -85,6 +85,8 @@ constexpr int32_t OperatorPrecedence[HighestOperatorCode + 1] = {
     2, 2, 2,                            // 49 *= 50 /= 51 %=
     NoPrecedence,                       // 52 type-id
 };
+static_assert(sizeof OperatorPrecedence / sizeof OperatorPrecedence[0] == HighestOperatorCode + 1,
+              "one precedence per operator code");
 
 // The source text of an operator code ("" for the operand codes).
 const char* OperatorText(uint32_t code);
