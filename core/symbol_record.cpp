@@ -437,7 +437,7 @@ SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
     label.definitionFile = file;
     label.definitionLine = line;
     label.address = -1;  // known only once the code is assembled
-    label.sectionWord.word = labelNumber;
+    LabelNumber(label) = labelNumber;
 
     ExprNode node;
     node.kind = StmtLabel;
