@@ -32,14 +32,14 @@ void BuildUnit(uint32_t functions) {
     ResetStorageCounters();
     SymbolRecord& data = trees::AddVariable(GlobalSpace, "data");
     data.address = 0;
-    data.sectionWord.word = 2;
+    StorageSection(data) = 2;
     Storage.WritableDataSize = 4;
     InternStringLiteral("text");
     std::vector<SymbolRecord*> f;
     for (uint32_t i = 0; i < functions; ++i) {
         SymbolRecord& r = trees::AddFunction(GlobalSpace, "f" + std::to_string(i));
         r.address = i % 10 == 9 ? -1 : static_cast<int32_t>(FunctionBytes * i);
-        r.secondWord = FunctionBytes;
+        CodeSize(r) = FunctionBytes;
         f.push_back(&r);
     }
     std::vector<uint8_t> code(FunctionBytes * functions, 0x90);

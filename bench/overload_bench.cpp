@@ -82,7 +82,7 @@ void BM_CallAmongOverloads(benchmark::State& state) {
     for (int i = 0; i < overloads; ++i) {
         SymbolRecord& c = AppendChildRecord(GlobalSpace, SymClass, ("C" + std::to_string(i)).c_str());
         EnterChildName(GlobalSpace, c);
-        c.state = 1;
+        c.state = StateDefined;
         c.address = 4;
         classes.push_back(&c);
     }

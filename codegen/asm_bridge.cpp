@@ -86,7 +86,7 @@ bool TranslateOperand(const HostAsmOperand& host, AsmOperand& out) {
     out.index = host.index;
     out.scale = host.scale;
     out.zero = host.zero;
-    if (kind == 0 || kind > HostLastRegisterClass) return true;  // no operand
+    if (kind == OpNone || kind > HostLastRegisterClass) return true;  // no operand
     out.kind = kind;
     if (kind >= OpMemNoSize && kind <= HostLastMemoryOrImmediate && host.extra)
         out.extra = host.extra + SymbolTargetBias;

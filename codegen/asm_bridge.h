@@ -24,7 +24,7 @@ enum AsmLineResult : int32_t {
 int32_t TranslateAsmLine(SymbolRecord* scope, const char* text, uint32_t line, AsmInstruction* out,
                          uint32_t file);
 
-// The code of a kind-21 statement: its line translated and, when it gives an
+// The code of a StmtInlineAsm statement: its line translated and, when it gives an
 // instruction, appended to `code` marked as an _asm record at the node's
 // position. An _asm line uses no registers the prologue must save, so
 // `usedRegisters` is left as it is. Always true: a refused line is reported

@@ -368,12 +368,12 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
         return true;
     case AsmOpBlockEnd: {
         SymbolRecord* block = RecordOfWord(r.operands[0].value);
-        block->secondWord = CurrentCompile.CodePosition - static_cast<uint32_t>(block->address);
+        CodeSize(*block) = CurrentCompile.CodePosition - static_cast<uint32_t>(block->address);
         return true;
     }
     case AsmOpUserLabel: {
         SymbolRecord* label = RecordOfWord(r.operands[0].value);
-        PlaceLabel(state.labels, label->sectionWord.word);
+        PlaceLabel(state.labels, LabelNumber(*label));
         label->address = static_cast<int32_t>(CurrentCompile.CodePosition);
         return true;
     }

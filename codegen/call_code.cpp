@@ -49,7 +49,7 @@ void EmitHere(ExprGen& g, InstrList& code, uint32_t opcode,
 }
 
 // Prepares the load of the object's address into EBX (spliced after the
-// arguments); `address` is kind 1 or 2 (a pointer held in memory) or 3. A
+// arguments); `address` is LocAddress, LocMemory (a pointer held in memory) or LocRegister. A
 // busy EBX is saved when it is loaded, and around a virtual call also when it
 // is the object: a this-adjusting entry on the way changes it.
 void PrepareThisLoad(CallState& s, const ValueLocation& address, bool virtualCall) {
@@ -95,7 +95,7 @@ bool GenerateObject(CallState& s, const ExprNode& object, bool virtualCall) {
     return true;
 }
 
-// PUSH of a kind-1 address: the constant, its one register, or an LEA.
+// PUSH of a LocAddress address: the constant, its one register, or an LEA.
 bool PushAddress(ExprGen& g, const ValueLocation& where, uint32_t busy) {
     if (!where.base && !where.index) {
         EmitHere(g, g.code, MnPUSH, {ImmOperand(OpImm32, where.value.u32, where.target)});
@@ -394,7 +394,7 @@ bool MayChangeScratchRegisters(const SymbolRecord* f, bool hasObject) {
     if (hasObject) return false;
     if (!f || !IsFunctionType(f->type)) return true;  // through a pointer: anything
     bool member = f->parent && f->parent->kind == SymClass && !(f->flags & FlagStatic);
-    return !member && f->state != 1;
+    return !member && f->state != StateDefined;
 }
 
 void SaveAroundCall(ExprGen& g, uint8_t reg, uint32_t& busy, uint32_t keep) {

@@ -6,7 +6,7 @@
 
 struct SymbolRecord;
 
-// A kind-1 location that is exactly one register (a base, or an index of
+// A LocAddress location that is exactly one register (a base, or an index of
 // scale 1) with no displacement and no target; 0 otherwise.
 uint8_t SoleAddressRegister(const ValueLocation& where);
 

@@ -255,7 +255,7 @@ bool ToInteger(ExprGen& g, GeneratedOperand& a, const ExprNode& child) {
     const SymbolRecord* field = BitFieldOf(child);
     if (field && a.where.kind == LocMemory && !PrepareIntegerOperand(g, a, g.busy, child, 32))
         return false;
-    uint32_t fromBits = field || !GetBasicTypeCode(from) ? 32 : OperandBits(from);
+    uint32_t fromBits = field || GetBasicTypeCode(from) == NoBasicType ? 32 : OperandBits(from);
     ValueLocation w = a.where;
     if (IsBoolType(from) && w.kind == LocFlags) {
         if (!OwnRegister(g, a, g.busy, 8)) return false;

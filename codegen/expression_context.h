@@ -72,7 +72,7 @@ bool TakeReadyStatement(const ExprNode& statement, InstrList& code, uint32_t bus
 // is generated. Used registers of both go into g.usedRegisters.
 bool GenerateOperandPair(ExprGen& g, const ExprNode& first, const ExprNode& second,
                          GeneratedOperand& a, GeneratedOperand& b);
-// Turns a kind-5 location into a byte register with SETcc; false when no
+// Turns a LocFlags location into a byte register with SETcc; false when no
 // register is free outside `busy`.
 bool MaterialiseFlags(ExprGen& g, GeneratedOperand& operand, uint32_t busy);
 // Generates the node's statement children [first, last) (those of `parent`

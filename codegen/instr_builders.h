@@ -8,7 +8,7 @@
 
 AsmOperand RegOperand(uint32_t kind, uint8_t reg);
 AsmOperand ImmOperand(uint32_t kind, uint32_t value, uint32_t target = 0);
-// The memory operand of `kind` at the address a kind-1 or kind-2 location describes.
+// The memory operand of `kind` at the address a LocAddress or LocMemory location describes.
 AsmOperand MemOperand(uint32_t kind, const ValueLocation& where);
 // [base + displacement] without index or target.
 AsmOperand FrameOperand(uint32_t kind, uint8_t base, int32_t displacement);

@@ -63,7 +63,7 @@ constexpr uint32_t SymbolTargetBias = 10;
 struct AsmOperand {
     uint32_t kind;   // AsmOperandKind
     uint32_t value;  // immediate, displacement, code position or addend
-    uint8_t base;    // RegisterMask bit; ST(i) number for kind 14
+    uint8_t base;    // RegisterMask bit; ST(i) number for OpFpuReg
     uint8_t index;   // RegisterMask bit of the index register
     uint8_t scale;   // 1, 2, 4 or 8
     uint8_t zero;

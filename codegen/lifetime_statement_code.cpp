@@ -261,7 +261,7 @@ uint32_t LittleEndianWord(const std::vector<uint8_t>& bytes, size_t from, size_t
 
 }  // namespace
 
-// Kind 12: the statements run only for a complete object.
+// StmtVirtualBaseBlock: the statements run only for a complete object.
 bool GenerateVirtualBaseBlock(StmtGen& g) {
     uint32_t skip = NewLabel();
     Add(g, MnCMP, {FrameOperand(OpMem8, RegEBP, VirtualBaseFlagOffset), ImmOperand(OpImm8, 0)});
@@ -271,7 +271,7 @@ bool GenerateVirtualBaseBlock(StmtGen& g) {
     return true;
 }
 
-// Kind 14: the initialisation runs while the guard bit is clear; the bit is
+// StmtStaticGuard: the initialisation runs while the guard bit is clear; the bit is
 // set after it.
 bool GenerateStaticGuard(StmtGen& g) {
     if (g.node.children.empty()) {
@@ -287,7 +287,7 @@ bool GenerateStaticGuard(StmtGen& g) {
     return true;
 }
 
-// Kind 15: child 0 runs when the guard bit is set. The jump over it takes
+// StmtDestructorGuard: child 0 runs when the guard bit is set. The jump over it takes
 // whatever size the assembler finds, so a long destruction fits.
 bool GenerateDestructorGuard(StmtGen& g) {
     if (g.node.children.empty()) return true;
@@ -299,7 +299,7 @@ bool GenerateDestructorGuard(StmtGen& g) {
     return true;
 }
 
-// Kind 16. Children: the first destination element, the first source
+// StmtElementLoop. Children: the first destination element, the first source
 // element or an empty node, the count, then the statements per element. The
 // counter runs from count * size down to 0, visiting the last element first.
 bool GenerateElementLoop(StmtGen& g) {
@@ -352,7 +352,7 @@ bool GenerateElementLoop(StmtGen& g) {
     return true;
 }
 
-// Kind 17. Child 0: the object's address; value: the end of the area;
+// StmtZeroFill. Child 0: the object's address; value: the end of the area;
 // target word: the bits already initialised. The string form stays when the
 // statement's code with it is still shorter than the direct form.
 bool GenerateZeroFill(StmtGen& g) {
@@ -381,7 +381,7 @@ bool GenerateZeroFill(StmtGen& g) {
     return true;
 }
 
-// Kind 18: the literal's bytes and its terminating NUL stored word by word.
+// StmtStringCopy: the literal's bytes and its terminating NUL stored word by word.
 bool GenerateStringCopy(StmtGen& g) {
     StatementExpression e;
     if (!GenerateObject(g, g.busy, e)) return false;
@@ -407,8 +407,9 @@ bool GenerateStringCopy(StmtGen& g) {
     return true;
 }
 
-// Kinds 19 and 20: the address of the object's table (its first entry, four
-// bytes each) stored into the object, for kind 20 at the target word's offset.
+// StmtStoreVtablePointer and StmtStoreVbaseTablePointer: the address of the
+// object's table (its first entry, four bytes each) stored into the object, for
+// a virtual-base table at the target word's offset.
 bool GenerateTablePointerStore(StmtGen& g) {
     StatementExpression e;
     if (!GenerateObject(g, g.busy, e)) return false;

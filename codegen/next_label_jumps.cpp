@@ -31,7 +31,7 @@ bool PlacedLabel(const AsmInstruction& r, uint32_t& number) {
         const SymbolRecord* label =
             reinterpret_cast<const SymbolRecord*>(static_cast<uintptr_t>(r.operands[0].value));
         if (!label) return false;
-        number = label->sectionWord.word;
+        number = LabelNumber(*label);
         return true;
     }
     return false;

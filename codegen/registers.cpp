@@ -97,7 +97,7 @@ bool RestoreSpilledRegisters(SpillQueue& queue, uint32_t busy, InstrList& code, 
 
 void EmitBitFieldLoad(const ValueLocation& location, uint32_t file, uint32_t line, uint8_t reg,
                       const SymbolRecord& field, InstrList& code) {
-    uint32_t mask = field.secondWord;
+    uint32_t mask = BitFieldMask(field);
     int32_t width = GetBitFieldWidth(field.type);
     uint32_t below = BitsBelow(mask), above = BitsAbove(mask);
     Emit(code, MnMOV, file, line, {RegOperand(OpReg32, reg), MemOperand(OpMem32, location)});
@@ -112,7 +112,7 @@ void EmitBitFieldLoad(const ValueLocation& location, uint32_t file, uint32_t lin
 
 void EmitBitFieldStore(const SymbolRecord& field, const ValueLocation& location, uint8_t reg,
                        uint32_t constant, InstrList& code, uint32_t file, uint32_t line) {
-    uint32_t mask = field.secondWord;
+    uint32_t mask = BitFieldMask(field);
     uint32_t below = BitsBelow(mask);
     if (reg) {
         if (below > 0) EmitShift(code, MnSHL, reg, below, file, line);

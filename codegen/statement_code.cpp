@@ -19,7 +19,7 @@ uint32_t WordOf(const void* record) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record));
 }
 
-// Kind 1: the block's statements between the markers of its scope record.
+// StmtBlock: the block's statements between the markers of its scope record.
 bool GenerateBlockStatement(StmtGen& g) {
     const SymbolRecord* scope = g.node.value.symbol;
     if (scope)
@@ -30,17 +30,17 @@ bool GenerateBlockStatement(StmtGen& g) {
     return true;
 }
 
-// Kind 10: a user label naming its label record.
+// StmtLabel: a user label naming its label record.
 bool GenerateLabelStatement(StmtGen& g) {
     if (const SymbolRecord* label = g.node.count.record)
         Emit(g.code, AsmOpUserLabel, g.node.file, g.node.line, {ImmOperand(OpNone, WordOf(label))});
     return true;
 }
 
-// Kind 11: the object's destruction statements.
+// StmtDestructionMarker: the object's destruction statements.
 bool GenerateDestructionMarker(StmtGen& g) { return AppendChildStatements(g, 0); }
 
-// Kind 9: the expression for its effect; a floating result is popped.
+// StmtExpression: the expression for its effect; a floating result is popped.
 bool GenerateExpressionStatement(StmtGen& g) {
     StatementExpression e;
     if (!GenerateChildExpression(g, g.node, g.busy, EvalDiscard, 0, e)) return false;
@@ -56,7 +56,7 @@ bool GenerateExpressionStatement(StmtGen& g) {
 
 bool GenerateNothing(StmtGen&) { return true; }
 
-// Kind 21: an inline-assembler line through the assembler bridge.
+// StmtInlineAsm: an inline-assembler line through the assembler bridge.
 bool GenerateAsmLine(StmtGen& g) { return GenerateAsmStatement(g.node, g.code, g.usedRegisters); }
 
 using StatementGenerator = bool (*)(StmtGen&);
@@ -114,7 +114,7 @@ bool AppendCondition(StmtGen& g, const ExprNode& child, EvalMode mode, uint32_t 
     StatementExpression e;
     if (!GenerateChildExpression(g, child, g.busy, mode, label, e)) return false;
     SpliceInstrList(g.code, e.code);
-    // A condition without a value (a kind-0 result) leaves its post-code behind.
+    // A condition without a value (a LocNone result) leaves its post-code behind.
     SpliceInstrList(g.code, e.postCode);
     return true;
 }
@@ -145,7 +145,7 @@ uint32_t NewLabel() { return ++CurrentCompile.LabelCounter; }
 
 uint32_t LabelNumberOf(const ExprNode& labelNode) {
     const SymbolRecord* label = labelNode.count.record;
-    return label ? label->sectionWord.word : 0;
+    return label ? LabelNumber(*label) : 0;
 }
 
 void EmitLabel(InstrList& code, uint32_t label, uint32_t file, uint32_t line) {

@@ -45,7 +45,7 @@ bool AppendChildStatements(StmtGen& g, size_t first);
 
 // A fresh label number.
 uint32_t NewLabel();
-// The label number of a kind-10 node (through its label record); 0 without one.
+// The label number of a StmtLabel node (through its label record); 0 without one.
 uint32_t LabelNumberOf(const ExprNode& labelNode);
 void EmitLabel(InstrList& code, uint32_t label, uint32_t file, uint32_t line);
 // A jump of automatic size to the label.

@@ -181,7 +181,7 @@ bool GenerateNamedEntity(ExprGen& g) {
     else if (IsFunctionScope(parent) && !isStatic)
         g.result = MemoryAt(RegEBP, symbol->address);
     else if (placed)
-        g.result = MemoryAt(0, symbol->address, symbol->sectionWord.word);
+        g.result = MemoryAt(0, symbol->address, StorageSection(*symbol));
     else
         g.result = MemoryAt(0, 0, SymbolTarget(symbol));
     return true;

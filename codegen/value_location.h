@@ -38,8 +38,8 @@ constexpr uint32_t ConditionCodeCount = 10;
 
 struct ValueLocation {
     LocationKind kind = LocNone;
-    // kind 1: constant in its type's representation or a signed displacement;
-    // kind 2: the displacement; kind 5: the ConditionCode
+    // LocAddress: constant in its type's representation or a signed displacement;
+    // LocMemory: the displacement; LocFlags: the ConditionCode
     NodeValue value{0};
     uint8_t base = 0;   // RegisterMask bit
     uint8_t index = 0;  // RegisterMask bit

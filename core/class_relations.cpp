@@ -42,7 +42,7 @@ SymbolRecord* FindUsingDeclarationOf(SymbolRecord& cls, const SymbolRecord* memb
                                      BasePath::const_iterator first,
                                      BasePath::const_iterator last) {
     for (SymbolRecord& child : cls.children) {
-        if (child.kind != SymUsingDeclaration || child.sectionWord.record != member) continue;
+        if (child.kind != SymUsingDeclaration || UsingTarget(child) != member) continue;
         const BasePath& stored = child.recordList;
         if (stored.size() == static_cast<size_t>(last - first) &&
             std::equal(stored.begin(), stored.end(), first))
@@ -267,7 +267,7 @@ void ResolveFriendRecord(FriendRecord& f) {
     if (f.resolved || !f.scope) return;
     SymbolRecord* found = LookupOwnName(f.name.c_str(), f.scope);
     if (!found) return;
-    if (f.kind == 1) {
+    if (f.kind == FriendFunction) {
         if (found->kind != SymVariable || !IsFunctionType(found->type)) return;
         uint32_t constBit = f.functionModifier.argument.word & ConstMemberFunctionBit;
         for (SymbolRecord* r = found; r; r = FindMemberNodeByName(*r)) {

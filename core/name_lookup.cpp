@@ -177,7 +177,7 @@ SymbolRecord* ResolveUsingDeclaration(SymbolRecord* found, uint32_t mode, BasePa
             path->insert(path->begin(), found->parent);
         path->insert(path->begin(), found->recordList.begin(), found->recordList.end());
     }
-    if (mode == LookupInherited || mode == LookupUnqualified) return found->sectionWord.record;
+    if (mode == LookupInherited || mode == LookupUnqualified) return UsingTarget(*found);
     return found;
 }
 

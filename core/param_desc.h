@@ -11,7 +11,7 @@
 struct ParamDesc {
     std::string name;                  // empty when unnamed; "." for "..."
     TypeDesc type;
-    ExprNode defaultArgument;          // kind 0 while none or not compiled yet
+    ExprNode defaultArgument;          // NodeEmpty while none or not compiled yet
     std::vector<Token> defaultTokens;  // saved tokens of an uncompiled default
     SymbolRecord* defaultScope = nullptr;
     uint32_t position = 0;             // 1 for the first parameter

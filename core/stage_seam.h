@@ -90,7 +90,7 @@ ParseOutcome ReadTypeId(SymbolRecord* scope, ErrorRecord& error, TypeDesc& type,
 
 // ---- the expression parser (parser/expressions/expression_services.h)
 
-// Parses one expression into `result` (kind 9). `scope` is null in a
+// Parses one expression into `result` (NodeExpression). `scope` is null in a
 // preprocessor condition (no names, types or casts). allowComma 0: "," ends the
 // expression; allowGreater 0: ">" ends it. An operator below minPrecedence ends
 // it (equal too, unless the minimum is 2 or 3). Tokens read are appended to

@@ -35,15 +35,15 @@ enum StatementKind : uint32_t {
 // One event of a function body's scope-event list, in source order.
 enum ScopeEventKind : uint32_t {
     EventObjectDefined = 0,  // value = the object's record
-    EventObjectEnded = 1,    // value = index of its kind-0 event
+    EventObjectEnded = 1,    // value = index of its EventObjectDefined event
     EventLabelDefined = 2,   // value = the label's record
 };
 
 struct ScopeEvent {
     uint32_t kind = EventObjectDefined;
     RecordOrWord value{0};
-    std::vector<ExprNode> destruction;  // kind 0: the nodes that destroy the object
-    uint8_t initialised = 0;            // kind 0: the definition initialised it
+    std::vector<ExprNode> destruction;  // EventObjectDefined: the nodes that destroy the object
+    uint8_t initialised = 0;            // EventObjectDefined: the definition initialised it
 };
 using ScopeEventList = std::vector<ScopeEvent>;
 

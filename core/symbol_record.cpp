@@ -96,6 +96,7 @@ void ConstructSymbolRecord(SymbolRecord& r) {
     r.virtualBaseMap.clear();
     r.enumerators.clear();
     r.recordList.clear();
+    r.instancesByName = InstanceNameIndex();
     r.usingDirectives.clear();
     r.friends.clear();
     r.savedTokens.clear();
@@ -112,6 +113,7 @@ void DestroySymbolRecord(SymbolRecord& r) {
     r.friends.clear();
     r.usingDirectives.clear();
     r.recordList.clear();
+    r.instancesByName = InstanceNameIndex();
     r.enumerators.clear();
     r.virtualBaseMap.clear();
     r.slotPositions.clear();
@@ -400,6 +402,21 @@ SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r) {
         r, [&](const SymbolRecord& s) { return NamesMatchIgnoringTilde(r.name, s.name); });
 }
 
+SymbolRecord* FindTemplateInstance(SymbolRecord& templ, const std::string& name) {
+    const std::vector<SymbolRecord*>& instances = templ.recordList;
+    InstanceNameIndex& index = templ.instancesByName;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (index.indexed > instances.size()) index = InstanceNameIndex();
+        for (; index.indexed < instances.size(); ++index.indexed)
+            index.firstPosition.emplace(instances[index.indexed]->name, index.indexed);
+        auto found = index.firstPosition.find(name);
+        if (found == index.firstPosition.end()) return nullptr;
+        if (instances[found->second]->name == name) return instances[found->second];
+        index = InstanceNameIndex();  // an instance was renamed since it was indexed
+    }
+    return nullptr;
+}
+
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls) {
     for (const SymbolRecord& child : cls.children)
         if (!child.name.empty() && child.name[0] == '~') return const_cast<SymbolRecord*>(&child);
@@ -423,7 +440,7 @@ SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
     label.definitionFile = file;
     label.definitionLine = line;
     label.address = -1;  // known only once the code is assembled
-    label.sectionWord.word = labelNumber;
+    LabelNumber(label) = labelNumber;
 
     ExprNode node;
     node.kind = StmtLabel;

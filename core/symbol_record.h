@@ -34,6 +34,10 @@ enum SymbolKind : uint32_t {
 
 enum AccessKind : uint32_t { AccessPublic = 0, AccessPrivate = 1, AccessProtected = 2 };
 
+// A record's state: declared only, or defined (a class from the moment its body
+// is parsed, an enum with its enumerator list, a template once defined).
+enum SymbolState : uint32_t { StateDeclared = 0, StateDefined = 1 };
+
 // Flags word bits (the low ones are the declaration specifiers).
 constexpr uint32_t FlagExplicit = 0x1;
 constexpr uint32_t FlagVirtual = 0x2;
@@ -73,10 +77,13 @@ struct VirtualBasePlacement {
     uint32_t virtualBasePosition = 0;   // its own block, relative to the first entry
 };
 
+// What a friend declaration names.
+enum FriendKind : uint32_t { FriendClass = 0, FriendFunction = 1 };
+
 // One friend declaration of a class.
 struct FriendRecord {
     SymbolRecord* resolved = nullptr;  // null while unresolved
-    uint32_t kind = 0;                 // 1 function, 0 class
+    uint32_t kind = FriendClass;       // FriendKind
     std::string name;                  // emptied once resolved
     SymbolRecord* scope = nullptr;     // where the name is looked up
     TypeModifier functionModifier;     // a function friend's parameters and argument word
@@ -121,6 +128,14 @@ struct ChildNameEntry {
     SymbolRecord* last = nullptr;   // the end of the name's overload chain; null when none
 };
 
+// A template's instances (its recordList) by name: where the first instance of
+// each name stands in the list, for the first `indexed` entries. Filled on
+// demand by FindTemplateInstance and emptied with the list.
+struct InstanceNameIndex {
+    std::unordered_map<std::string, size_t> firstPosition;
+    size_t indexed = 0;
+};
+
 struct SymbolRecord {
     uint32_t kind = SymGlobalSpace;
     uint32_t access = AccessPublic;
@@ -128,7 +143,7 @@ struct SymbolRecord {
     std::string name;
     int32_t definitionFile = -1;
     int32_t definitionLine = -1;
-    uint32_t state = 0;                // 0 declared, 1 defined
+    uint32_t state = StateDeclared;    // SymbolState
     SymbolRecord* parent = nullptr;
     std::vector<BaseEntry> bases;
     // Children by value in declaration order; a std::list so they never move.
@@ -144,7 +159,7 @@ struct SymbolRecord {
     SameNameLinks sameTemplate;        // the place among the parent's instances of one template
     uint32_t nextChildOrder = 0;       // the order the next child linked at the end takes
     int32_t address = -1;              // size, offset or code position by kind; -1 unplaced
-    uint32_t secondWord = 0;           // code size; bit-field mask; free bits while placing
+    uint32_t secondWord = 0;           // by kind: CodeSize, BitFieldMask, BitFieldFreeBits
     uint32_t unionFlag = 0;
     TypeDesc type;
     uint32_t flags = 0;
@@ -157,18 +172,56 @@ struct SymbolRecord {
     uint32_t sizeWithoutVirtualBases = 0;
     std::map<SymbolRecord*, VirtualBasePlacement> virtualBaseMap;
     std::vector<EnumeratorEntry> enumerators;
-    // SectionNumber, label number, using target, template word or marker, by kind
+    // by kind: StorageSection, LabelNumber, UsingTarget, InstanceTemplate,
+    // DeducibleFlag, DeducingParameter
     RecordOrWord sectionWord{0};
     std::vector<SymbolRecord*> recordList;
+    InstanceNameIndex instancesByName;  // a template's recordList by name
     std::vector<SymbolRecord*> usingDirectives;
     std::vector<FriendRecord> friends;
     std::vector<Token> savedTokens;
-    std::vector<Token> secondSavedTokens;
+    std::vector<Token> secondSavedTokens;  // DefaultArgumentTokens
     ExprNode valueNode;
     DeepPtr<FunctionBodyRecord> pendingBody;
 };
 
-// The root of every symbol tree: kind 0, named "`全局空間", no parent.
+// The second word's readings, by kind: the code size of a function or block,
+// the bit mask of a bit-field member inside its 32-bit word, and for a class
+// while its members are placed the free bits of the current bit-field unit.
+inline uint32_t& CodeSize(SymbolRecord& r) { return r.secondWord; }
+inline uint32_t CodeSize(const SymbolRecord& r) { return r.secondWord; }
+inline uint32_t& BitFieldMask(SymbolRecord& r) { return r.secondWord; }
+inline uint32_t BitFieldMask(const SymbolRecord& r) { return r.secondWord; }
+inline uint32_t& BitFieldFreeBits(SymbolRecord& cls) { return cls.secondWord; }
+
+// The section word's readings, by kind: a variable's or function's section
+// (a SectionNumber; 0 while it has none), a label's label number, a
+// using-declaration's target member, a class instance's template (null for an
+// ordinary class), a function template's deducible flag, and a template
+// parameter's deducing parameter: the index of the first function parameter
+// whose type mentions it, NoDeducingParameter when none does.
+constexpr int32_t NoDeducingParameter = -1;
+inline uint32_t& StorageSection(SymbolRecord& r) { return r.sectionWord.word; }
+inline uint32_t StorageSection(const SymbolRecord& r) { return r.sectionWord.word; }
+inline uint32_t& LabelNumber(SymbolRecord& label) { return label.sectionWord.word; }
+inline uint32_t LabelNumber(const SymbolRecord& label) { return label.sectionWord.word; }
+inline SymbolRecord*& UsingTarget(SymbolRecord& alias) { return alias.sectionWord.record; }
+inline SymbolRecord* UsingTarget(const SymbolRecord& alias) { return alias.sectionWord.record; }
+inline SymbolRecord*& InstanceTemplate(SymbolRecord& cls) { return cls.sectionWord.record; }
+inline SymbolRecord* InstanceTemplate(const SymbolRecord& cls) { return cls.sectionWord.record; }
+inline uint32_t& DeducibleFlag(SymbolRecord& templ) { return templ.sectionWord.word; }
+inline uint32_t DeducibleFlag(const SymbolRecord& templ) { return templ.sectionWord.word; }
+inline int32_t& DeducingParameter(SymbolRecord& p) { return p.sectionWord.number; }
+inline int32_t DeducingParameter(const SymbolRecord& p) { return p.sectionWord.number; }
+
+// A template parameter's default: the tokens after "=" through the "," or ">"
+// that ended it; empty when it has none.
+inline std::vector<Token>& DefaultArgumentTokens(SymbolRecord& p) { return p.secondSavedTokens; }
+inline const std::vector<Token>& DefaultArgumentTokens(const SymbolRecord& p) {
+    return p.secondSavedTokens;
+}
+
+// The root of every symbol tree: SymGlobalSpace, named "`全局空間", no parent.
 extern SymbolRecord GlobalSpace;
 extern const char* const GlobalSpaceName;
 
@@ -231,12 +284,16 @@ std::vector<SymbolRecord*> SameNamedRecordsFrom(SymbolRecord& r);
 // NamesMatchIgnoringTilde: along the chains of the base name and of its
 // template's instances, in time proportional to them.
 std::vector<SymbolRecord*> TemplateNamedRecordsFrom(SymbolRecord& r);
+// The first of the template's instances (its recordList) named `name`, null when
+// none; in constant time per call while the list only grows at its end (a list
+// that shrank or was renamed in place is indexed anew).
+SymbolRecord* FindTemplateInstance(SymbolRecord& templ, const std::string& name);
 // The next record after r in its parent's child list whose name matches r's under
 // NamesMatchIgnoringTilde (walks the instances of one template name).
 SymbolRecord* FindMemberNodeTemplateName(const SymbolRecord& r);
 // The class's destructor: its first child whose name begins with "~".
 SymbolRecord* FindChildRecordInList(const SymbolRecord& cls);
-// Creates a label record in the enclosing function and its kind-10 statement.
+// Creates a label record in the enclosing function and its StmtLabel statement.
 SymbolRecord* CreateLabelSymbol(std::vector<ExprNode>& statements,
                                 std::vector<ScopeEvent>& scopeEvents,
                                 SymbolRecord* scope, const char* name, uint32_t labelNumber,

@@ -33,7 +33,7 @@ ParseOutcome ReadValueArgument(SymbolRecord* scope, ErrorRecord& error, ExprNode
     return r > 0 ? ParseWrong : r;
 }
 
-// One argument into `node` (kind 22 while it is a type); 0 with `end` set.
+// One argument into `node` (NodeTypeArgument while it is a type); 0 with `end` set.
 ParseOutcome ReadTemplateArgument(SymbolRecord* scope, ErrorRecord& error, ExprNode& node,
                                   std::vector<Token>& consumed, ArgumentEnd& end) {
     node.kind = NodeTypeArgument;

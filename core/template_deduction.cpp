@@ -77,14 +77,13 @@ void MatchTemplateArguments(const TypeDesc& argument, const TypeDesc& pattern, B
 
 SymbolRecord* DeduceFunctionTemplateArguments(SymbolRecord* context, SymbolRecord* templ,
                                               std::vector<ExprNode>& arguments) {
-    if (!templ || templ->sectionWord.word == 0) return nullptr;
+    if (!templ || DeducibleFlag(*templ) == 0) return nullptr;
     Bindings bindings;
     for (SymbolRecord& p : templ->children) {
         if (p.kind != SymTemplateTypeParam && p.kind != SymTemplateValueParam) break;
-        if (p.sectionWord.number < 0 || static_cast<size_t>(p.sectionWord.number) >= arguments.size())
-            return nullptr;
-        MatchTemplateArguments(arguments[static_cast<size_t>(p.sectionWord.number)].type, p.type,
-                               bindings);
+        int32_t from = DeducingParameter(p);
+        if (from < 0 || static_cast<size_t>(from) >= arguments.size()) return nullptr;
+        MatchTemplateArguments(arguments[static_cast<size_t>(from)].type, p.type, bindings);
     }
     std::vector<ExprNode> deduced;
     for (SymbolRecord& p : templ->children) {

@@ -40,12 +40,12 @@ uint32_t BindArgument(SymbolRecord& p, const ExprNode& argument, SymbolRecord* c
     return 0;
 }
 
-// Parses parameter p's default (its saved tokens) in the instance, where the
+// Parses parameter p's default (its default argument tokens) in the instance, where the
 // parameters before p are bound and those after it are not visible. Appends the
 // default to `arguments`; false with the error stored.
 bool BindDefault(SymbolRecord& instance, ChildList::iterator p, ErrorRecord& error,
                  std::vector<ExprNode>& arguments) {
-    const std::vector<Token>& tokens = p->secondSavedTokens;
+    const std::vector<Token>& tokens = DefaultArgumentTokens(*p);
     SavedTokenReplay saved = BeginTokenReplay(tokens);
     for (auto later = std::next(p); later != instance.children.end(); ++later)
         instance.nameMap.erase(later->name);
@@ -91,7 +91,7 @@ bool BindParameters(SymbolRecord& instance, SymbolRecord* templ, ErrorRecord& er
                 SetArgumentError(error, code, templ, i + 1);
                 return false;
             }
-        } else if (!p->secondSavedTokens.empty()) {
+        } else if (!DefaultArgumentTokens(*p).empty()) {
             if (!BindDefault(instance, p, error, arguments)) return false;
         } else {
             SetArgumentError(error, kTooFewTemplateArguments, templ, i + 1);
@@ -178,8 +178,7 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     }
     std::string name;
     MakeTemplateInstanceName(name, templ->name, arguments);
-    for (SymbolRecord* existing : templ->recordList) {
-        if (existing->name != name) continue;
+    if (SymbolRecord* existing = FindTemplateInstance(*templ, name)) {
         RemoveChildRecord(*parent, instance);
         return existing->kind == SymFailedInstance ? nullptr : existing;
     }
@@ -187,14 +186,14 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     templ->recordList.push_back(&instance);
     if (templ->kind == SymFunctionTemplate) return ParseFunctionInstance(instance, templ, error);
     instance.kind = SymClass;
-    instance.sectionWord.record = templ;
-    instance.state = 0;
+    InstanceTemplate(instance) = templ;
+    instance.state = StateDeclared;
     return &instance;
 }
 
 void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
     for (SymbolRecord* instance : templ->recordList) {
-        if (instance->kind != SymVariable || instance->state == 1) continue;
+        if (instance->kind != SymVariable || instance->state == StateDefined) continue;
         // The definition may name the parameters otherwise than the declaration did.
         auto from = templ->children.begin();
         for (SymbolRecord& p : instance->children) {
@@ -209,7 +208,7 @@ void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
 }
 
 bool InstantiatePendingMembers(SymbolRecord* instance) {
-    SymbolRecord* templ = instance ? instance->sectionWord.record : nullptr;
+    SymbolRecord* templ = instance ? InstanceTemplate(*instance) : nullptr;
     if (!templ || !instance->parent || ReportingStopped) return false;
     auto from = templ->children.begin();
     for (SymbolRecord& p : instance->children) {
@@ -226,7 +225,7 @@ bool InstantiatePendingMembers(SymbolRecord* instance) {
     ParseOutcome r = ParseClassDefinition(instance->parent, error, &record, consumed, instance);
     EndTokenReplay(saved);
     if (r == 0) return true;
-    instance->state = 0;
+    instance->state = StateDeclared;
     ReportDiagnostic(error);
     return false;
 }

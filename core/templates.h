@@ -9,7 +9,7 @@
 
 struct SymbolRecord;
 
-// Reads "<" arguments ">" into `arguments` (kind-22 nodes for types); a positive
+// Reads "<" arguments ">" into `arguments` (NodeTypeArgument nodes for types); a positive
 // count when no "<" follows.
 ParseOutcome ParseTemplateArgumentList(SymbolRecord* scope, ErrorRecord& error,
                                        std::vector<Token>& consumed,

@@ -82,7 +82,7 @@ struct TypeModifier {
 struct TypeDesc {
     uint32_t category = CategoryNone;
     RecordOrWord base{0};                 // FundamentalKind or record, by category
-    std::vector<ExprNode> templateArgs;   // category 5 only; kind-22 nodes for type arguments
+    std::vector<ExprNode> templateArgs;   // category 5 only; NodeTypeArgument nodes for type args
     std::vector<TypeModifier> modifiers;  // element 0 is what the declared entity is
 
     TypeDesc();

@@ -207,7 +207,7 @@ bool IsObjectSymbol(const SymbolRecord& r) {
 
 bool IsClassObjectType(const TypeDesc& t, SymbolRecord** cls) {
     SymbolRecord* c = RecordOfKind(t, SymClass);
-    if (!c || c->state != 0) return false;
+    if (!c || c->state != StateDeclared) return false;
     if (cls) *cls = c;
     const Modifiers& m = t.modifiers;
     size_t i = 0;
@@ -232,7 +232,7 @@ bool IsAggregateClass(const TypeDesc& t) {
         if (child.kind != SymVariable || IsFunctionType(child.type) || (child.flags & FlagStatic))
             continue;
         if (child.access != AccessPublic) return false;
-        int64_t bit = GetBitFieldWidth(child.type) != 0 ? LowestSetBit(child.secondWord) : 0;
+        int64_t bit = GetBitFieldWidth(child.type) != 0 ? LowestSetBit(BitFieldMask(child)) : 0;
         // Members must follow each other in storage; a union's all sit at 0.
         if (bit + (child.address - previousOffset) * 8 <= previousBit) return false;
         previousOffset = child.address;
@@ -315,8 +315,8 @@ uint32_t SizeOfType(const TypeDesc& t, bool referenceAsReferred) {
 
 bool EnsureClassInstantiated(SymbolRecord* cls) {
     if (!cls) return true;
-    if (cls->state == 1) return false;
-    if (!cls->sectionWord.record && !cls->savedTokens.empty()) {
+    if (cls->state == StateDefined) return false;
+    if (!InstanceTemplate(*cls) && !cls->savedTokens.empty()) {
         // The body was set aside: replay it. The tokens leave the class first, so a
         // use of the class inside its own body cannot replay them again.
         std::vector<Token> body = std::move(cls->savedTokens);
@@ -326,8 +326,8 @@ bool EnsureClassInstantiated(SymbolRecord* cls) {
         EndTokenReplay(saved);
         return false;
     }
-    if (cls->sectionWord.record && cls->sectionWord.record->state != 0) {
-        if (InstantiatePendingMembers(cls) && cls->state != 0) return false;
+    if (InstanceTemplate(*cls) && InstanceTemplate(*cls)->state != StateDeclared) {
+        if (InstantiatePendingMembers(cls) && cls->state != StateDeclared) return false;
     }
     return true;
 }

@@ -23,10 +23,11 @@ enum PointerClass : uint32_t {
 // The this-qualifier GetEnclosingClass reports.
 enum ThisQualifier : uint32_t { ThisPlain = 0, ThisAbsent = 1, ThisConst = 2 };
 
-// The FundamentalKind of a fundamental type with at most one cv; else 0.
+// The FundamentalKind of a fundamental type with at most one cv; else NoBasicType.
+constexpr uint32_t NoBasicType = 0;
 uint32_t GetBasicTypeCode(const TypeDesc& t);
 bool IsFunctionType(const TypeDesc& t);
-// A function (kind 2 with a function type) or a function template.
+// A function (SymVariable with a function type) or a function template.
 bool IsCallableSymbol(const SymbolRecord& r);
 // 1 a function, 2 a pointer (possibly behind a cv) to a function, else 0.
 uint32_t GetFunctionTypeLevel(const TypeDesc& t);
@@ -58,7 +59,7 @@ uint32_t GetPointeeCvQualifier(const TypeDesc& t);
 uint32_t ClassifyPointerType(const TypeDesc& t);
 // A constant int 0: the null-pointer constant.
 bool IsIntZeroConstant(const ExprNode& n);
-// A non-static data member or an object (kind 2, not static, not a function).
+// A non-static data member or an object (SymVariable, not static, not a function).
 bool IsObjectSymbol(const SymbolRecord& r);
 // An object (through one reference, or arrays) of a class declared but never
 // defined that cannot be completed; the class goes to *cls when given.

@@ -11,7 +11,7 @@ namespace {
 // start <= address < start + size, the end computed in 32 bits.
 bool CoversAddress(const SymbolRecord& r, uint32_t address) {
     uint32_t start = static_cast<uint32_t>(r.address);
-    return address >= start && address < start + r.secondWord;
+    return address >= start && address < start + CodeSize(r);
 }
 
 // The function's name behind the names of its enclosing records, joined by "::".
@@ -67,7 +67,7 @@ uint32_t DescribeFunctionAtAddress(uint32_t address, uint32_t* start, char** nam
         if (start) *start = static_cast<uint32_t>(f->address);
         uint32_t word = f->type.modifiers.empty() ? 0 : f->type.modifiers[0].argument.word;
         if (convention) *convention = (word & CallConventionMask) == CallCdecl ? 2 : 1;
-        return f->secondWord;
+        return CodeSize(*f);
     } catch (...) {
         return 0;
     }

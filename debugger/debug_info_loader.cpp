@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/debug_record_words.h"
+#include "core/relocation_areas.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "debugger/block_reader.h"
@@ -57,9 +58,9 @@ bool ReadStorage(LoadContext& ctx, uint32_t& address, SymbolRecord& r, uint32_t&
 // The load address a section number adds; false for a section that holds no variables.
 bool SectionLoadAddress(uint32_t section, uint32_t& base) {
     switch (section) {
-    case 2: base = Debugger.LoadAddresses.data; return true;
-    case 3: base = Debugger.LoadAddresses.zeroData; return true;
-    case 4: base = Debugger.LoadAddresses.constData; return true;
+    case SectionWritableData: base = Debugger.LoadAddresses.data; return true;
+    case SectionZeroFilled: base = Debugger.LoadAddresses.zeroData; return true;
+    case SectionReadOnlyImage: base = Debugger.LoadAddresses.constData; return true;
     default: return false;
     }
 }
@@ -112,11 +113,11 @@ bool ReadVariableFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r,
     if (parent.kind == SymGlobalSpace || parent.kind == SymNamespace || storage == StorageStatic) {
         uint32_t section = 0, base = 0;
         if (!ctx.reader.Word(address, section) || !SectionLoadAddress(section, base)) return false;
-        r.sectionWord.word = section;
+        StorageSection(r) = section;
         r.address = static_cast<int32_t>(place + base);
     }
     if (!ReadTypeWords(ctx, address, r)) return false;
-    if (GetBitFieldWidth(r.type) != 0 && !ctx.reader.Word(address, r.secondWord)) return false;
+    if (GetBitFieldWidth(r.type) != 0 && !ctx.reader.Word(address, BitFieldMask(r))) return false;
     return true;
 }
 
@@ -128,7 +129,7 @@ bool ReadFunctionFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     if (convention != CallCdecl && convention != CallStdcall) return false;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
     r.address = static_cast<int32_t>(start + Debugger.LoadAddresses.code);
-    r.secondWord = size;
+    CodeSize(r) = size;
     r.type = MakeFundamentalType(KindVoid);
     r.type.modifiers.emplace_back(ModFunction, convention);
     return true;
@@ -185,7 +186,7 @@ bool ReadBlockFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     uint32_t start = 0, size = 0;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
     r.address = static_cast<int32_t>(start + Debugger.LoadAddresses.code);
-    r.secondWord = size;
+    CodeSize(r) = size;
     return true;
 }
 

@@ -113,7 +113,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
     }
     bool inFrame = s->parent && (s->parent->kind == SymVariable || s->parent->kind == SymBlock);
     if (inFrame && !(s->flags & FlagStatic)) address += Debugger.DebuggedFrameBase;
-    SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? s->secondWord : 0);
+    SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? BitFieldMask(*s) : 0);
     return EvaluationDone;
 }
 
@@ -360,7 +360,7 @@ bool ReadVariableValue(const TypeDesc& type, EvaluatorValue& v) {
     if (!ReadDebuggedMemory(address, &v.value, WidthOfKind(kind))) return false;
     if (kind == KindBool) {
         v.value.bits = v.value.u8 != 0 ? 1 : 0;
-    } else if (kind == 0 && GetBitFieldWidth(type) != 0) {
+    } else if (kind == NoBasicType && GetBitFieldWidth(type) != 0) {
         uint32_t word = v.mask ? (v.value.u32 & v.mask) >> LowestSetBit(v.mask) : 0;
         ExtendBitFieldValue(GetBitFieldWidth(type), word);
         v.value.bits = word;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -14,18 +17,53 @@ constexpr uint32_t FirstDataBase = 0x00500000;
 constexpr uint32_t BlockSpacing = 0x00100000;  // largest block a program may have
 constexpr uint32_t StackSize = EmulatorRunner::StackSize;
 
-// A run goes in slices, so that keepGoing is asked and the limits looked at
-// while it runs: a tenth of a second, or this many counted instructions. The
-// clock is read every ClockBlocks blocks by a block hook, which ends the slice
-// at the start of a block. Unicorn 2.0's own timeout (a stop from another
-// thread) and a block hook's stop while any code hook exists can lose state
-// on resuming, so a run with a code hook (a stop address, host functions of a
-// loaded program) counts its instructions in slices instead, which is exact
-// but slower.
+// A run without an instruction count is one uc_emu_start with no hook on
+// every instruction and none that stops it, so plain code runs at the
+// emulator's full speed. A watchdog thread asks keepGoing and looks at the
+// time limit every tenth of a second and ends the run with uc_emu_stop; such
+// a stop leaves the machine state unreliable (Unicorn 2.0 does not always bring EIP
+// up to date when the stop lands in a memory access), which does not matter
+// since the run is over. A run with an instruction limit goes in counted
+// slices, each resumed exactly where the last one ended; so does a run with a
+// stop address, whose code hook would otherwise leave EIP out of date at a
+// stop (the count's hook on every instruction keeps it exact).
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::microseconds SliceTime(100000);
-constexpr uint64_t SliceInstructions = 20000000;
-constexpr uint64_t ClockBlocks = 0x4000;
+constexpr std::chrono::microseconds WatchPeriod(100000);
+constexpr uint64_t SliceInstructions = 1000000;
+
+// Unicorn 2.0 sends every store to writable memory through a slow path that
+// also looks for translated code on the written page; the look costs about
+// twice as much when the page's RAM shares a table of page descriptors (4 MiB
+// of RAM, handed out in the order of mapping) with a page that ever held code.
+// A filler of that size, mapped without access, keeps executable and writable
+// memory apart.
+constexpr uint32_t FillerSize = 0x00400000;
+constexpr uint32_t FillerBase = 0xF0000000;  // fillers go upwards from here
+constexpr uint32_t FillerLimit = 0xFF000000;
+
+// That slow path is taken because Unicorn 2.0.1 marks every writable page
+// "not dirty" in its TLB and never clears the mark: a store costs well over a
+// hundred times what it costs on the fast path. On a page that cannot hold code
+// (mapped without execute permission) the path only finds that there is no
+// code, so the runner clears the mark itself, from a block hook: the pages
+// near the stack pointer every MarkBlocks blocks, every writable page after
+// 1, 2, 4 ... up to SweepMarksLimit times that. It does so through two
+// functions the library exports but does not declare, and only in the version
+// whose TLB it knows; elsewhere stores stay slow but correct.
+extern "C" void* qemu_get_cpu_x86_64(uc_engine* uc, int index) __attribute__((weak));
+extern "C" void tlb_set_dirty_x86_64(void* cpu, uint64_t address) __attribute__((weak));
+constexpr unsigned KnownTlbVersion = (2u << 24) | (0u << 16) | (1u << 8) | 0xFFu;  // 2.0.1
+constexpr uint32_t MarkBlocks = 0x1000;
+constexpr uint32_t SweepMarksLimit = 256;
+constexpr uint32_t StackPagesCleared = 4;  // below the stack pointer, and one above
+
+// The library's CPU whose TLB marks may be cleared; null when they may not.
+void* CpuWithKnownTlb(uc_engine* uc) {
+    if (!qemu_get_cpu_x86_64 || !tlb_set_dirty_x86_64 || uc_version(nullptr, nullptr) != KnownTlbVersion)
+        return nullptr;
+    void* cpu = qemu_get_cpu_x86_64(uc, -1);  // the library leaves its one CPU unnumbered
+    return cpu != nullptr ? cpu : qemu_get_cpu_x86_64(uc, 0);
+}
 
 uint32_t RoundToPages(uint32_t size) {
     uint32_t rounded = (size + PageSize - 1) & ~(PageSize - 1);
@@ -58,7 +96,6 @@ struct EmulatorRunner::Engine {
     std::string hostFailure;
     bool exited = false;
     int32_t exitStatus = 0;
-    uc_hook codeHook = 0;
     uc_hook faultHook = 0;
     uint32_t faultAddress = 0;  // of the last access outside the mapped memory
     bool stopped = false;       // the call's stop address was reached
@@ -88,7 +125,8 @@ struct EmulatorRunner::Engine {
     static void OnCode(uc_engine* uc, uint64_t address, uint32_t, void* data) {
         Engine* engine = static_cast<Engine*>(data);
         auto found = engine->hostFunctions.find(static_cast<uint32_t>(address));
-        if (found == engine->hostFunctions.end()) return;
+        if (found == engine->hostFunctions.end() || engine->SkipHostCall(address)) return;
+        std::lock_guard<std::mutex> hold(engine->hostLock);
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
         HostCall call{*engine->runner, esp, false, std::string(), false, 0};
@@ -113,9 +151,10 @@ struct EmulatorRunner::Engine {
 
     const EmulatorRunner* owner = nullptr;
     std::vector<EmulatorHostFunction> programHostFunctions;  // by entry
-    uc_hook hostHook = 0;
 
-    // Each entry is RET or RET imm16; the hook runs the host function first.
+    // Each entry is RET or RET imm16, a block of its own; a block hook (which,
+    // unlike a code hook, leaves EIP exact at every stop) runs the host
+    // function first.
     bool PlaceHostFunctions(const std::vector<EmulatorHostFunction>& functions) {
         programHostFunctions = functions;
         if (functions.empty()) return true;
@@ -135,17 +174,32 @@ struct EmulatorRunner::Engine {
             if (addresses.count(functions[k].target)) return false;
             addresses[functions[k].target] = HostFunctionBase + uint32_t(k) * HostFunctionSpacing;
         }
-        if (!MapBlock(HostFunctionBase, size, UC_PROT_ALL, entries.data(), size)) return false;
-        return uc_hook_add(uc, &hostHook, UC_HOOK_CODE, reinterpret_cast<void*>(&RunHostFunction),
-                           this, HostFunctionBase, HostFunctionBase + size - 1) == UC_ERR_OK;
+        if (!MapBlock(HostFunctionBase, size, UC_PROT_READ | UC_PROT_EXEC, entries.data(), size))
+            return false;
+        return AddHostHook(&RunHostFunction, HostFunctionBase, HostFunctionBase + size - 1);
+    }
+
+    bool IsProgramHostFunction(uint32_t address) const {
+        uint32_t offset = address - HostFunctionBase;
+        size_t k = offset / HostFunctionSpacing;
+        return offset % HostFunctionSpacing == 0 && k < programHostFunctions.size() &&
+               programHostFunctions[k].run;
+    }
+
+    // True once, for the host function a counted slice ended on after it ran.
+    bool SkipHostCall(uint64_t address) {
+        if (skipHostAt == 0 || address != skipHostAt) return false;
+        skipHostAt = 0;
+        return true;
     }
 
     static void RunHostFunction(uc_engine* uc, uint64_t address, uint32_t, void* data) {
         Engine* engine = static_cast<Engine*>(data);
-        uint32_t offset = static_cast<uint32_t>(address) - HostFunctionBase;
-        if (offset % HostFunctionSpacing) return;
-        size_t k = offset / HostFunctionSpacing;
-        if (k >= engine->programHostFunctions.size() || !engine->programHostFunctions[k].run) return;
+        if (!engine->IsProgramHostFunction(static_cast<uint32_t>(address)) ||
+            engine->SkipHostCall(address))
+            return;
+        size_t k = (static_cast<uint32_t>(address) - HostFunctionBase) / HostFunctionSpacing;
+        std::lock_guard<std::mutex> hold(engine->hostLock);
         EmulatorHostCall call{*engine->owner, 0, 0, 0, 0, 0, 0, 0};
         const std::pair<int, uint32_t*> regs[] = {
             {UC_X86_REG_EAX, &call.eax}, {UC_X86_REG_EBX, &call.ebx}, {UC_X86_REG_ECX, &call.ecx},
@@ -157,10 +211,98 @@ struct EmulatorRunner::Engine {
             if (r.first != UC_X86_REG_ESP) uc_reg_write(uc, r.first, r.second);
     }
 
+    // Kinds of memory mapped since the last filler, and where the next goes.
+    bool executableSinceFiller = false;
+    bool writableSinceFiller = false;
+    uint32_t nextFiller = FillerBase;
+
+    // Puts a filler between executable and writable memory when `perms` would
+    // bring the two within one table of page descriptors.
+    void SeparateFromEarlierMemory(uint32_t perms) {
+        bool executable = (perms & UC_PROT_EXEC) != 0;
+        bool writable = (perms & UC_PROT_WRITE) != 0;
+        if (((executable && writableSinceFiller) || (writable && executableSinceFiller)) &&
+            nextFiller < FillerLimit &&
+            uc_mem_map(uc, nextFiller, FillerSize, UC_PROT_NONE) == UC_ERR_OK) {
+            nextFiller += FillerSize;
+            executableSinceFiller = writableSinceFiller = false;
+        }
+        executableSinceFiller |= executable;
+        writableSinceFiller |= writable;
+    }
+
     bool MapBlock(uint32_t address, uint32_t size, uint32_t perms, const uint8_t* bytes,
                   uint32_t count) {
+        SeparateFromEarlierMemory(perms);
         if (uc_mem_map(uc, address, RoundToPages(size), perms) != UC_ERR_OK) return false;
+        if ((perms & UC_PROT_WRITE) && !(perms & UC_PROT_EXEC))
+            dataPages.push_back({address, address + RoundToPages(size)});
         return count == 0 || uc_mem_write(uc, address, bytes, count) == UC_ERR_OK;
+    }
+
+    // Writable pages that can never hold code: [begin, end) each.
+    std::vector<std::pair<uint32_t, uint32_t>> dataPages;
+    void* tlbCpu = nullptr;  // set when the TLB's marks are cleared
+    uc_hook markHook = 0;
+    uint32_t blocksToMark = MarkBlocks;
+    uint32_t marksSinceSweep = 0;
+    uint32_t marksPerSweep = 1;
+
+    bool IsDataPage(uint32_t address) const {
+        for (const auto& range : dataPages)
+            if (address >= range.first && address < range.second) return true;
+        return false;
+    }
+
+    void ClearMark(uint32_t address) { tlb_set_dirty_x86_64(tlbCpu, address & ~(PageSize - 1)); }
+
+    // The block hook that runs host functions, [first, last] the range of their
+    // entries; the hook that clears the marks runs them when it is there (one
+    // hook on every block costs less than two).
+    bool AddHostHook(void (*run)(uc_engine*, uint64_t, uint32_t, void*), uint32_t first,
+                     uint32_t last) {
+        if (tlbCpu != nullptr) {
+            hostRun = run;
+            hostFirst = first;
+            hostSpan = last - first;
+            return true;
+        }
+        uc_hook hook = 0;
+        return uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(run), this, first,
+                           last) == UC_ERR_OK;
+    }
+    void (*hostRun)(uc_engine*, uint64_t, uint32_t, void*) = nullptr;
+    uint32_t hostFirst = 0;
+    uint32_t hostSpan = 0;
+
+    static void OnBlockClearMarks(uc_engine* uc, uint64_t address, uint32_t size, void* data) {
+        Engine* engine = static_cast<Engine*>(data);
+        if (engine->hostRun && static_cast<uint32_t>(address) - engine->hostFirst <= engine->hostSpan)
+            engine->hostRun(uc, address, size, data);
+        if (--engine->blocksToMark != 0) return;
+        engine->blocksToMark = MarkBlocks;
+        uint32_t esp = 0;
+        uc_reg_read(uc, UC_X86_REG_ESP, &esp);
+        for (uint32_t k = 0; k <= StackPagesCleared; ++k) {
+            uint32_t page = esp + PageSize - k * PageSize;
+            if (engine->IsDataPage(page)) engine->ClearMark(page);
+        }
+        if (++engine->marksSinceSweep < engine->marksPerSweep) return;
+        engine->marksSinceSweep = 0;
+        engine->marksPerSweep = std::min(2 * engine->marksPerSweep, SweepMarksLimit);
+        for (const auto& range : engine->dataPages)
+            for (uint32_t page = range.first; page != range.second; page += PageSize)
+                engine->ClearMark(page);
+    }
+
+    // Clears the marks from now on, when the library is the known one.
+    void ClearMarksOfDataPages() {
+        tlbCpu = CpuWithKnownTlb(uc);
+        if (tlbCpu == nullptr) return;
+        blocksToMark = MarkBlocks;
+        marksSinceSweep = 0;
+        marksPerSweep = 1;
+        uc_hook_add(uc, &markHook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlockClearMarks), this, 1, 0);
     }
 
     bool PlaceBlocks(const EmulatorProgram& program) {
@@ -214,64 +356,96 @@ struct EmulatorRunner::Engine {
         return uc_mem_write(uc, esp, &word, 4) == UC_ERR_OK;
     }
 
-    uc_hook sliceHook = 0;
-    uint64_t blocks = 0;
-    Clock::time_point sliceEnd;
-    bool sliceOver = false;
+    // Held while a host function runs and while the watchdog asks keepGoing,
+    // so that the two never touch the host's state at once.
+    std::mutex hostLock;
+    std::condition_variable wake;  // tells the watchdog that the run is over
+    bool running = false;          // under hostLock
+    bool watchdogStopped = false;  // the watchdog ended the run (under hostLock)
+    EmulatorOutcome watchdogOutcome = EmulatorOutcome::Returned;
+    // A counted slice can end at a host function's RET after its hook ran; the
+    // next slice starts at that RET and must not run the function again.
+    uint32_t skipHostAt = 0;
 
-    // Ends the slice at the start of a block once its time is over.
-    static void OnBlock(uc_engine* uc, uint64_t address, uint32_t, void* data) {
-        Engine* engine = static_cast<Engine*>(data);
-        // Never between a host function and its RET: it would run again.
-        if (engine->hostFunctions.count(static_cast<uint32_t>(address))) return;
-        if (++engine->blocks % ClockBlocks != 0 || Clock::now() < engine->sliceEnd) return;
-        engine->sliceOver = true;
-        uc_emu_stop(uc);
+    // Looks at the limits every WatchPeriod until the run is over; once one is
+    // reached it stops the emulator (again each period until the run ends).
+    void Watch(const EmulatorCall& call, Clock::time_point deadline) {
+        std::unique_lock<std::mutex> hold(hostLock);
+        while (running) {
+            Clock::time_point next = Clock::now() + WatchPeriod;
+            if (call.timeLimit) next = std::min(next, deadline);
+            if (wake.wait_until(hold, next, [this] { return !running; })) break;
+            if (!watchdogStopped) {
+                if (call.timeLimit && Clock::now() >= deadline) {
+                    watchdogStopped = true;
+                    watchdogOutcome = EmulatorOutcome::TimeLimitReached;
+                } else if (call.keepGoing && !call.keepGoing()) {
+                    watchdogStopped = true;
+                    watchdogOutcome = EmulatorOutcome::Interrupted;
+                }
+            }
+            if (watchdogStopped) uc_emu_stop(uc);
+        }
+    }
+
+    // Whether the run is over for a reason other than the slice's count.
+    bool RunEnded(uc_err error, uint32_t pc) {
+        if (error != UC_ERR_OK || hostFailed || exited || stopped || interrupt >= 0 ||
+            pc == ReturnSentinel)
+            return true;
+        std::lock_guard<std::mutex> hold(hostLock);
+        return watchdogStopped;
     }
 
     // Runs from the call's entry until it returns, fails, stops or a limit
-    // ends it, in slices; `ended` tells which limit (or Interrupted) when the
-    // run stopped for one of them, the emulator's error otherwise.
-    uc_err RunInSlices(const EmulatorCall& call, EmulatorOutcome& ended) {
-        const Clock::time_point start = Clock::now();
-        const Clock::time_point deadline = start + std::chrono::microseconds(call.timeLimit);
-        uint64_t remaining = call.instructionLimit;
+    // ends it; `ended` tells which limit (or Interrupted) when the run stopped
+    // for one of them, the emulator's error otherwise.
+    uc_err Run(const EmulatorCall& call, EmulatorOutcome& ended) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(call.timeLimit);
+        {
+            std::lock_guard<std::mutex> hold(hostLock);
+            running = true;
+            watchdogStopped = false;
+        }
+        std::thread watchdog;
+        if (call.timeLimit || call.keepGoing)
+            watchdog = std::thread([this, &call, deadline] { Watch(call, deadline); });
+        uint64_t limit = call.instructionLimit;
+        if (limit == 0 && call.stopAddress != 0) limit = UINT64_MAX;  // counted, without an end
+        uint64_t remaining = limit;
         uint32_t pc = CodeBase + call.entry;
-        uc_hook_add(uc, &sliceHook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0);
+        skipHostAt = 0;
+        int restarts = 0;
         uc_err error = UC_ERR_OK;
         for (;;) {
-            sliceEnd = Clock::now() + SliceTime;
-            if (call.timeLimit) sliceEnd = std::min(sliceEnd, deadline);
-            sliceOver = false;
             uint64_t count = std::min(remaining, SliceInstructions);
-            if (count == 0 && (call.stopAddress != 0 || !programHostFunctions.empty()))
-                count = SliceInstructions;
             error = uc_emu_start(uc, pc, ReturnSentinel, 0, static_cast<size_t>(count));
+            uint32_t from = pc;
             uc_reg_read(uc, UC_X86_REG_EIP, &pc);
-            if (error != UC_ERR_OK || hostFailed || exited || stopped || interrupt >= 0 ||
-                pc == ReturnSentinel)
-                break;
-            if (!sliceOver && call.instructionLimit != 0) {
-                // A counted slice ran all its instructions.
-                remaining -= count;
-                if (remaining == 0) {
-                    ended = EmulatorOutcome::LimitReached;
-                    break;
-                }
-            } else if (!sliceOver && count == 0) {
-                ended = EmulatorOutcome::Fault;  // stopped for no reason of ours
+            if (RunEnded(error, pc)) break;
+            if (count == 0) {
+                // A free run stops only for the reasons above; a stop request
+                // the watchdog made as an earlier run ended can stop it before
+                // its first block, which is safe to resume.
+                if (pc == from && ++restarts < 4) continue;
+                ended = EmulatorOutcome::Fault;
                 break;
             }
-            if (call.timeLimit && Clock::now() >= deadline) {
-                ended = EmulatorOutcome::TimeLimitReached;
+            // The slice ran its count: the next one goes on exactly there.
+            if (remaining != UINT64_MAX) remaining -= count;
+            if (remaining == 0) {
+                ended = EmulatorOutcome::LimitReached;
                 break;
             }
-            if (call.keepGoing && !call.keepGoing()) {
-                ended = EmulatorOutcome::Interrupted;
-                break;
-            }
+            if (hostFunctions.count(pc) || IsProgramHostFunction(pc)) skipHostAt = pc;
         }
-        uc_hook_del(uc, sliceHook);
+        {
+            std::lock_guard<std::mutex> hold(hostLock);
+            running = false;
+            if (watchdogStopped) ended = watchdogOutcome;
+        }
+        wake.notify_all();
+        if (watchdog.joinable()) watchdog.join();
         return error;
     }
 
@@ -303,8 +477,12 @@ bool EmulatorRunner::Begin() {
     engine_->addresses.clear();
     engine_->hostFunctions.clear();
     engine_->runner = this;
-    engine_->codeHook = 0;
+    engine_->hostRun = nullptr;
     engine_->loaded = false;
+    engine_->programHostFunctions.clear();
+    engine_->dataPages.clear();
+    engine_->executableSinceFiller = engine_->writableSinceFiller = false;
+    engine_->nextFiller = FillerBase;
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &engine_->uc) != UC_ERR_OK) return false;
     uc_hook_add(engine_->uc, &engine_->faultHook, UC_HOOK_MEM_INVALID,
                 reinterpret_cast<void*>(&Engine::OnInvalidAccess), engine_.get(), 1, 0);
@@ -316,7 +494,11 @@ bool EmulatorRunner::Begin() {
         return false;
     // The sentinel page holds HLT bytes; the run stops when execution reaches it.
     std::vector<uint8_t> halts(PageSize, 0xF4);
-    return engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_ALL, halts.data(), PageSize);
+    if (!engine_->MapBlock(ReturnSentinel, PageSize, UC_PROT_READ | UC_PROT_EXEC, halts.data(),
+                           PageSize))
+        return false;
+    engine_->ClearMarksOfDataPages();
+    return true;
 }
 
 bool EmulatorRunner::MapRegion(uint32_t address, uint32_t size, bool writable, bool executable,
@@ -340,8 +522,7 @@ void EmulatorRunner::Finish() {
         uint64_t first = engine_->hostFunctions.begin()->first;
         uint64_t last = engine_->hostFunctions.rbegin()->first;
         // A block hook: each host function's RET is a block of its own.
-        uc_hook_add(engine_->uc, &engine_->codeHook, UC_HOOK_BLOCK,
-                    reinterpret_cast<void*>(&Engine::OnCode), engine_.get(), first, last);
+        engine_->AddHostHook(&Engine::OnCode, static_cast<uint32_t>(first), static_cast<uint32_t>(last));
     }
     engine_->loaded = engine_->uc != nullptr;
 }
@@ -413,7 +594,7 @@ EmulatorResult EmulatorRunner::Call(const EmulatorCall& call) {
         uc_hook_add(uc, &stopHook, UC_HOOK_CODE, reinterpret_cast<void*>(&Engine::OnStopAddress),
                     engine_.get(), call.stopAddress, call.stopAddress);
     EmulatorOutcome sliceOutcome = EmulatorOutcome::Returned;
-    uc_err error = engine_->RunInSlices(call, sliceOutcome);
+    uc_err error = engine_->Run(call, sliceOutcome);
     if (stopHook != 0) uc_hook_del(uc, stopHook);
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);

@@ -80,8 +80,9 @@ struct EmulatorCall {
     uint64_t instructionLimit = 100000;
     // Wall-clock time the call may run, in microseconds; 0: no limit.
     uint64_t timeLimit = 0;
-    // Asked between slices of the run (every tenth of a second or so); the
-    // run stops with Interrupted when it returns false.
+    // Asked every tenth of a second or so while the call runs, on another
+    // thread but never while a host function runs; the run stops with
+    // Interrupted when it returns false.
     std::function<bool()> keepGoing;
     // When nonzero, the run stops as execution reaches this address, before
     // the instruction there runs (a breakpoint).

@@ -75,7 +75,7 @@ bool HasDebugRecord(const SymbolRecord& r) {
     case SymNamespace:
     case SymBlock: return true;
     case SymClass:
-    case SymEnum: return r.state != 0;
+    case SymEnum: return r.state != StateDeclared;
     case SymVariable: {
         if (r.name.empty()) return false;
         bool placedWhereItMust = IsNamespaceLike(r.parent) || (r.parent && r.parent->kind == SymClass) ||
@@ -148,9 +148,9 @@ void PutVariableFields(const SymbolRecord& r) {
     WriteCountedString(r.name.c_str());
     PutWord(isStatic ? StorageStatic : StorageOther);
     PutWord(hasSection ? SectionAddressOf(r, Debug.slotImageWords) : static_cast<uint32_t>(r.address));
-    if (hasSection) PutWord(r.sectionWord.word);
+    if (hasSection) PutWord(StorageSection(r));
     PutTypeWords(r.type);
-    if (GetBitFieldWidth(r.type) != 0) PutWord(r.secondWord);
+    if (GetBitFieldWidth(r.type) != 0) PutWord(BitFieldMask(r));
 }
 
 void PutFunctionFields(const SymbolRecord& r) {
@@ -158,7 +158,7 @@ void PutFunctionFields(const SymbolRecord& r) {
     PutWord((r.flags & FlagStatic) ? StorageStatic : StorageOther);
     PutWord((r.type.modifiers.front().argument.word & 1) ? CallCdecl : CallStdcall);
     PutWord(static_cast<uint32_t>(r.address));
-    PutWord(r.secondWord);
+    PutWord(CodeSize(r));
 }
 
 void PutEnumFields(const SymbolRecord& r) {
@@ -194,7 +194,7 @@ void PutRecord(const SymbolRecord& r) {
     case SymBlock:
         PutWord(DebugBlock);
         PutWord(static_cast<uint32_t>(r.address));
-        PutWord(r.secondWord);
+        PutWord(CodeSize(r));
         return PutChildren(r);
     default:
         if (IsFunctionType(r.type)) {

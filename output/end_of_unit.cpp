@@ -32,7 +32,7 @@ TypeDesc VoidFunctionType() {
     return type;
 }
 
-// A namespace-level function record of the global space (kind 2, public,
+// A namespace-level function record of the global space (SymVariable, public,
 // defined, no position) at `address`.
 SymbolRecord& MakeEntryRecord(const char* name, int32_t address) {
     SymbolRecord& r = AppendChildRecord(GlobalSpace, SymVariable, name);
@@ -40,7 +40,7 @@ SymbolRecord& MakeEntryRecord(const char* name, int32_t address) {
     r.defaultAccess = AccessPublic;
     r.definitionFile = 0;
     r.definitionLine = 0;
-    r.state = 1;
+    r.state = StateDefined;
     r.flags = 0;
     r.address = address;
     r.type = VoidFunctionType();
@@ -67,7 +67,7 @@ StepEnd BuildEntry(std::vector<ExprNode>& statements, const char* name,
         ReportOutputError(kAssemblyFailed);
         return StepEnd::UnitEnded;
     }
-    entry.secondWord = CurrentCompile.CodePosition - static_cast<uint32_t>(entry.address);
+    CodeSize(entry) = CurrentCompile.CodePosition - static_cast<uint32_t>(entry.address);
     return StepEnd::GoOn;
 }
 

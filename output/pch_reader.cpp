@@ -192,7 +192,7 @@ bool IsFunction(const SymbolRecord& r) {
 // section: code, or a variable in one of the data sections or outside the unit.
 bool CodeMayReferTo(const SymbolRecord& r) {
     if (SymbolCountsAsCode(r)) return true;
-    uint32_t section = r.sectionWord.word;
+    uint32_t section = StorageSection(r);
     return r.kind == SymVariable &&
            (r.address == -1 || (section >= SectionWritableData && section <= SectionReadOnlyImage));
 }
@@ -255,7 +255,7 @@ bool ClassAgrees(const SymbolRecord& r, const PchImage& image) {
     if (!WithinRange(r.firstSlot, r.slotCount, image.slots.size()) ||
         !WithinRange(r.firstVirtualBaseEntry, r.virtualBaseEntryCount, image.virtualBases.size()))
         return false;
-    if (r.state == 0) return true;
+    if (r.state == StateDeclared) return true;
     for (const BaseEntry& b : r.bases) {
         if (!BlockInside(b.baseClass, b.slotIndex, b.virtualBaseIndex, r)) return false;
         if (b.primarySlotIndex != -1 &&
@@ -284,8 +284,8 @@ size_t DataSectionCounter(uint32_t section) {
 // (at namespace scope, or static) lies inside its data section; code and the
 // symbol tables refer to it by that word.
 bool VariableAgrees(const SymbolRecord& r, bool namespaceScope, const PchImage& image) {
-    size_t section = DataSectionCounter(r.sectionWord.word);
-    if (section == 0 && r.sectionWord.word != 0) return false;
+    size_t section = DataSectionCounter(StorageSection(r));
+    if (section == 0 && StorageSection(r) != 0) return false;
     if (r.address == -1) return true;
     if (section == 0) return !namespaceScope && (r.flags & FlagStatic) == 0;
     return r.address >= 0 && static_cast<uint32_t>(r.address) <= image.counters[section];
@@ -299,7 +299,7 @@ bool RecordAgrees(const SymbolRecord& r, bool namespaceScope, const PchImage& im
     if (r.kind == SymVariable && !code) return VariableAgrees(r, namespaceScope, image);
     if (!code || r.address == -1) return true;
     return r.address >= 0 &&
-           WithinRange(static_cast<uint32_t>(r.address), r.secondWord, image.code.size);
+           WithinRange(static_cast<uint32_t>(r.address), CodeSize(r), image.code.size);
 }
 
 // Every record below the root: only the root is a global space.

@@ -124,7 +124,7 @@ void WriteFunction(PchOut& out, const SymbolRecord& r) {
     out.U32(r.flags);
     WriteWords(out, r.slotPositions);
     WritePchTypedRecord(out, r.type);
-    out.U32(r.sectionWord.word);
+    out.U32(StorageSection(r));
     out.U8(r.pendingBody ? 1 : 0);
     if (r.pendingBody) WriteBody(out, *r.pendingBody);
     WritePchTokens(out, r.savedTokens);
@@ -153,10 +153,10 @@ void WriteClassLists(PchOut& out, const SymbolRecord& r) {
     for (const FriendRecord& f : r.friends) {
         out.Ref(f.resolved);
         if (out.SerialOf(f.resolved) != 0) continue;
-        out.U32(f.kind == 1 ? FriendFunctionCode : FriendClassCode);
+        out.U32(f.kind == FriendFunction ? FriendFunctionCode : FriendClassCode);
         out.Text(f.name);
         out.Ref(f.scope);
-        if (f.kind != 1) continue;
+        if (f.kind != FriendFunction) continue;
         out.U32(f.functionModifier.argument.word);
         WritePchRecordVector(out, f.functionModifier.parameters);
     }
@@ -165,7 +165,7 @@ void WriteClassLists(PchOut& out, const SymbolRecord& r) {
 void WriteClass(PchOut& out, const SymbolRecord& r) {
     WriteHead(out, r);
     out.U32(r.state);
-    if (r.state == 0) out.Ref(r.sectionWord.record);
+    if (r.state == StateDeclared) out.Ref(InstanceTemplate(r));
     out.U32(static_cast<uint32_t>(r.address));
     out.U32(r.sizeWithoutVirtualBases);
     out.U32(r.unionFlag == 1 ? UnionCode : ClassCode);
@@ -177,7 +177,7 @@ void WriteClass(PchOut& out, const SymbolRecord& r) {
     out.U32(r.flags);
     WriteClassLists(out, r);
     WriteEnumerators(out, r.enumerators);
-    if (r.state != 0) return;
+    if (r.state != StateDeclared) return;
     out.U32(r.defaultAccess + 1);
     WritePchTokens(out, r.savedTokens);
 }
@@ -229,7 +229,7 @@ void ClearScalars(SymbolRecord& r) {
     r.defaultAccess = AccessPublic;
     r.definitionFile = -1;
     r.definitionLine = -1;
-    r.state = 0;
+    r.state = StateDeclared;
     r.address = -1;
     r.secondWord = 0;
     r.unionFlag = 0;
@@ -294,11 +294,11 @@ bool ReadFunction(PchIn& in, SymbolRecord& r) {
     uint8_t hasBody = 0;
     if (!ReadHead(in, r) || !in.U32(r.state) || !ReadAddress(in, r) || !in.U32(r.secondWord) ||
         !in.U32(r.flags) || !ReadWords(in, r.slotPositions) || !ReadPchTypedRecord(in, r.type) ||
-        !in.U32(r.sectionWord.word) || !in.U8(hasBody))
+        !in.U32(StorageSection(r)) || !in.U8(hasBody))
         return false;
     // The code of a placed variable's uses is relocated against its section
     // word; one past the last section would be taken for a record.
-    if (r.sectionWord.word > SectionReadOnlyImage) return in.Fail(PchDamaged);
+    if (StorageSection(r) > SectionReadOnlyImage) return in.Fail(PchDamaged);
     if (hasBody && !ReadBody(in, r.pendingBody)) return false;
     return ReadPchTokens(in, r.savedTokens) && ReadEnumerators(in, r.enumerators);
 }
@@ -341,8 +341,8 @@ bool ReadFriends(PchIn& in, std::vector<FriendRecord>& friends) {
         if (!in.Ref(f.resolved)) return false;
         if (f.resolved) continue;
         if (!in.U32(code) || !in.Text(f.name) || !in.Ref(f.scope)) return false;
-        f.kind = code == FriendFunctionCode ? 1 : 0;
-        if (f.kind != 1) continue;
+        f.kind = code == FriendFunctionCode ? FriendFunction : FriendClass;
+        if (f.kind != FriendFunction) continue;
         f.functionModifier.kind = ModFunction;
         if (!in.U32(f.functionModifier.argument.word) ||
             !ReadPchRecordVector(in, f.functionModifier.parameters))
@@ -354,7 +354,7 @@ bool ReadFriends(PchIn& in, std::vector<FriendRecord>& friends) {
 bool ReadClass(PchIn& in, SymbolRecord& r) {
     uint32_t unionCode = 0;
     if (!ReadHead(in, r) || !in.U32(r.state)) return false;
-    if (r.state == 0 && !in.Ref(r.sectionWord.record)) return false;
+    if (r.state == StateDeclared && !in.Ref(InstanceTemplate(r))) return false;
     if (!ReadAddress(in, r) || !in.U32(r.sizeWithoutVirtualBases) || !in.U32(unionCode) ||
         !in.U32(r.firstSlot) || !in.U32(r.slotCount) || !in.U32(r.firstVirtualBaseEntry) ||
         !in.U32(r.virtualBaseEntryCount) || !in.U8(r.hasVirtualBases) || !in.U32(r.flags) ||
@@ -362,7 +362,7 @@ bool ReadClass(PchIn& in, SymbolRecord& r) {
         !ReadFriends(in, r.friends) || !ReadEnumerators(in, r.enumerators))
         return false;
     r.unionFlag = unionCode == UnionCode ? 1 : 0;
-    if (r.state != 0) return true;
+    if (r.state != StateDeclared) return true;
     return ReadAccess(in, r.defaultAccess) && ReadPchTokens(in, r.savedTokens);
 }
 

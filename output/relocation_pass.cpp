@@ -175,7 +175,7 @@ RecordOutcome ResolveDefinedReference(PassContext& ctx, RelocationRecord& r,
         return RecordOutcome::Erased;
     }
     WriteWordField(ctx, r, value + address);
-    r.target = SymbolCountsAsCode(symbol) ? SectionCode : symbol.sectionWord.word;
+    r.target = SymbolCountsAsCode(symbol) ? SectionCode : StorageSection(symbol);
     return RecordOutcome::Kept;
 }
 
@@ -201,7 +201,7 @@ bool SymbolCountsAsCode(const SymbolRecord& symbol) {
 
 uint32_t SectionAddressOf(const SymbolRecord& symbol, uint32_t slotImageWords) {
     uint32_t address = static_cast<uint32_t>(symbol.address);
-    if (!SymbolCountsAsCode(symbol) && symbol.sectionWord.word == SectionReadOnlyImage)
+    if (!SymbolCountsAsCode(symbol) && StorageSection(symbol) == SectionReadOnlyImage)
         address += ReadOnlyDataStart(slotImageWords);
     return address;
 }

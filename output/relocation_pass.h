@@ -18,14 +18,6 @@ constexpr uint32_t ReadOnlyDataArea = 4;
 constexpr uint32_t StaticGuardBitsSecondArea = 10;
 constexpr uint32_t LastRelocationArea = 10;
 
-// The target file's sections.
-enum SectionNumber : uint32_t {
-    SectionCode = 1,
-    SectionWritableData = 2,
-    SectionZeroFilled = 3,
-    SectionReadOnlyImage = 4,
-};
-
 // A field that refers to an external symbol: it holds the symbol's 1-based
 // index (bit 31 set when relative); `value` is what it held before.
 struct ExternalReference {

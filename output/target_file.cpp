@@ -128,7 +128,7 @@ bool PutGlobalSymbols(Header& h, uint32_t slotWords) {
     for (size_t i = symbols.size(); i-- > 0;) {
         const SymbolRecord& s = *symbols[i];
         MakeSymbolExternalName(s, name);
-        uint32_t section = SymbolCountsAsCode(s) ? SectionCode : s.sectionWord.word;
+        uint32_t section = SymbolCountsAsCode(s) ? SectionCode : StorageSection(s);
         if (!PutTargetWord(section) || !PutTargetWord(SectionAddressOf(s, slotWords)) ||
             !PutTargetName(name))
             return false;

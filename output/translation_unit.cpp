@@ -64,7 +64,7 @@ SymbolRecord* DeclareBuiltInFunction(const char* name, TypeDesc parameter, bool 
     r.defaultAccess = AccessPublic;
     r.definitionFile = 0;
     r.definitionLine = 0;
-    r.state = 0;
+    r.state = StateDeclared;
     r.flags = 0;
     r.address = -1;
     r.type = MakeFundamentalType(KindVoid);

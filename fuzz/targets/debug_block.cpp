@@ -56,7 +56,7 @@ BlockInput SplitInput(const uint8_t* data, size_t size) {
 void CollectLoaded(const SymbolRecord& r, std::vector<uint32_t>& handles,
                    std::vector<uint32_t>& addresses) {
     if (r.kind == SymClass || r.kind == SymEnum) handles.push_back(TypeHandleOfRecord(&r));
-    if ((r.kind == SymVariable || r.kind == SymBlock) && r.secondWord != 0)
+    if ((r.kind == SymVariable || r.kind == SymBlock) && CodeSize(r) != 0)
         addresses.push_back(static_cast<uint32_t>(r.address));
     for (const SymbolRecord& c : r.children) CollectLoaded(c, handles, addresses);
 }

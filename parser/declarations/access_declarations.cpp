@@ -83,13 +83,13 @@ void CompletePath(NamedMember& m) {
     m.path.insert(m.path.end(), m.qualifierPath.begin(), m.qualifierPath.end());
 }
 
-// The kind-7 record that makes the member a member of the class.
+// The SymUsingDeclaration record that makes the member a member of the class.
 void DeclareAccess(SymbolRecord* cls, const NamedMember& m) {
     SymbolRecord& u = AppendChildRecord(*cls, SymUsingDeclaration, m.name.text);
     EnterChildName(*cls, u);
     u.definitionFile = m.name.file;
     u.definitionLine = m.name.line;
-    u.sectionWord.record = m.member;
+    UsingTarget(u) = m.member;
     u.recordList = m.path;
 }
 

@@ -59,10 +59,10 @@ ParseOutcome ParseMember(SymbolRecord* cls) {
 
 // The fields a body starts from: defined from here on, empty.
 void BeginClassBody(SymbolRecord& cls) {
-    cls.state = 1;
+    cls.state = StateDefined;
     cls.hasVirtualBases = 0;
     cls.address = 0;
-    cls.secondWord = 0;
+    BitFieldFreeBits(cls) = 0;
     cls.slotCount = 0;
     cls.virtualBaseEntryCount = 0;
 }

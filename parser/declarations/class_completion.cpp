@@ -99,7 +99,7 @@ void CreateImplicitDestructor(Completion& c) {
     d.access = AccessPublic;
     d.definitionFile = 0;
     d.definitionLine = 0;
-    d.state = 1;
+    d.state = StateDefined;
     d.type = MakeFundamentalType(KindVoid);
     d.type.modifiers.emplace_back(ModFunction, CallCdecl);
     d.flags = FlagInline;

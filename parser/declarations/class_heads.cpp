@@ -98,8 +98,8 @@ SymbolRecord* DeclareNamedClass(SymbolRecord* scope, const Token& name) {
     cls.access = scope->defaultAccess;
     cls.definitionFile = name.file;
     cls.definitionLine = name.line;
-    cls.state = 0;
-    cls.sectionWord.record = nullptr;
+    cls.state = StateDeclared;
+    InstanceTemplate(cls) = nullptr;
     return &cls;
 }
 
@@ -163,7 +163,7 @@ HeadStep CheckDefinitionName(SymbolRecord* scope, ErrorRecord& error, const Head
     SetErrorAtToken(error, 0, h.name);
     if (IsNameOfClassOrBase(h.name.text, scope, error)) return Failed();
     const SymbolRecord* f = h.found;
-    if (f && !(f->kind == SymClass && f->state == 0 && !f->sectionWord.record &&
+    if (f && !(f->kind == SymClass && f->state == StateDeclared && !InstanceTemplate(*f) &&
                f->savedTokens.empty())) {
         SetErrorAtToken(error, kDuplicateSymbol, h.name);
         error.relatedSymbol = h.found;
@@ -302,8 +302,8 @@ ParseOutcome ParseClassDefinition(SymbolRecord* scope, ErrorRecord& error, Symbo
     consumed[start].text = MakeClassDefinitionMarker(cls, key->markerLetter);
 
     if (IsDeferredNestedClass(cls, scope, instance)) {
-        cls->state = 0;
-        cls->sectionWord.record = nullptr;
+        cls->state = StateDeclared;
+        InstanceTemplate(*cls) = nullptr;
         ParseOutcome saved = SaveTokensThroughBlock(cls->savedTokens);
         if (saved < 0) return saved;
         *record = cls;

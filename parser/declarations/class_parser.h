@@ -36,7 +36,7 @@ bool AccessOfKeyword(const std::string& text, AccessKind& access);
 // "public" | "private" | "protected" ":": sets the class's default access.
 ParseOutcome ParseAccessSpecifier(SymbolRecord* cls, ErrorRecord& error);
 // Base "::" name ";": the member of a base named again in the class, with the
-// class's current default access (a kind-7 record).
+// class's current default access (a SymUsingDeclaration record).
 ParseOutcome ParseAccessDeclaration(SymbolRecord* cls, ErrorRecord& error);
 // "friend" with a function declaration or an elaborated class specifier.
 ParseOutcome ParseFriendDeclaration(SymbolRecord* cls, ErrorRecord& error);

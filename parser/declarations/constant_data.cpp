@@ -79,7 +79,7 @@ bool ReadWordAt(std::FILE* file, int64_t offset, uint32_t& word, ErrorRecord& er
 bool WriteBitField(const ExprNode& target, const ExprNode& value, std::FILE* file,
                    int64_t offset, ErrorRecord& error) {
     const SymbolRecord* member = SelectedMember(target);
-    uint32_t mask = member ? member->secondWord : 0xFFFFFFFFu;
+    uint32_t mask = member ? BitFieldMask(*member) : 0xFFFFFFFFu;
     uint32_t word = 0;
     if (!ReadWordAt(file, offset, word, error)) return false;
     word = (word & ~mask) | ((value.value.u32 << LowestSetBit(mask)) & mask);

@@ -52,7 +52,7 @@ ParseOutcome GiveBack(DeclarationState& s, ParseOutcome extra) {
 ParseOutcome Report(DeclarationState& s) {
     s.finished = true;
     if (ReportDiagnostic(s.error)) return ParseStop;
-    if (s.friendRecord) s.friendRecord->kind = 0;
+    if (s.friendRecord) s.friendRecord->kind = SymGlobalSpace;  // not filled
     return SkipToRecoveryPoint();
 }
 

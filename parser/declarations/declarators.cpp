@@ -439,7 +439,7 @@ ParseOutcome FinalChecks(TypeDesc& type, ErrorRecord& error) {
           (type.base.word == KindInt || type.base.word == KindUnsignedInt)))
         return WrongAtCurrentToken(error, kBadBitFieldType);
     if (e.kind == ModFunction && type.category == CategoryRecord && type.base.record &&
-        type.base.record->kind == SymClass && type.base.record->state == 1) {
+        type.base.record->kind == SymClass && type.base.record->state == StateDefined) {
         SymbolRecord* cls = type.base.record;
         auto pending = ClassesBeingDefined.find(cls);
         if (pending != ClassesBeingDefined.end()) {
@@ -518,7 +518,7 @@ ParseOutcome WrongAtName(ErrorRecord& error, uint32_t code, const Token& name) {
     return ParseWrong;
 }
 
-// The rules of a variable's type (kind 1).
+// The rules of a variable's type (DeclaresVariable).
 ParseOutcome CheckVariableType(const TypeDesc& type, const Token& name, ErrorRecord& error,
                                uint8_t voidFlag, uint8_t incompleteFlag) {
     if (!incompleteFlag) {

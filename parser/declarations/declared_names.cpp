@@ -6,6 +6,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/name_lookup.h"
 #include "core/param_desc.h"
+#include "core/relocation_areas.h"
 #include "core/type_queries.h"
 #include "core/compile_state.h"
 #include "parser/declarations/declaration_services.h"
@@ -87,7 +88,7 @@ ParseOutcome RedeclareVariable(DeclaredName& d, ErrorRecord& error, SymbolRecord
     if (c != 0) return Redeclared(d, error, kVariableTypeMismatch, &f);
     // A definition after declarations marks the record defined, so that a
     // second definition is refused rather than given storage twice.
-    if (!d.onlyDeclares) f.state = 1;
+    if (!d.onlyDeclares) f.state = StateDefined;
     // A definition gives an array declared with an open bound its size.
     if (!d.onlyDeclares && OuterBoundOpen(f.type) && !OuterBoundOpen(*d.type))
         f.type.modifiers.front().argument = d.type->modifiers.front().argument;
@@ -101,7 +102,8 @@ ParseOutcome CheckCLinkage(DeclaredName& d, ErrorRecord& error, SymbolRecord& f)
         return (&r == &f || r.kind == SymVariable) && (r.flags & FlagCLinkage);
     });
     if (!c) return ParseParsed;
-    if (c->state == 1 && !d.onlyDeclares) return Redeclared(d, error, kDuplicateCFunction, c);
+    if (c->state == StateDefined && !d.onlyDeclares)
+        return Redeclared(d, error, kDuplicateCFunction, c);
     if (IsFunctionType(c->type) &&
         CompareFunctionSignatures(c->type, *d.type) == SignatureParametersDiffer)
         return Redeclared(d, error, kDuplicateCFunction, c);
@@ -115,7 +117,7 @@ ParseOutcome RedeclareFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord
         bool otherParameters = IsFunctionType(f.type) &&
                                CompareFunctionSignatures(f.type, *d.type) ==
                                    SignatureParametersDiffer;
-        if ((f.state == 1 && !d.onlyDeclares) || otherParameters) {
+        if ((f.state == StateDefined && !d.onlyDeclares) || otherParameters) {
             Redeclared(d, error, kSecondMain, &f);
             error.firstText.clear();
             return ParseWrong;
@@ -131,7 +133,8 @@ ParseOutcome RedeclareFunction(DeclaredName& d, ErrorRecord& error, SymbolRecord
         return r != SignatureParametersDiffer;
     });
     if (!m) return ParseParsed;
-    if (m->state == 1 && !d.onlyDeclares) return Redeclared(d, error, kDuplicateFunction, m);
+    if (m->state == StateDefined && !d.onlyDeclares)
+        return Redeclared(d, error, kDuplicateFunction, m);
     if (d.owner == d.scope && d.scope->kind == SymClass)
         return Redeclared(d, error, kDuplicateFunction, m);
     if (r == SignatureConventionsDiffer) return Redeclared(d, error, kCallingConventionMismatch, m);
@@ -149,7 +152,7 @@ ParseOutcome CheckEarlierRecord(DeclaredName& d, ErrorRecord& error, SymbolRecor
     if (!(function && f.kind == SymFunctionTemplate)) {
         bool earlierIsFunction = IsFunctionType(f.type);
         if (function != earlierIsFunction) return Redeclared(d, error, kDuplicateSymbol, &f);
-        if (!function && !d.onlyDeclares && f.state == 1)
+        if (!function && !d.onlyDeclares && f.state == StateDefined)
             return Redeclared(d, error, kDuplicateSymbol, &f);
     }
     if (d.scope->kind == SymClass && d.owner != d.scope) {
@@ -215,12 +218,12 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
     r.type = *d.type;
     r.flags = d.flags;
     if (d.onlyDeclares) {
-        r.state = 0;
+        r.state = StateDeclared;
         r.address = -1;
-        r.sectionWord.word = 0;
+        StorageSection(r) = 0;
     } else if (!IsFunctionDeclarator(d.kind)) {
-        r.state = 1;
-        if (d.destructions && (d.flags & FlagStatic)) r.sectionWord.word = 3;
+        r.state = StateDefined;
+        if (d.destructions && (d.flags & FlagStatic)) StorageSection(r) = SectionZeroFilled;
     }
     return IsFunctionDeclarator(d.kind) ? CompleteFunction(d, error, r) : ParseParsed;
 }
@@ -229,7 +232,7 @@ ParseOutcome CompleteRecord(DeclaredName& d, ErrorRecord& error, SymbolRecord& r
 ParseOutcome HandleBody(DeclaredName& d, SymbolRecord& r) {
     r.definitionFile = d.name->file;
     r.definitionLine = d.name->line;
-    r.state = 1;
+    r.state = StateDefined;
     bool inClass = d.scope->kind == SymClass;
     if (inClass || d.instance) r.flags |= FlagInline;
     d.bodyHandled = true;

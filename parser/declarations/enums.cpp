@@ -235,7 +235,7 @@ ParseOutcome ParseEnumDefinition(SymbolRecord* scope, ErrorRecord& error, Symbol
     if (r > 0) return GiveBackTokensSince(consumed, mark) + r;
     if (NameClashesWithClassOrBase(name.token, scope, error))
         return GiveBackTokensSince(consumed, mark);
-    if (name.found && (name.found->kind != SymEnum || name.found->state != 0 ||
+    if (name.found && (name.found->kind != SymEnum || name.found->state != StateDeclared ||
                        name.isEnumerator)) {
         SetErrorAtToken(error, kDuplicateSymbol, name.token);
         error.relatedSymbol = name.found;
@@ -248,7 +248,7 @@ ParseOutcome ParseEnumDefinition(SymbolRecord* scope, ErrorRecord& error, Symbol
     if (e) {
         e->definitionFile = name.token.file;
         e->definitionLine = name.token.line;
-        e->state = 1;
+        e->state = StateDefined;
     } else {
         e = &CreateEnum(scope, name.token, 1);
     }

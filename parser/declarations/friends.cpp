@@ -16,7 +16,7 @@ namespace {
 void AddFriendFunction(SymbolRecord* cls, const SymbolRecord& declared) {
     cls->friends.emplace_back();
     FriendRecord& f = InitFriendRecord(cls->friends.back());
-    f.kind = 1;
+    f.kind = FriendFunction;
     f.name = declared.name;
     bool qualified = declared.parent && declared.parent != cls;
     f.scope = qualified ? declared.parent : EnclosingNonClassScope(cls->parent);
@@ -29,7 +29,7 @@ void AddFriendFunction(SymbolRecord* cls, const SymbolRecord& declared) {
 void AddFriendClass(SymbolRecord* cls, SymbolRecord* found, const Token& name) {
     cls->friends.emplace_back();
     FriendRecord& f = InitFriendRecord(cls->friends.back());
-    f.kind = 0;
+    f.kind = FriendClass;
     f.resolved = found;
     if (found) return;
     f.name = name.text;

@@ -65,7 +65,7 @@ ExprNode MemberElement(const ExprNode& target, SymbolRecord* member) {
     return element;
 }
 
-// A kind-17 entry clearing `bytes` bytes from bit `bit` of the area at `address`.
+// A StmtZeroFill entry clearing `bytes` bytes from bit `bit` of the area at `address`.
 void AppendZeroFill(ListContext& c, ExprNode&& address, uint32_t bytes, uint32_t bit) {
     ExprNode fill;
     fill.kind = StmtZeroFill;
@@ -102,7 +102,7 @@ ParseOutcome ErrorAt(ErrorRecord& error, uint32_t code, const Token& at) {
     return ParseWrong;
 }
 
-// A string literal filling the char array E: a kind-18 entry.
+// A string literal filling the char array E: a StmtStringCopy entry.
 int32_t ReadStringElement(ListContext& c, const ExprNode& element, const TypeDesc& type,
                           const Token& first) {
     ExprNode copy;
@@ -247,7 +247,7 @@ std::vector<SymbolRecord*> DataMembers(SymbolRecord* cls) {
 
 // The bit a bit-field member starts at, 0 for other members.
 uint32_t MemberStartBit(const SymbolRecord& member) {
-    return GetBitFieldWidth(member.type) == 0 ? 0 : LowestSetBit(member.secondWord);
+    return GetBitFieldWidth(member.type) == 0 ? 0 : LowestSetBit(BitFieldMask(member));
 }
 
 // class-list: member-value {"," member-value} ["}"]

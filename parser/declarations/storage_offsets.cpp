@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/relocation_areas.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
 #include "parser/declarations/storage.h"
@@ -14,13 +15,13 @@ struct StorageCounters {
     uint32_t& freeBits;
 };
 
-// The data-section counters by section number: 2 writable, 3 zero-filled, any
+// The data-section counters by section number: writable, zero-filled, any
 // other read-only.
 StorageCounters SectionCounters(uint32_t section) {
     switch (section) {
-    case 2:
+    case SectionWritableData:
         return {Storage.WritableDataSize, Storage.WritableDataFreeBits};
-    case 3:
+    case SectionZeroFilled:
         return {Storage.ZeroFilledDataSize, Storage.ZeroFilledDataFreeBits};
     default:
         return {Storage.ReadOnlyDataSize, Storage.ReadOnlyDataFreeBits};
@@ -28,10 +29,10 @@ StorageCounters SectionCounters(uint32_t section) {
 }
 
 // A class's counters are its address word (size so far; an unplaced class
-// starts at 0) and its second word.
+// starts at 0) and its free bits of the current bit-field unit.
 StorageCounters ClassCounters(SymbolRecord& cls) {
     if (cls.address < 0) cls.address = 0;
-    return {reinterpret_cast<uint32_t&>(cls.address), cls.secondWord};
+    return {reinterpret_cast<uint32_t&>(cls.address), BitFieldFreeBits(cls)};
 }
 
 // `width` one-bits from bit `position`, cut to 32 bits.
@@ -65,7 +66,7 @@ bool PlaceBitField(SymbolRecord& v, StorageCounters c, uint32_t width) {
     uint64_t end = width <= free ? size : size + static_cast<uint64_t>(bytes) - 1;
     if (end > ObjectSizeLimit) return false;
     v.address = static_cast<int32_t>(offset);
-    v.secondWord = BitMask(width, static_cast<uint32_t>((start - offset) * 8 + (8 - free)));
+    BitFieldMask(v) = BitMask(width, static_cast<uint32_t>((start - offset) * 8 + (8 - free)));
     if (width <= free) {
         free -= width;
     } else {
@@ -96,7 +97,7 @@ bool PlaceObject(SymbolRecord& v, StorageCounters c, uint64_t size) {
 bool PlaceUnionMember(SymbolRecord& v, SymbolRecord& u, uint64_t size, uint32_t width) {
     if (size > ObjectSizeLimit) return false;
     v.address = 0;
-    v.secondWord = width == 0 ? 0xFFFFFFFFu : BitMask(width, 0);
+    BitFieldMask(v) = width == 0 ? 0xFFFFFFFFu : BitMask(width, 0);
     if (u.address < 0 || size > static_cast<uint64_t>(u.address))
         u.address = static_cast<int32_t>(size);
     return true;
@@ -132,6 +133,6 @@ bool AssignStorageOffset(SymbolRecord& v) {
     uint64_t size = WideSizeOfType(v.type);
     uint32_t width = static_cast<uint32_t>(std::abs(GetBitFieldWidth(v.type)));
     if (member && parent->unionFlag == 1) return PlaceUnionMember(v, *parent, size, width);
-    StorageCounters c = member ? ClassCounters(*parent) : SectionCounters(v.sectionWord.word);
+    StorageCounters c = member ? ClassCounters(*parent) : SectionCounters(StorageSection(v));
     return width > 0 ? PlaceBitField(v, c, width) : PlaceObject(v, c, size);
 }

@@ -99,7 +99,7 @@ uint32_t MarkDeducibleParameters(SymbolRecord& templ, const TypeDesc& type) {
                                    parameters[i].type);
     }
     for (const SymbolRecord& p : templ.children)
-        if (p.kind != SymTemplateTypeParam || p.sectionWord.number == -1) return 0;
+        if (p.kind != SymTemplateTypeParam || DeducingParameter(p) == NoDeducingParameter) return 0;
     return 1;
 }
 
@@ -201,11 +201,11 @@ ParseOutcome ParseFunctionTemplate(TemplateDeclaration& d) {
     if (found && !IsCallableSymbol(*found)) return RefuseAt(d, kDuplicateSymbol, name, found);
     SetDefinitionPosition(t, name);
     if (qualifier && qualifier != d.scope) return RefuseAt(d, kNotAMember, name, qualifier);
-    t.sectionWord.word = MarkDeducibleParameters(t, type);
+    DeducibleFlag(t) = MarkDeducibleParameters(t, type);
     t.type = type;
     Token* next = NextParserToken(d.consumed);
     if (!next) return ParseEnd;
-    t.state = 1;
+    t.state = StateDefined;
     bool definition = next->kind != PunctSemicolon;
     if ((r = SkipFunctionTemplateRest(d.consumed, next)) != ParseParsed) return r;
     SymbolRecord* earlier = definition ? EarlierDeclaration(d, name.text) : nullptr;
@@ -280,7 +280,7 @@ ParseOutcome ParseClassTemplate(TemplateDeclaration& d) {
     SetErrorAtToken(d.error, kNoError, name);
     if (IsNameOfClassOrBase(name.text, d.scope, d.error)) return Refuse(d);
     SetDefinitionPosition(*d.templ, name);
-    d.templ->state = 0;
+    d.templ->state = StateDeclared;
     Token* t = NextParserToken(d.consumed);
     if (!t) return ParseEnd;
     bool definition = t->kind == PunctColon || t->kind == PunctOpenBrace;
@@ -288,7 +288,7 @@ ParseOutcome ParseClassTemplate(TemplateDeclaration& d) {
         return RefuseAt(d, kDuplicateSymbol, name, found);
     if (definition) {
         SetDefinitionPosition(*d.templ, name);
-        d.templ->state = 1;
+        d.templ->state = StateDefined;
         if ((r = SkipClassTemplateBody(d.consumed, t)) != ParseParsed) return r;
     }
     if (t->kind != PunctSemicolon) {

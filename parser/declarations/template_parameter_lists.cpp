@@ -43,7 +43,7 @@ ParseOutcome ReadTypeParameter(SymbolRecord& templ, ErrorRecord& error,
     if (!name) return ParseEnd;
     if (name->kind != TokenIdentifier) return RefuseParameter(error, kInvalidIdentifier, *name);
     if (IsParameterName(templ, *name)) return RefuseParameter(error, kDuplicateParameter, *name);
-    AppendParameter(templ, SymTemplateTypeParam, *name).sectionWord.number = -1;
+    DeducingParameter(AppendParameter(templ, SymTemplateTypeParam, *name)) = NoDeducingParameter;
     return ParseParsed;
 }
 
@@ -53,7 +53,7 @@ uint32_t ValueParameterRefusal(SymbolRecord& templ, const Token& name, uint32_t 
     if (kind != DeclaresVariable) return kFunctionParameter;
     if (qualifier) return kQualifiedParameter;
     if (type.category == CategoryNone) return kMissingType;
-    if (!GetBasicTypeCode(type) && ClassifyPointerType(type) == NotAPointer)
+    if (GetBasicTypeCode(type) == NoBasicType && ClassifyPointerType(type) == NotAPointer)
         return kBadTemplateParameterType;
     if (IsParameterName(templ, name)) return kDuplicateParameter;
     return kNoError;
@@ -162,7 +162,7 @@ ParseOutcome ParseTemplateParameterList(SymbolRecord* templ, ErrorRecord& error,
         if (!(t = NextParserToken(consumed))) return ParseEnd;
         TokenKind next = t->kind;
         if (next == PunctAssign) {
-            r = SaveDefault(consumed, templ->children.back().secondSavedTokens, next);
+            r = SaveDefault(consumed, DefaultArgumentTokens(templ->children.back()), next);
             if (r != ParseParsed) return r;
             defaultSeen = true;
         } else if (defaultSeen) {
@@ -184,8 +184,8 @@ ParseOutcome ParseTemplateParameterList(SymbolRecord* templ, ErrorRecord& error,
 void MarkTemplateClassNodes(const TypeDesc& type, int32_t index, const TypeDesc& parameterType) {
     if (type.category == CategoryTemplateParameter && type.base.record) {
         SymbolRecord& p = *type.base.record;
-        if (p.sectionWord.number != -1) return;
-        p.sectionWord.number = index;
+        if (DeducingParameter(p) != NoDeducingParameter) return;
+        DeducingParameter(p) = index;
         p.type = parameterType;
     } else if (type.category == CategoryTemplateInstance) {
         for (const ExprNode& a : type.templateArgs)

@@ -144,7 +144,7 @@ ParseOutcome EnterUsingDeclaration(UsingState& s, bool classForm) {
         return Continue;
     }
     SymbolRecord& alias = EnterNamedRecord(*s.scope, SymUsingDeclaration, s.name);
-    alias.sectionWord.record = s.found;
+    UsingTarget(alias) = s.found;
     alias.recordList = s.path;
     return Continue;
 }

@@ -6,6 +6,7 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 #include "core/operator_codes.h"
+#include "core/relocation_areas.h"
 #include "core/statement_records.h"
 #include "core/symbol_record.h"
 #include "core/type_queries.h"
@@ -336,28 +337,28 @@ ParseOutcome Destroy(VariableState& s, bool& grew) {
 
 // The section of a namespace-level variable from its initialisation statements.
 uint32_t ChooseSection(VariableState& s, bool destroyed) {
-    if (s.target->size() == s.start) return 3;
+    if (s.target->size() == s.start) return SectionZeroFilled;
     for (size_t i = s.start; i < s.target->size(); ++i)
-        if (!IsConstantInitialisation((*s.target)[i])) return 3;
-    if (destroyed) return 2;
+        if (!IsConstantInitialisation((*s.target)[i])) return SectionZeroFilled;
+    if (destroyed) return SectionWritableData;
     const TypeDesc& type = s.v.record->type;
     SymbolRecord* cls = nullptr;
     if (s.array) {
-        if (GetPointeeCvQualifier(type) != 1) return 2;
+        if (GetPointeeCvQualifier(type) != 1) return SectionWritableData;
         cls = StripToPointee(type);
     } else {
-        if (GetObjectCvQualifier(type) != 1) return 2;
+        if (GetObjectCvQualifier(type) != 1) return SectionWritableData;
         cls = GetClassOfType(type);
     }
-    return cls && ContainsMutableMember(*cls) ? 2 : 4;
+    return cls && ContainsMutableMember(*cls) ? SectionWritableData : SectionReadOnlyImage;
 }
 
 // Writes the constant initialisations into the section's data file and drops
 // them from the statements. A file error is reported here: -3 follows it.
 ParseOutcome WriteConstantData(VariableState& s) {
-    uint32_t section = s.v.record->sectionWord.word;
-    if (section != 2 && section != 4) return ParseParsed;
-    std::FILE* file = section == 2 ? DataTempFile : ConstDataTempFile;
+    uint32_t section = StorageSection(*s.v.record);
+    if (section != SectionWritableData && section != SectionReadOnlyImage) return ParseParsed;
+    std::FILE* file = section == SectionWritableData ? DataTempFile : ConstDataTempFile;
     for (size_t i = s.start; i < s.target->size(); ++i) {
         if (!file || !WriteConstantInitialisation((*s.target)[i], file, s.error)) {
             if (!file) SetErrorAt(s.error, kTempFileWrite, -1, 0, 0);
@@ -379,7 +380,7 @@ ParseOutcome Finish(VariableState& s) {
     if (s.reference && !s.constructed) return ErrorAtName(s, kUninitialisedReference);
     bool destroyed = false;
     if ((r = Destroy(s, destroyed)) != ParseParsed) return r;
-    if (!s.v.destructions) s.v.record->sectionWord.word = ChooseSection(s, destroyed);
+    if (!s.v.destructions) StorageSection(*s.v.record) = ChooseSection(s, destroyed);
     if (!AssignStorageOffset(*s.v.record)) return ErrorAtName(s, kBadArraySize);
     return WriteConstantData(s);
 }

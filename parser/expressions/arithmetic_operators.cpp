@@ -287,7 +287,7 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
     case OpAdd: {
         if (constant) return CopyOf(operand, result);
         uint32_t kind = GetBasicTypeCode(operand.type);
-        if (kind == KindVoid || (kind == 0 && GetBitFieldWidth(operand.type) == 0))
+        if (kind == KindVoid || (kind == NoBasicType && GetBitFieldWidth(operand.type) == 0))
             return StoreOperatorError(error, kOperandTypeMismatch);
         result = std::move(operand);  // type and lvalue flag unchanged
         return RuleFinished;
@@ -323,7 +323,7 @@ RuleResult Prefix(uint32_t code, ExprNode& operand, ExprNode& result, ErrorRecor
 bool PassesArithmeticCheck(const TypeDesc& t, bool rejectFloating) {
     uint32_t kind = GetBasicTypeCode(t);
     if (kind == KindVoid) return false;
-    if (kind == 0) return GetBitFieldWidth(t) != 0;
+    if (kind == NoBasicType) return GetBitFieldWidth(t) != 0;
     return !(rejectFloating && IsFloatingKind(kind));
 }
 

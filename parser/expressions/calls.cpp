@@ -98,7 +98,7 @@ ParseOutcome Finish(CallBuild& b, ExprNode& operand) {
     bool reference = IsReferenceType(call.type);
     call.lvalue = cls && !reference ? 1 : 0;
     if (cls && !reference) {
-        if (cls->state == 0) return Fail(b, kUndefinedClass, "", ReadableName(*cls));
+        if (cls->state == StateDeclared) return Fail(b, kUndefinedClass, "", ReadableName(*cls));
         if (cls->flags & FlagAbstract) return Fail(b, kAbstractReturnType, "", ReadableName(*cls));
         // The returned temporary's destruction; a refusal without a
         // diagnostic leaves the call without destruction work.

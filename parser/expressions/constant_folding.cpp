@@ -45,7 +45,7 @@ Shape ShapeOf(const TypeDesc& t) {
     int32_t w = GetBitFieldWidth(t);
     if (w != 0) return {ShapeField, 32, w};
     uint32_t kind = GetBasicTypeCode(t);
-    if (kind == 0 && GetEnumOfType(t)) kind = KindInt;
+    if (kind == NoBasicType && GetEnumOfType(t)) kind = KindInt;
     return ShapeOfKind(kind);
 }
 

@@ -246,8 +246,8 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
         p.current.type = MakeRecordType(enumerator->owningEnum);
         return ParseParsed;
     }
-    if (found->kind == SymUsingDeclaration && found->sectionWord.record)
-        found = found->sectionWord.record;
+    if (found->kind == SymUsingDeclaration && UsingTarget(*found))
+        found = UsingTarget(*found);
     if (found->kind != SymVariable && found->kind != SymFunctionTemplate) {
         SetErrorAtToken(p.error, kNotADataOrFunctionMember, name);
         p.error.secondText = qualifier->name;

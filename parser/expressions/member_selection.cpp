@@ -319,8 +319,8 @@ ParseOutcome SelectAfterDot(Selection& s) {
         SelectEnumerator(s, *enumerator);
         return ParseParsed;
     }
-    if (found->kind == SymUsingDeclaration && found->sectionWord.record)
-        found = found->sectionWord.record;
+    if (found->kind == SymUsingDeclaration && UsingTarget(*found))
+        found = UsingTarget(*found);
     if (found->kind != SymVariable && found->kind != SymFunctionTemplate) {
         s.FailAt(kNotADataOrFunctionMember, name);
         s.error.secondText = cls->name;

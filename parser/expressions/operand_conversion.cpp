@@ -87,7 +87,8 @@ bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path,
 bool FinishConversion(ExprNode& node, const TypeDesc& target, const BasePath* path,
                       uint32_t mode, SymbolRecord* scope) {
     if (CompareTypes(node.type, target) == 0) return true;
-    bool arithmeticTarget = (GetBasicTypeCode(target) != 0 && GetBasicTypeCode(target) != KindVoid) ||
+    uint32_t targetKind = GetBasicTypeCode(target);
+    bool arithmeticTarget = (targetKind != NoBasicType && targetKind != KindVoid) ||
                             IsBitField(target) || GetEnumOfType(target);
     if (node.valueClass == ValueConstant && arithmeticTarget) {
         FoldConstantConversion(node, target);
@@ -288,7 +289,8 @@ Verdict ConvertToOther(const ExprNode& node, const StandardConversion& c) {
         return Refused;
     uint32_t sourceKind = GetBasicTypeCode(node.type);
     if (sourceKind == KindVoid) return Refused;
-    if (sourceKind != 0 || IsBitField(node.type) || GetEnumOfType(node.type)) return Accepted;
+    if (sourceKind != NoBasicType || IsBitField(node.type) || GetEnumOfType(node.type))
+        return Accepted;
     uint32_t targetKind = GetBasicTypeCode(target);
     if (targetKind == KindFloat || targetKind == KindDouble) return Refused;
     return c.mode == ConvertCStyle || targetKind == KindBool ? Accepted : Refused;

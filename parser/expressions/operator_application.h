@@ -46,7 +46,7 @@ bool ApplyCast(const TypeDesc& target, const ExprNode& operand, ExprNode& result
 // that is never defined, or the destructor's refusal.
 bool BuildOperatorCall(SymbolRecord* function, uint32_t code, ExprNode* left, ExprNode* right,
                        ExprNode& result, ErrorRecord* error, SymbolRecord* scope);
-// An operator node (kind 9, value class 11) of the code and type, no children.
+// An operator node (NodeExpression, value class 11) of the code and type, no children.
 ExprNode MakeOperatorNode(uint32_t code, const TypeDesc& type, bool lvalue);
 // The named-entity node of a function, as the first child of a call.
 ExprNode MakeFunctionNode(SymbolRecord* function);

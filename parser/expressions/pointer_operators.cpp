@@ -78,7 +78,7 @@ RuleResult Subscript(ExprNode& left, ExprNode& index, ExprNode& result, ErrorRec
 // function or void has no value to step).
 bool IsSteppable(const TypeDesc& t) {
     uint32_t kind = GetBasicTypeCode(t);
-    if (kind != 0) return kind != KindVoid;
+    if (kind != NoBasicType) return kind != KindVoid;
     return GetBitFieldWidth(t) != 0 || GetEnumOfType(t) != nullptr;
 }
 

@@ -109,8 +109,8 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         result.type = MakeRecordType(enumerator->owningEnum);
         return true;
     }
-    if (found && found->kind == SymUsingDeclaration && found->sectionWord.record)
-        found = found->sectionWord.record;
+    if (found && found->kind == SymUsingDeclaration && UsingTarget(*found))
+        found = UsingTarget(*found);
     if (!found) {
         SetErrorAtToken(error, kUnexpectedToken, name);
         return false;

@@ -12,7 +12,7 @@
 
 struct SymbolRecord;
 
-// Reads one primary expression into `result` (kind 9). Positive: not a primary
+// Reads one primary expression into `result` (NodeExpression). Positive: not a primary
 // expression here (every token given back, `error` says why).
 ParseOutcome ReadPrimaryExpression(ErrorRecord& error, SymbolRecord* scope, ExprNode& result,
                                    std::vector<Token>& consumed);

@@ -1,4 +1,4 @@
-// Inline-assembler statements: each source line becomes one kind-21 node whose
+// Inline-assembler statements: each source line becomes one StmtInlineAsm node whose
 // text the inline-assembler bridge hands to the host's assembler parser when
 // the function's code is generated.
 #include <utility>

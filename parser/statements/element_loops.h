@@ -1,4 +1,4 @@
-// Element loops over arrays of objects (statement kind 16): the per-element
+// Element loops over arrays of objects (StmtElementLoop): the per-element
 // statements run once for every innermost element, reached through the
 // current-element placeholders.
 #pragma once

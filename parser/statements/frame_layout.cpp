@@ -62,7 +62,7 @@ void PlaceBitField(SymbolRecord& field, uint32_t width, FrameCursor& c) {
     field.address = -(ws + 4);
     uint32_t shift = static_cast<uint32_t>(24 - 8 * (first - ws) + c.free - w);
     uint64_t bits = (uint64_t{1} << width) - 1;
-    field.secondWord = static_cast<uint32_t>(bits << shift);
+    BitFieldMask(field) = static_cast<uint32_t>(bits << shift);
     if (w <= c.free) {
         c.free -= w;
     } else {

@@ -148,7 +148,7 @@ void EndFunctionLevelLives(BodyCompile& b) {
     CreateLabelSymbol(b.body.statements, b.events, &b.f, nullptr, b.returnLabel, -1, -1);
 }
 
-// The parameters: children of kind 2 that are objects already placed above EBP.
+// The parameters: SymVariable children that are objects already placed above EBP.
 bool IsParameter(const SymbolRecord& child) {
     return child.kind == SymVariable && !(child.flags & FlagStatic) &&
            !IsFunctionType(child.type) && child.address >= 0;

@@ -36,7 +36,7 @@ bool WalkStatements(std::vector<ExprNode>& list, Visitor visit) {
 }
 
 uint32_t LabelNumberOf(const ScopeEvent& labelEvent) {
-    return labelEvent.value.record->sectionWord.word;
+    return LabelNumber(*labelEvent.value.record);
 }
 
 // The first label event of each label number.

@@ -18,7 +18,7 @@ struct LabelNodePlace {
     std::vector<ExprNode>* list;
     size_t index;  // list->size() when there is no such node
 };
-// The kind-10 node whose value is `eventIndex`, searched depth first from
+// The StmtLabel node whose value is `eventIndex`, searched depth first from
 // `statements`; the list itself and its end when there is none.
 LabelNodePlace FindLabelNode(std::vector<ExprNode>& statements, uint32_t eventIndex);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// keyword ";" as a kind-7 jump to `label`.
+// keyword ";" as a StmtJump to `label`.
 ParseOutcome ParseLoopJump(const StatementContext& c, TokenKind keyword, uint32_t label) {
     Token first, semicolon;
     ParseOutcome r = ReadLeadingToken(*c.error, keyword, first);

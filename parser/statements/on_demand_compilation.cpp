@@ -41,7 +41,7 @@ bool AssembleFunction(SymbolRecord& f, InstrList& code, bool generated) {
     bool assembled = generated && AssembleInstructionList(code);
     ClearInstrList(code);
     if (assembled) {
-        f.secondWord = CurrentCompile.CodePosition - static_cast<uint32_t>(f.address);
+        CodeSize(f) = CurrentCompile.CodePosition - static_cast<uint32_t>(f.address);
         return true;
     }
     RelocationRecords.resize(relocations);

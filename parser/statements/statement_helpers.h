@@ -43,7 +43,7 @@ bool ParseSubStatement(const StatementContext& c, std::vector<ExprNode>& into, P
 // Converts a condition to bool (a selector or case value to int) in place.
 bool ConvertToFundamental(ExprNode& node, uint32_t kind, SymbolRecord* scope);
 
-// Places the anonymous label `label` as a kind-10 node at the end of `into`.
+// Places the anonymous label `label` as a StmtLabel node at the end of `into`.
 void PlaceLabel(const StatementContext& c, std::vector<ExprNode>& into, uint32_t label);
 // The number of scope events recorded so far.
 uint32_t ScopeEventCount(const StatementContext& c);

@@ -38,7 +38,7 @@ ParseOutcome ParseAsmStatement(SymbolRecord* scope, ErrorRecord& error,
 // Default initialisation of an object made without initialiser for which no
 // constructor of its own class is called. mode 0: a base sub-object (its
 // virtual bases are not constructed); 1: the implicit part of a constructor
-// body (virtual bases inside one kind-12 block); 2: a complete object. The
+// body (virtual bases inside one StmtVirtualBaseBlock); 2: a complete object. The
 // five vectors (null outside a constructor body) are the parts a constructor's
 // initialiser list built and named; they are placed first in their groups.
 // False with 168, 178, 180, 184, 202 or 269 and the related class in the
@@ -60,10 +60,12 @@ bool BuildConstructorCall(ExprNode& object, ExprNode& source, ErrorRecord* error
 // element's table-pointer stores); loopIndex = -1 when no loop was needed.
 bool BuildArrayConstruction(ExprNode& array, std::vector<ExprNode>& statements,
                             int32_t& loopIndex, ErrorRecord& error, SymbolRecord* scope);
-// The kind-19 and kind-20 stores of a new class object and its sub-objects.
+// The StmtStoreVtablePointer and StmtStoreVbaseTablePointer stores of a new class
+// object and its sub-objects.
 void AppendHiddenPointerStores(ExprNode& object, std::vector<ExprNode>& statements);
-// The kind-19 (or kind-20) stores alone. index -1: `object` is a complete
-// object; otherwise the index of its table within the complete object's.
+// The StmtStoreVtablePointer (or StmtStoreVbaseTablePointer) stores alone.
+// index -1: `object` is a complete object; otherwise the index of its table
+// within the complete object's.
 // store 0: the object's own pointer is already stored.
 void AppendVtablePointerStores(ExprNode& object, std::vector<ExprNode>& statements, int32_t index,
                                uint8_t store);
@@ -75,7 +77,7 @@ void AppendVbaseTablePointerStores(ExprNode& object, std::vector<ExprNode>& stat
 bool BuildDestructorCall(ExprNode& object, ErrorRecord& error, std::vector<ExprNode>& statements,
                          SymbolRecord* scope, uint8_t virtualBaseFlag, uint8_t privateOnly);
 // Appends to a destructor's statements the destruction of its class's members,
-// bases and (inside a kind-12 block) virtual bases, positioned at file 0, line 0.
+// bases and (inside a StmtVirtualBaseBlock) virtual bases, positioned at file 0, line 0.
 bool BuildDestructorEpilogue(SymbolRecord* destructor, ErrorRecord& error,
                              FunctionBodyRecord& body);
 // The statements that assign a class object part by part; false on any refusal.

@@ -164,6 +164,39 @@ TEST_F(EmulatorTest, HostFunctionsActAndReturnThroughTheirEntry) {
     }
 }
 
+// A counted run goes in slices; one that ends at a host function's RET (its
+// hook has run) resumes there without running the function again. A round of
+// the loop is four instructions (CALL, the RET, DEC, JNZ) and the entries
+// start it after 0 to 3 more, so one of them meets any slice length there.
+TEST_F(EmulatorTest, ACountedRunResumedAtAHostFunctionCallsItOnce) {
+    constexpr uint32_t Rounds = 300000;
+    SymbolRecord callee;
+    callee.address = -1;
+    std::vector<uint32_t> entries;
+    for (uint32_t extra = 0; extra < 4; ++extra) {
+        entries.push_back(CurrentCompile.CodePosition);
+        AppendInstr(list, Instr(MnMOV, {Reg32(RegECX), Imm(OpImm32, Rounds)}));
+        for (uint32_t k = 0; k < extra; ++k) AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Reg32(RegEAX)}));
+        AppendInstr(list, CompilerLabel(1 + extra));
+        AppendInstr(list, Instr(MnCALL, {SymbolTarget(OpCodeTarget, &callee)}));
+        AppendInstr(list, Instr(MnDEC, {Reg32(RegECX)}));
+        AppendInstr(list, Instr(MnJNZ, {LabelRef(OpLabelRef, 1 + extra)}));
+        AppendInstr(list, Instr(MnRET, {}));
+        Assemble();
+    }
+    uint32_t calls = 0;
+    uint32_t target = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&callee)) + SymbolTargetBias;
+    Load({}, {}, {{target, [&calls](EmulatorHostCall&) { ++calls; }, 0}});
+    for (uint32_t entry : entries) {
+        calls = 0;
+        EmulatorCall call;
+        call.entry = entry;
+        call.instructionLimit = 10 * Rounds;
+        EXPECT_EQ(runner.Call(call).outcome, EmulatorOutcome::Returned);
+        EXPECT_EQ(calls, Rounds) << "entry at " << entry;
+    }
+}
+
 // Forward LOOP to an `_asm` label and forward JECXZ to a compiler label:
 // f(n) adds 10 per round and 1 per round that loops on; f(0) is 100.
 TEST_F(EmulatorTest, ForwardLoopAndJecxzRun) {

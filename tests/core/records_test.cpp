@@ -329,6 +329,33 @@ TEST(SymbolRecordTest, ResettingTheGlobalSpaceEmptiesItsInstanceIndex) {
     ResetGlobalSpace();
 }
 
+// The index answers as a scan of the list for the first instance of a name
+// would, also after the list grew, shrank, was refilled or an instance renamed.
+TEST(SymbolRecordTest, FindTemplateInstanceAnswersAsTheListScanWould) {
+    SymbolRecord templ, a, b, c, d;
+    a.name = "A";
+    b.name = "B";
+    c.name = "A";  // a later record of the same name is never the answer
+    d.name = "D";
+    templ.recordList = {&a, &b, &c};
+    EXPECT_EQ(FindTemplateInstance(templ, "A"), &a);
+    EXPECT_EQ(FindTemplateInstance(templ, "B"), &b);
+    EXPECT_EQ(FindTemplateInstance(templ, "D"), nullptr);
+    EXPECT_EQ(FindTemplateInstance(templ, ""), nullptr);
+    templ.recordList.push_back(&d);  // grown after it was indexed
+    EXPECT_EQ(FindTemplateInstance(templ, "D"), &d);
+    templ.recordList = {&b};  // shrunk below what was indexed
+    EXPECT_EQ(FindTemplateInstance(templ, "A"), nullptr);
+    EXPECT_EQ(FindTemplateInstance(templ, "B"), &b);
+    b.name = "E";  // renamed in place
+    EXPECT_EQ(FindTemplateInstance(templ, "B"), nullptr);
+    EXPECT_EQ(FindTemplateInstance(templ, "E"), &b);
+    ConstructSymbolRecord(templ);  // emptied, then refilled past the old length
+    templ.recordList = {&c, &d};
+    EXPECT_EQ(FindTemplateInstance(templ, "A"), &c);
+    EXPECT_EQ(FindTemplateInstance(templ, "E"), nullptr);
+}
+
 TEST(SymbolRecordTest, ChildPointersSurviveManyAppends) {
     SymbolRecord scope;
     SymbolRecord& first = AppendChildRecord(scope, SymVariable, "first");

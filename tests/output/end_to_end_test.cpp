@@ -49,28 +49,58 @@ TEST_F(EndToEndTest, ARunawayProgramEndsWithAClearMessage) {
     EXPECT_NE(r.error.find("spin"), std::string::npos) << r.error;
 }
 
-// Without an instruction count a run goes at the emulator's full speed, in
-// slices that stop and resume the machine many times: the result is exact,
-// with and without host functions, and the output streams out as written.
+// Without an instruction count a run goes at the emulator's full speed while
+// keepGoing is asked many times; with a count it goes in slices that stop and
+// resume the machine many times, also at host functions: the result is exact
+// either way, and the output streams out as written.
 TEST_F(EndToEndTest, ARunInManySlicesComputesWhatOneRunDoes) {
     const std::string loop =
         "unsigned mix(int n) { unsigned h = 1;\n"
         "  for (int i = 0; i < n; i++) { h = h * 31 + (unsigned)i; if (h & 1) h ^= 0x5555; }\n"
         "  return h; }\n";
+    // A free run is fast: it runs ten times as long, to be asked as often.
+    const struct {
+        uint64_t budget;
+        const char* rounds;
+        const char* printed;
+    } runs[] = {{0, "10000000", "1242812790\n"}, {10000000000ull, "1000000", "4266890614\n"}};
+    for (const auto& run : runs) {
+        const std::string program = kRuntime + "extern \"C\" int abs(int);\n" + loop +
+                                    "int main() { printf(\"%u\\n\", mix(" + run.rounds + "));\n"
+                                    "  for (int i = 0; i < 100000; i++) if (abs(i) < 0) return 1;\n"
+                                    "  return mix(" + run.rounds + ") & 0x7F; }\n";
+        ProgramRunOptions options;
+        options.instructionBudget = run.budget;
+        std::string streamed;
+        int passes = 0;
+        options.streamOutput = [&](const std::string& text) { streamed += text; };
+        options.keepGoing = [&]() { return ++passes > 0; };
+        ProgramRunResult r = CompileAndRun(program, options);
+        ASSERT_TRUE(r.completed) << run.budget << ": " << r.error;
+        EXPECT_EQ(r.exitStatus, 118) << run.budget;
+        EXPECT_EQ(streamed, run.printed) << run.budget;
+        EXPECT_TRUE(r.output.empty()) << run.budget;
+        EXPECT_GT(passes, 2) << run.budget;
+    }
+}
+
+// The output a program prints while the watchdog passes it on arrives whole
+// and in order.
+TEST_F(EndToEndTest, OutputPassedOnDuringTheRunArrivesWholeAndInOrder) {
     ProgramRunOptions options;
     std::string streamed;
     int passes = 0;
     options.streamOutput = [&](const std::string& text) { streamed += text; };
     options.keepGoing = [&]() { return ++passes > 0; };
-    ProgramRunResult r = CompileAndRun(kRuntime + loop +
-                                           "int main() { printf(\"%u\\n\", mix(1000000));\n"
-                                           "  return mix(1000000) & 0x7F; }\n",
+    ProgramRunResult r = CompileAndRun(kRuntime +
+                                           "int main() { for (int i = 0; i < 100000; i++) printf(\"%d\\n\", i);\n"
+                                           "  return 0; }\n",
                                        options);
     ASSERT_TRUE(r.completed) << r.error;
-    EXPECT_EQ(r.exitStatus, 118);
-    EXPECT_EQ(streamed, "4266890614\n");
-    EXPECT_TRUE(r.output.empty());
-    EXPECT_GT(passes, 2);
+    std::string expected;
+    for (int i = 0; i < 100000; i++) expected += std::to_string(i) + "\n";
+    EXPECT_EQ(streamed, expected);
+    EXPECT_GT(passes, 0);
 }
 
 TEST_F(EndToEndTest, TheTimeLimitAndAnInterruptStopAnEndlessLoop) {

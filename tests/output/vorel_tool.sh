@@ -51,7 +51,7 @@ out="$(TMPDIR="$work/tmp" "$tool" run "$work/endless.cpp" --timeout 1 2>&1)"; st
 [ "$status" = 125 ] && echo "$out" | grep -q "^start$" && echo "$out" | grep -q "time limit of 1 s" ||
   fail "run --timeout 1: $status, $out"
 TMPDIR="$work/tmp" "$tool" run "$work/endless.cpp" > "$work/endless.out" 2>&1 & pid=$!
-for k in $(seq 50); do grep -q start "$work/endless.out" && break; sleep 0.1; done
+for k in $(seq 300); do grep -q start "$work/endless.out" && break; sleep 0.1; done
 kill -TERM $pid; wait $pid; status=$?
 [ "$status" = 143 ] && grep -q "^start$" "$work/endless.out" || fail "run ended by SIGTERM: $status, $(cat "$work/endless.out")"
 [ -z "$(ls -A "$work/tmp")" ] || fail "an ended run left temporaries: $(ls -A "$work/tmp")"
