@@ -42,7 +42,7 @@ void BM_AssembleManyLabels(benchmark::State& state) {
     HostInstructionEncoder = HostEncodeInstruction;
     for (auto _ : state) {
         CodeTempFile = std::tmpfile();
-        CodePosition = 0;
+        CurrentCompile.CodePosition = 0;
         ResetCodegenTables();
         if (!CodeTempFile || !AssembleInstructionList(list)) state.SkipWithError("assembly failed");
         if (CodeTempFile) std::fclose(CodeTempFile);

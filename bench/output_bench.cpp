@@ -33,7 +33,7 @@ void BuildUnit(uint32_t functions) {
     SymbolRecord& data = trees::AddVariable(GlobalSpace, "data");
     data.address = 0;
     StorageSection(data) = 2;
-    WritableDataSize = 4;
+    Storage.WritableDataSize = 4;
     InternStringLiteral("text");
     std::vector<SymbolRecord*> f;
     for (uint32_t i = 0; i < functions; ++i) {
@@ -45,7 +45,7 @@ void BuildUnit(uint32_t functions) {
     std::vector<uint8_t> code(FunctionBytes * functions, 0x90);
     std::rewind(CodeTempFile);
     if (!code.empty()) std::fwrite(code.data(), code.size(), 1, CodeTempFile);
-    CodePosition = static_cast<uint32_t>(code.size());
+    CurrentCompile.CodePosition = static_cast<uint32_t>(code.size());
     for (uint32_t i = 0; i < functions; ++i) {
         uint32_t at = FunctionBytes * i;
         RelocationRecords.push_back({at + 1, 1, TargetOf(*f[(i + 1) % functions]), RelocRelative32, 0, 0, 0});

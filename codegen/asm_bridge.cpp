@@ -9,11 +9,6 @@
 #include "core/diagnostic_codes.h"
 #include "core/diagnostics.h"
 
-SymbolRecord* CurrentAsmScope = nullptr;
-uint32_t CurrentAsmFile = 0;
-uint32_t CurrentAsmLine = 0;
-uint8_t AsmStopFlag = 0;
-
 namespace {
 
 constexpr uint32_t NoColumn = 0xFFFFFFFFu;
@@ -32,7 +27,8 @@ constexpr uint32_t HostLastMemoryOrImmediate = 13, HostLastRegisterClass = 19;
 // Reports `code` at the line; the result the line then has.
 int32_t ReportLineError(uint32_t code, const std::string& text) {
     ErrorRecord error;
-    SetErrorAt(error, code, int32_t(CurrentAsmFile), CurrentAsmLine, NoColumn);
+    SetErrorAt(error, code, int32_t(FunctionCodegen.CurrentAsmFile), FunctionCodegen.CurrentAsmLine,
+               NoColumn);
     error.firstText = text;
     return ReportDiagnostic(error) ? AsmLineStopped : AsmLineDropped;
 }
@@ -42,7 +38,7 @@ int32_t ReportLineError(uint32_t code, const std::string& text) {
 // operand form the encoder cannot take.
 int32_t ReportUnusableRecord() {
     ErrorRecord error;
-    FillNotEncodableError(error, CurrentAsmFile, CurrentAsmLine);
+    FillNotEncodableError(error, FunctionCodegen.CurrentAsmFile, FunctionCodegen.CurrentAsmLine);
     return ReportDiagnostic(error) ? AsmLineStopped : AsmLineDropped;
 }
 
@@ -131,10 +127,10 @@ int32_t TranslateRecord(const HostAsmRecord& record, AsmInstruction& out) {
 
 int32_t TranslateAsmLine(SymbolRecord* scope, const char* text, uint32_t line, AsmInstruction* out,
                          uint32_t file) {
-    CurrentAsmScope = scope;
-    CurrentAsmFile = file;
-    CurrentAsmLine = line;
-    AsmStopFlag = 0;
+    FunctionCodegen.CurrentAsmScope = scope;
+    FunctionCodegen.CurrentAsmFile = file;
+    FunctionCodegen.CurrentAsmLine = line;
+    FunctionCodegen.AsmStopFlag = 0;
     if (!out) return AsmLineDropped;
     *out = AsmInstruction();
     if (!HostAsmParser) return AsmLineDropped;
@@ -143,7 +139,7 @@ int32_t TranslateAsmLine(SymbolRecord* scope, const char* text, uint32_t line, A
     int32_t answer = HostAsmParser(text ? text : "", &record, ReportAsmError, ResolveAsmIdentifier,
                                    ResolveAsmMember, GetAsmSymbolAddress, ResolveAsmTypeSize);
     switch (answer) {
-    case HostLineFailed: return AsmStopFlag ? AsmLineStopped : AsmLineDropped;
+    case HostLineFailed: return FunctionCodegen.AsmStopFlag ? AsmLineStopped : AsmLineDropped;
     case HostDataTooLong: return ReportLineError(kAsmDataTooLong, std::string());
     case HostDataUsesLabel: return ReportLineError(kAsmDataLabelOffset, std::string());
     default: break;

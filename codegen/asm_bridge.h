@@ -1,21 +1,15 @@
 // The inline-assembler bridge: one _asm line handed to the host's assembler
 // parser, whose record comes back as one instruction record. The callbacks
 // the parser calls while it works are in asm_callbacks.h; they read the line's
-// scope and position from the globals below.
+// scope and position from the function's code-generation state.
 #pragma once
 #include <cstdint>
 
+#include "codegen/codegen_state.h"
 #include "codegen/instr_list.h"
 #include "core/expr_node.h"
 
 struct SymbolRecord;
-
-// Set for each line before the host parser runs; the callbacks read them.
-extern SymbolRecord* CurrentAsmScope;
-extern uint32_t CurrentAsmFile;
-extern uint32_t CurrentAsmLine;
-// 1 once the host's diagnostic callback answered stop during this line.
-extern uint8_t AsmStopFlag;
 
 // What TranslateAsmLine answers.
 enum AsmLineResult : int32_t {

@@ -139,9 +139,10 @@ extern "C" int32_t VOREL_CDECL ReportAsmError(int32_t kind, int32_t number, uint
                                               uint32_t, int32_t p1, int32_t p2) {
     if (kind != 2) return 0;
     ErrorRecord error;
-    FillAssemblerError(error, number, p1, p2, CurrentAsmFile, CurrentAsmLine);
+    FillAssemblerError(error, number, p1, p2, FunctionCodegen.CurrentAsmFile,
+                       FunctionCodegen.CurrentAsmLine);
     if (!ReportDiagnostic(error)) return 0;
-    AsmStopFlag = 1;
+    FunctionCodegen.AsmStopFlag = 1;
     return 1;
 }
 
@@ -155,8 +156,8 @@ extern "C" int32_t VOREL_CDECL ResolveAsmIdentifier(const char* name, uint32_t* 
     const EnumeratorEntry* enumerator = nullptr;
     BasePath path;
     uint8_t ambiguous = 0;
-    SymbolRecord* found =
-        LookupName(name, CurrentAsmScope, LookupUnqualified, &enumerator, &path, &ambiguous);
+    SymbolRecord* found = LookupName(name, FunctionCodegen.CurrentAsmScope, LookupUnqualified,
+                                     &enumerator, &path, &ambiguous);
     if (ambiguous || !found) return AsmAddressNone;
     if (enumerator) {
         Store(out1, uint32_t(enumerator->value));
@@ -170,7 +171,7 @@ extern "C" int32_t VOREL_CDECL ResolveAsmIdentifier(const char* name, uint32_t* 
         return AsmAddressSymbol;
     case SymVariable: {
         uint32_t qualifier = 0;
-        SymbolRecord* enclosing = GetEnclosingClass(CurrentAsmScope, &qualifier);
+        SymbolRecord* enclosing = GetEnclosingClass(FunctionCodegen.CurrentAsmScope, &qualifier);
         return DescribeAsmVariable(found, out1, out2, out3, enclosing, path);
     }
     default: return AsmAddressNone;
@@ -195,7 +196,8 @@ extern "C" uint32_t VOREL_CDECL GetAsmSymbolAddress(void* record) {
 
 extern "C" int32_t VOREL_CDECL ResolveAsmTypeSize(const char* name) {
     if (!name) return NoSize;
-    SymbolRecord* found = LookupName(name, CurrentAsmScope, LookupTypeName, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupName(name, FunctionCodegen.CurrentAsmScope, LookupTypeName, nullptr,
+                                     nullptr, nullptr);
     if (!found) return NoSize;
     if (found->kind == SymClass) return int32_t(WordOf(found));
     if (found->kind != SymTypedef) return NoSize;

@@ -78,7 +78,9 @@ const uint32_t* FindLabel(const LabelTable& labels, uint32_t number) {
 }
 
 // Places a label; a number placed twice keeps its first position.
-void PlaceLabel(LabelTable& labels, uint32_t number) { labels.emplace(number, CodePosition); }
+void PlaceLabel(LabelTable& labels, uint32_t number) {
+    labels.emplace(number, CurrentCompile.CodePosition);
+}
 
 void StoreWord(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -110,7 +112,7 @@ void SendKnownTarget(bool nearAsked, uint32_t position, HostAsmOperand& out) {
 void SendPendingTarget(bool shortAsked, const AsmOperand& op, bool isLabel, HostAsmOperand& out,
                        PendingReference& pending) {
     out.kind = shortAsked ? HostCodeTargetShort : HostCodeTargetNear;
-    out.value = CodePosition;
+    out.value = CurrentCompile.CodePosition;
     pending.what = isLabel ? PendingReference::Label : PendingReference::Symbol;
     pending.target = op.extra;
     pending.addend = op.value;
@@ -191,29 +193,35 @@ void AddRelocation(uint32_t position, uint32_t target, uint32_t kind, uint32_t a
     RelocationRecords.push_back({position, RelocInCodeArea, target, kind, addend, file, line});
 }
 
+// A relocation of a field that cannot overflow: it carries no source position,
+// which only the 8-bit kinds report at.
+void AddWordRelocation(uint32_t position, uint32_t target, uint32_t kind, uint32_t addend = 0) {
+    AddRelocation(position, target, kind, addend, 0, 0);
+}
+
 // Step 5: the relocations of one encoded instruction, the field rewrites with them.
 bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
                        const PendingReference& pending) {
     if (enc.targetA) {
         if (!FieldFits(enc.offsetA, 4, enc.count)) return false;
-        AddRelocation(CodePosition + enc.offsetA, enc.targetA, RelocAbsolute, 0, 0, 0);
+        AddWordRelocation(CurrentCompile.CodePosition + enc.offsetA, enc.targetA, RelocAbsolute);
     }
     if (enc.targetB) {
         if (!FieldFits(enc.offsetB, 4, enc.count)) return false;
-        AddRelocation(CodePosition + enc.offsetB, enc.targetB, RelocAbsolute, 0, 0, 0);
+        AddWordRelocation(CurrentCompile.CodePosition + enc.offsetB, enc.targetB, RelocAbsolute);
     }
     // Only an instruction given a code target has a code-target field; whatever
     // the host says about one for any other instruction is no field.
     bool relative = enc.codeFieldIsRelative != 0 || !enc.codeTargetSent;
-    uint32_t at = CodePosition + enc.codeFieldOffset;
+    uint32_t at = CurrentCompile.CodePosition + enc.codeFieldOffset;
     uint32_t width = relative ? pending.width : 32;
     if (pending.what != PendingReference::None && !FieldFits(enc.codeFieldOffset, width / 8, enc.count))
         return false;
     if (pending.what == PendingReference::Label) {
         if (!relative)
-            AddRelocation(at, pending.target, RelocLabelAbsolute, pending.addend, 0, 0);
+            AddWordRelocation(at, pending.target, RelocLabelAbsolute, pending.addend);
         else if (pending.width == 32)
-            AddRelocation(at, pending.target, RelocLabelRelative32, pending.addend, 0, 0);
+            AddWordRelocation(at, pending.target, RelocLabelRelative32, pending.addend);
         else
             AddRelocation(at, pending.target, RelocLabelRelative8, pending.addend, r.file, r.line);
     } else if (pending.what == PendingReference::Symbol) {
@@ -221,11 +229,11 @@ bool RecordRelocations(const AsmInstruction& r, HostEncoding& enc,
             AddRelocation(at, pending.target, RelocRelative8, pending.addend, r.file, r.line);
         } else {
             StoreWord(enc.bytes + enc.codeFieldOffset, pending.addend);
-            AddRelocation(at, pending.target, relative ? RelocRelative32 : RelocAbsolute, 0, 0, 0);
+            AddWordRelocation(at, pending.target, relative ? RelocRelative32 : RelocAbsolute);
         }
     } else if (!relative) {
         if (!FieldFits(enc.codeFieldOffset, 4, enc.count)) return false;
-        AddRelocation(at, CodeAreaTarget, RelocAbsolute, 0, 0, 0);
+        AddWordRelocation(at, CodeAreaTarget, RelocAbsolute);
     }
     return true;
 }
@@ -247,9 +255,9 @@ bool EncodeInstruction(const AsmInstruction& r, const LabelTable& labels, HostEn
 
     if (!HostInstructionEncoder) return false;
     for (;;) {
-        int32_t result = HostInstructionEncoder(&host, CodePosition, &enc.targetA, &enc.offsetA,
-                                                &enc.targetB, &enc.offsetB, &enc.codeFieldOffset,
-                                                &enc.codeFieldIsRelative, enc.bytes);
+        int32_t result = HostInstructionEncoder(
+            &host, CurrentCompile.CodePosition, &enc.targetA, &enc.offsetA, &enc.targetB,
+            &enc.offsetB, &enc.codeFieldOffset, &enc.codeFieldIsRelative, enc.bytes);
         if (result != -1) {
             if (result <= 0 || static_cast<size_t>(result) > HostBufferSize) return false;
             enc.count = static_cast<uint32_t>(result);
@@ -272,12 +280,12 @@ bool WriteCode(const uint8_t* bytes, uint32_t count, const AsmInstruction& r,
     if (count == 0) return false;
     state.code.insert(state.code.end(), bytes, bytes + count);
     if (DebugInfoSwitch && (!state.haveLine || state.lastFile != r.file || state.lastLine != r.line)) {
-        LineRecords.push_back({CodePosition, r.file, r.line});
+        LineRecords.push_back({CurrentCompile.CodePosition, r.file, r.line});
         state.haveLine = true;
         state.lastFile = r.file;
         state.lastLine = r.line;
     }
-    CodePosition += count;
+    CurrentCompile.CodePosition += count;
     return true;
 }
 
@@ -355,17 +363,18 @@ bool AssembleRecord(const AsmInstruction& r, AssemblyState& state) {
         if (r.data.count > sizeof r.data.bytes) return false;
         return WriteCode(r.data.bytes, r.data.count, r, state);
     case AsmOpBlockStart:
-        RecordOfWord(r.operands[0].value)->address = static_cast<int32_t>(CodePosition);
+        RecordOfWord(r.operands[0].value)->address =
+            static_cast<int32_t>(CurrentCompile.CodePosition);
         return true;
     case AsmOpBlockEnd: {
         SymbolRecord* block = RecordOfWord(r.operands[0].value);
-        CodeSize(*block) = CodePosition - static_cast<uint32_t>(block->address);
+        CodeSize(*block) = CurrentCompile.CodePosition - static_cast<uint32_t>(block->address);
         return true;
     }
     case AsmOpUserLabel: {
         SymbolRecord* label = RecordOfWord(r.operands[0].value);
         PlaceLabel(state.labels, LabelNumber(*label));
-        label->address = static_cast<int32_t>(CodePosition);
+        label->address = static_cast<int32_t>(CurrentCompile.CodePosition);
         return true;
     }
     case AsmOpCompilerLabel:
@@ -389,7 +398,7 @@ bool AssembleInstructionList(const InstrList& list) {
     if (!CodeTempFile) return false;
     size_t firstIndex = RelocationRecords.size();
     AssemblyState state;
-    state.start = CodePosition;
+    state.start = CurrentCompile.CodePosition;
     bool ok = true;
     for (const AsmInstruction* r = list.head; ok && r; r = r->next) ok = AssembleRecord(*r, state);
     ok = ok && PatchLabelReferences(firstIndex, state);

@@ -59,7 +59,8 @@ void PrepareThisLoad(CallState& s, const ValueLocation& address, bool virtualCal
     if ((sole != RegEBX || virtualCall) && (s.busy & RegEBX)) {
         EmitHere(g, g.code, MnPUSH, {ebx});
         g.savedRegisters.push_back(RegEBX);
-        if (!CurrentFunctionHasThis && !(s.keep & RegEBX)) s.busy &= ~uint32_t(RegEBX);
+        if (!FunctionCodegen.CurrentFunctionHasThis && !(s.keep & RegEBX))
+            s.busy &= ~uint32_t(RegEBX);
     }
     if (sole == RegEBX) return;
     if (sole)

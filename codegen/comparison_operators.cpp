@@ -173,7 +173,7 @@ bool GenerateLogicalJumps(ExprGen& g, bool isOr, EvalMode mode, uint32_t label) 
     EvalMode decisive = isOr ? EvalJumpIfTrue : EvalJumpIfFalse;
     if (mode == decisive)
         return JumpOperand(g, left, mode, label) && JumpOperand(g, right, mode, label);
-    uint32_t skip = ++LabelCounter;
+    uint32_t skip = ++CurrentCompile.LabelCounter;
     if (!JumpOperand(g, left, decisive, skip) || !JumpOperand(g, right, mode, label)) return false;
     EmitLabel(g, g.code, skip);
     return true;
@@ -188,7 +188,7 @@ bool GenerateLogical(ExprGen& g, bool isOr) {
     // only when the left did not decide.
     uint8_t reg = TakeRegister(g, g.busy, 8);
     if (!reg) return false;
-    uint32_t decided = ++LabelCounter, end = ++LabelCounter;
+    uint32_t decided = ++CurrentCompile.LabelCounter, end = ++CurrentCompile.LabelCounter;
     EvalMode decisive = isOr ? EvalJumpIfTrue : EvalJumpIfFalse;
     if (!JumpOperand(g, g.node.children[0], decisive, decided) ||
         !JumpOperand(g, g.node.children[1], decisive, decided))
@@ -281,7 +281,7 @@ bool GenerateClassConditional(ExprGen& g) {
     if (!GenerateStatements(g, temporary.count.word, temporary.children.size(), g.busy, &result,
                             g.context2, destruction, &temporary))
         return false;
-    uint32_t otherwise = ++LabelCounter, end = ++LabelCounter;
+    uint32_t otherwise = ++CurrentCompile.LabelCounter, end = ++CurrentCompile.LabelCounter;
     if (!JumpOperand(g, g.node.children[0], EvalJumpIfFalse, otherwise) ||
         !PlaceClassBranch(g, g.node.children[1], temporary, result))
         return false;
@@ -301,7 +301,7 @@ bool GenerateConditional(ExprGen& g) {
     bool floating = IsFloatingType(type);
     uint8_t reg = 0;
     if (!floating && !(reg = TakeRegister(g, g.busy, RegisterWidthOf(type)))) return false;
-    uint32_t otherwise = ++LabelCounter, end = ++LabelCounter;
+    uint32_t otherwise = ++CurrentCompile.LabelCounter, end = ++CurrentCompile.LabelCounter;
     if (!JumpOperand(g, g.node.children[0], EvalJumpIfFalse, otherwise) ||
         !PlaceBranchValue(g, g.node.children[1], reg))
         return false;

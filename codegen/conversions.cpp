@@ -318,7 +318,7 @@ AsmInstruction* MergeableAdjustment(const InstrList& code, uint8_t reg) {
 // OR r,r; JZ short L, skipping an adjustment for a null pointer in `reg`: the
 // new label L, whose record the caller appends after the adjustment.
 uint32_t EmitNullTest(ExprGen& g, uint8_t reg) {
-    uint32_t label = ++LabelCounter;
+    uint32_t label = ++CurrentCompile.LabelCounter;
     AsmOperand r = RegOperand(OpReg32, reg);
     EmitAt(g, g.code, MnOR, {r, r});
     AsmOperand skip = LabelOperand(label);

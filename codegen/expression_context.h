@@ -42,6 +42,11 @@ struct GeneratedOperand {
     uint32_t usedRegisters = 0;
 };
 
+// GenerateExpression on an ExprGen freshly made for a node: its node, lists,
+// busy registers, running temporary offset, mode, label and contexts are the
+// inputs; the x87 depth and registers are set from 0, the offset written back
+// on success.
+bool GenerateExpressionFor(ExprGen& e);
 // Generates `child` into `out` with the node's running temporary offset,
 // post-code list and context locations; the offset advances on success.
 bool GenerateOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode mode,

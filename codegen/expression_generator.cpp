@@ -282,16 +282,13 @@ bool TakeReadyStatement(const ExprNode& statement, InstrList& code, uint32_t bus
     return true;
 }
 
-bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& result,
-                        uint32_t busy, uint32_t& x87Depth, uint32_t& resultRegisters,
-                        uint32_t& usedRegisters, uint32_t& tempOffset, EvalMode mode,
-                        uint32_t label, InstrList& postCode, const ValueLocation* context1,
-                        const ValueLocation* context2) {
-    ClearInstrList(code);
-    x87Depth = 0;
-    resultRegisters = 0;
-    usedRegisters = 0;
-    result = ValueLocation();
+bool GenerateExpressionFor(ExprGen& e) {
+    const ExprNode& node = e.node;
+    ClearInstrList(e.code);
+    e.x87Depth = 0;
+    e.resultRegisters = 0;
+    e.usedRegisters = 0;
+    e.result = ValueLocation();
     // What remains recursive here is the source's own nesting (operands on the
     // right, parentheses, unary operators, call arguments), which the parser's
     // guard bounds on its own frames: where this walk's frames do not fit in
@@ -300,19 +297,20 @@ bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& re
     if (node.valueClass == ValueOperator) {
         if (uint32_t code2 = RewrittenOperator(node.value.u32)) {
             ExprNode rewritten = RewriteCompoundAssignment(node, code2);
-            return GenerateExpression(rewritten, code, result, busy, x87Depth, resultRegisters,
-                                      usedRegisters, tempOffset, mode, label, postCode,
-                                      context1, context2);
+            return GenerateExpression(rewritten, e.code, e.result, e.busy, e.x87Depth,
+                                      e.resultRegisters, e.usedRegisters, e.tempOffset, e.mode,
+                                      e.label, e.postCode, e.context1, e.context2);
         }
     }
     // A node whose left operand a work list has made ready is generated alone.
     bool leftReady = !node.children.empty() && Ready && Ready->node == &node.children[0];
-    std::vector<SpineStep> spine{{&node, mode, label, false}};
+    std::vector<SpineStep> spine{{&node, e.mode, e.label, false}};
     for (SpineStep left; !leftReady && LeftOperandFirst(spine.back(), left);)
         spine.push_back(left);
     if (spine.size() == 1)
-        return GenerateNode(node, code, result, busy, x87Depth, resultRegisters, usedRegisters,
-                            tempOffset, mode, label, postCode, context1, context2);
+        return GenerateNode(node, e.code, e.result, e.busy, e.x87Depth, e.resultRegisters,
+                            e.usedRegisters, e.tempOffset, e.mode, e.label, e.postCode, e.context1,
+                            e.context2);
     // The left spine from its innermost node outwards, each node's result
     // ready for its parent, so that the depth of the recursion does not grow
     // with the length of a chain. The order of the work is that of the
@@ -320,14 +318,27 @@ bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& re
     ReadyLeft ready[2];
     size_t current = 0;
     for (size_t i = spine.size() - 1; i > 0; --i, current ^= 1)
-        if (!GenerateSpineStep(spine[i], ready[current ^ 1], ready[current], busy, tempOffset,
-                               context1, context2))
+        if (!GenerateSpineStep(spine[i], ready[current ^ 1], ready[current], e.busy, e.tempOffset,
+                               e.context1, e.context2))
             return false;
     ReadyLeft* outer = Ready;
     Ready = &ready[current ^ 1];
-    bool generated = GenerateNode(node, code, result, busy, x87Depth, resultRegisters,
-                                  usedRegisters, tempOffset, mode, label, postCode, context1,
-                                  context2);
+    bool generated =
+        GenerateNode(node, e.code, e.result, e.busy, e.x87Depth, e.resultRegisters, e.usedRegisters,
+                     e.tempOffset, e.mode, e.label, e.postCode, e.context1, e.context2);
     Ready = outer;
+    return generated;
+}
+
+bool GenerateExpression(const ExprNode& node, InstrList& code, ValueLocation& result, uint32_t busy,
+                        uint32_t& x87Depth, uint32_t& resultRegisters, uint32_t& usedRegisters,
+                        uint32_t& tempOffset, EvalMode mode, uint32_t label, InstrList& postCode,
+                        const ValueLocation* context1, const ValueLocation* context2) {
+    ExprGen e{node, code, result, postCode, busy, tempOffset, mode, label, context1, context2};
+    bool generated = GenerateExpressionFor(e);
+    x87Depth = e.x87Depth;
+    resultRegisters = e.resultRegisters;
+    usedRegisters = e.usedRegisters;
+    tempOffset = e.tempOffset;
     return generated;
 }

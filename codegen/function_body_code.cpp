@@ -84,7 +84,7 @@ void AppendStackProbes(InstrList& code, uint32_t frameSize, CodePlace at) {
     // The loop jumps back to a label of its own rather than by a raw
     // displacement: the same short jump, whatever length the host gives INC and SUB.
     uint32_t pageBytes = static_cast<uint32_t>(pages * PageBytes);
-    uint32_t loop = ++LabelCounter;
+    uint32_t loop = ++CurrentCompile.LabelCounter;
     Emit(code, at, MnMOV, Reg(RegEAX), Imm32(pageBytes));
     Emit(code, at, AsmOpCompilerLabel, Operand(OpNone, loop));
     Emit(code, at, MnINC, Operand(OpMem32, 0u - 4u - pageBytes, RegEBP, RegEAX));
@@ -238,9 +238,9 @@ bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
                           uint8_t keepValueOnStack, const TypeDesc& returnType,
                           uint32_t epilogueKind, uint32_t classSize, uint32_t startFile,
                           uint32_t startLine, uint32_t endFile, uint32_t endLine) {
-    CurrentFunctionKeepsValueOnStack = keepValueOnStack != 0;
-    CurrentFrameSize = frameSize;
-    CurrentFunctionHasThis = hasThis != 0;
+    FunctionCodegen.CurrentFunctionKeepsValueOnStack = keepValueOnStack != 0;
+    FunctionCodegen.CurrentFrameSize = frameSize;
+    FunctionCodegen.CurrentFunctionHasThis = hasThis != 0;
     uint32_t busy = hasThis ? RegEBX : 0;
     InstrList body;
     // The kept value's slot, reserved before the first statement: a path
@@ -259,7 +259,7 @@ bool GenerateFunctionBody(const std::vector<ExprNode>& statements, InstrList& co
         SpliceInstrList(body, part);
     }
     FunctionFrame frame;
-    frame.frameSize = CurrentFrameSize;
+    frame.frameSize = FunctionCodegen.CurrentFrameSize;
     frame.argumentBytes = argumentBytes;
     frame.hasThis = hasThis;
     frame.keepValueOnStack = keepValueOnStack;
@@ -289,7 +289,7 @@ int32_t VirtualDispatchEntry(const SymbolRecord& function) {
     uint32_t slot = function.slotPositions.empty() ? 0 : function.slotPositions[0];
     for (const DispatchEntry& entry : DispatchEntries)
         if (entry.cls == function.parent && entry.slot == slot) return entry.position;
-    int32_t position = static_cast<int32_t>(CodePosition);
+    int32_t position = static_cast<int32_t>(CurrentCompile.CodePosition);
     // EAX carries no argument into a member function.
     InstrList code;
     Emit(code, {0, 0}, MnMOV, Reg(RegEAX), Memory(OpMem32, RegEBX, 0));

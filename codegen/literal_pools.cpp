@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-std::deque<FloatConstantEntry> FloatConstantList;
-uint32_t FloatConstantAreaSize = 0;
-std::map<std::string, uint32_t> StringLiteralMap;
-uint32_t StringLiteralAreaSize = 0;
+LiteralPoolState LiteralPools;
 
 namespace {
 
@@ -26,48 +23,40 @@ bool ValueEquals(const FloatConstantEntry& entry, float floatValue, double doubl
 
 const FloatConstantEntry& InternFloatConstant(FloatConstantKind kind, float floatValue,
                                               double doubleValue) {
-    for (const FloatConstantEntry& entry : FloatConstantList)
+    for (const FloatConstantEntry& entry : LiteralPools.FloatConstantList)
         if (entry.kind == kind && ValueEquals(entry, floatValue, doubleValue)) return entry;
     FloatConstantEntry entry{};
-    entry.offset = FloatConstantAreaSize;
+    entry.offset = LiteralPools.FloatConstantAreaSize;
     entry.kind = kind;
     if (kind == FloatConstantFloat)
         std::memcpy(entry.value, &floatValue, sizeof floatValue);
     else
         std::memcpy(entry.value, &doubleValue, sizeof doubleValue);
-    FloatConstantAreaSize += FloatConstantSize(kind);
-    FloatConstantList.push_back(entry);
-    return FloatConstantList.back();
+    LiteralPools.FloatConstantAreaSize += FloatConstantSize(kind);
+    LiteralPools.FloatConstantList.push_back(entry);
+    return LiteralPools.FloatConstantList.back();
 }
 
 uint32_t InternStringLiteral(const std::string& bytes) {
-    auto found = StringLiteralMap.find(bytes);
-    if (found != StringLiteralMap.end()) return found->second;
-    uint32_t offset = StringLiteralAreaSize;
-    StringLiteralMap.emplace(bytes, offset);
-    StringLiteralAreaSize += static_cast<uint32_t>(bytes.size()) + 1;
+    auto found = LiteralPools.StringLiteralMap.find(bytes);
+    if (found != LiteralPools.StringLiteralMap.end()) return found->second;
+    uint32_t offset = LiteralPools.StringLiteralAreaSize;
+    LiteralPools.StringLiteralMap.emplace(bytes, offset);
+    LiteralPools.StringLiteralAreaSize += static_cast<uint32_t>(bytes.size()) + 1;
     return offset;
 }
 
 std::vector<uint8_t> FloatConstantAreaBytes() {
-    std::vector<uint8_t> area(FloatConstantAreaSize, 0);
-    for (const FloatConstantEntry& entry : FloatConstantList)
+    std::vector<uint8_t> area(LiteralPools.FloatConstantAreaSize, 0);
+    for (const FloatConstantEntry& entry : LiteralPools.FloatConstantList)
         std::memcpy(area.data() + entry.offset, entry.value, FloatConstantSize(entry.kind));
     return area;
 }
 
 std::vector<uint8_t> StringLiteralAreaBytes() {
     // Zero-filled, so every literal is followed by its NUL.
-    std::vector<uint8_t> area(StringLiteralAreaSize, 0);
-    for (const auto& literal : StringLiteralMap)
+    std::vector<uint8_t> area(LiteralPools.StringLiteralAreaSize, 0);
+    for (const auto& literal : LiteralPools.StringLiteralMap)
         std::memcpy(area.data() + literal.second, literal.first.data(), literal.first.size());
     return area;
-}
-
-void ResetLiteralPools() {
-    FloatConstantList.clear();
-    FloatConstantList.shrink_to_fit();
-    FloatConstantAreaSize = 0;
-    StringLiteralMap.clear();
-    StringLiteralAreaSize = 0;
 }

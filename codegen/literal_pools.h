@@ -23,12 +23,16 @@ struct FloatConstantEntry {
     uint8_t value[8];  // the float in the first 4 bytes, or the double
 };
 
-// A deque keeps interned entries in place, so the references handed out stay valid.
-extern std::deque<FloatConstantEntry> FloatConstantList;
-extern uint32_t FloatConstantAreaSize;
-// Literal bytes (no terminating NUL) to offset in the string-literal area.
-extern std::map<std::string, uint32_t> StringLiteralMap;
-extern uint32_t StringLiteralAreaSize;
+struct LiteralPoolState {
+    // A deque keeps interned entries in place, so the references handed out stay valid.
+    std::deque<FloatConstantEntry> FloatConstantList;
+    uint32_t FloatConstantAreaSize = 0;
+    // Literal bytes (no terminating NUL) to offset in the string-literal area.
+    std::map<std::string, uint32_t> StringLiteralMap;
+    uint32_t StringLiteralAreaSize = 0;
+};
+
+extern LiteralPoolState LiteralPools;
 
 // The entry of an equal constant of `kind` (numeric equality: 0.0 and -0.0 share,
 // a NaN never matches), appended when there is none. `floatValue` is used for
@@ -44,4 +48,4 @@ std::vector<uint8_t> FloatConstantAreaBytes();
 std::vector<uint8_t> StringLiteralAreaBytes();
 
 // Empties both pools.
-void ResetLiteralPools();
+inline void ResetLiteralPools() { LiteralPools = {}; }

@@ -185,7 +185,7 @@ bool EmitElementLoop(ExprGen& g, const ExprNode& call, uint32_t busy, const Valu
     if (pushEcx) EmitHere(g, g.code, MnPUSH, {Reg32(RegECX)});
     g.usedRegisters |= RegECX;
     EmitHere(g, g.code, MnMOV, {Reg32(RegECX), FrameOperand(OpMem32, RegEBX, -int32_t(CountWordBytes))});
-    uint32_t done = ++LabelCounter, next = ++LabelCounter;
+    uint32_t done = ++CurrentCompile.LabelCounter, next = ++CurrentCompile.LabelCounter;
     EmitHere(g, g.code, MnJECXZ, {ShortLabel(done)});
     EmitLabel(g, g.code, next);
     if (isVirtual) EmitHere(g, g.code, MnPUSH, {Reg32(RegEBX)});
@@ -240,7 +240,7 @@ bool GenerateNew(ExprGen& g) {
                             &count.where, x))
         return false;
     if (x.head) {
-        uint32_t skip = ++LabelCounter;
+        uint32_t skip = ++CurrentCompile.LabelCounter;
         EmitHere(g, g.code, MnOR, {Reg32(r), Reg32(r)});
         EmitHere(g, g.code, MnJZ, {LabelOperand(skip)});
         SpliceInstrList(g.code, x);
@@ -293,7 +293,7 @@ bool GenerateDelete(ExprGen& g) {
         r = RegEBX;
     }
     if (arrayForm) g.usedRegisters |= RegEBX;
-    uint32_t end = ++LabelCounter;
+    uint32_t end = ++CurrentCompile.LabelCounter;
     EmitHere(g, g.code, MnOR, {Reg32(r), Reg32(r)});
     EmitHere(g, g.code, MnJZ, {ShortLabel(end)});
     EmitHere(g, g.code, MnPUSH, {Reg32(r)});

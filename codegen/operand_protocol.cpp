@@ -76,7 +76,7 @@ uint32_t RegisterWidthOf(const TypeDesc& type) {
 
 uint32_t AllocateTemporary(ExprGen& g, uint32_t size) {
     g.tempOffset += (size + 3) & ~3u;
-    CurrentFrameSize = std::max(CurrentFrameSize, g.tempOffset);
+    FunctionCodegen.CurrentFrameSize = std::max(FunctionCodegen.CurrentFrameSize, g.tempOffset);
     DeepestTemporary = std::max(DeepestTemporary, g.tempOffset);
     return g.tempOffset;
 }
@@ -86,10 +86,14 @@ bool GenerateOperand(ExprGen& g, const ExprNode& child, uint32_t busy, EvalMode 
     if (TakeReadyOperand(g, child, busy, mode, label, out)) return true;
     // A fresh post-code list, so that a failed attempt leaves nothing behind.
     InstrList postCode;
-    if (!GenerateExpression(child, out.code, out.where, busy, out.x87Depth, out.resultRegisters,
-                            out.usedRegisters, g.tempOffset, mode, label, postCode, g.context1,
-                            g.context2))
-        return false;
+    ExprGen e{child,        out.code, out.where, postCode,   busy,
+              g.tempOffset, mode,     label,     g.context1, g.context2};
+    bool generated = GenerateExpressionFor(e);
+    out.x87Depth = e.x87Depth;
+    out.resultRegisters = e.resultRegisters;
+    out.usedRegisters = e.usedRegisters;
+    if (!generated) return false;
+    g.tempOffset = e.tempOffset;
     SpliceInstrList(g.postCode, postCode);
     return true;
 }

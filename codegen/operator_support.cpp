@@ -80,7 +80,8 @@ uint32_t MemKind(uint32_t bits) { return bits == 8 ? OpMem8 : bits == 16 ? OpMem
 uint32_t ImmKind(uint32_t bits) { return bits == 8 ? OpImm8 : bits == 16 ? OpImm16 : OpImm32; }
 
 bool IsOwnedRegister(uint8_t reg) {
-    return reg && reg != RegEBP && reg != RegESP && !(reg == RegEBX && CurrentFunctionHasThis);
+    return reg && reg != RegEBP && reg != RegESP &&
+           !(reg == RegEBX && FunctionCodegen.CurrentFunctionHasThis);
 }
 
 AsmOperand SourceOf(const ValueLocation& where, uint32_t bits) {
@@ -128,7 +129,7 @@ void EmitAt(ExprGen& g, InstrList& code, uint32_t opcode,
 }
 
 uint8_t TakeRegister(ExprGen& g, uint32_t busy, uint32_t bits) {
-    if (CurrentFunctionHasThis) busy |= RegEBX;
+    if (FunctionCodegen.CurrentFunctionHasThis) busy |= RegEBX;
     uint8_t reg = PickFreeRegister(busy, bits);
     g.usedRegisters |= reg;
     return reg;

@@ -13,7 +13,7 @@ constexpr uint8_t RegisterOrder[] = {RegEAX, RegESI, RegEDI, RegECX, RegEDX, Reg
 bool IsFrameRegister(uint8_t reg) { return reg == RegESP || reg == RegEBP; }
 
 // EBX may not be overwritten while it holds `this`.
-bool HoldsThis(uint8_t reg) { return reg == RegEBX && CurrentFunctionHasThis; }
+bool HoldsThis(uint8_t reg) { return reg == RegEBX && FunctionCodegen.CurrentFunctionHasThis; }
 
 // The register a base + index address is folded into; 0 when neither may be.
 uint8_t FoldTarget(const ValueLocation& where) {

@@ -216,7 +216,7 @@ bool GenerateReturn(StmtGen& g) {
     for (size_t i = 1; i < g.node.children.size(); ++i)
         if (!AppendChildStatement(g, g.node.children[i], g.busy, g.context1, g.context2, after))
             return false;
-    bool keep = CurrentFunctionKeepsValueOnStack || after.head;
+    bool keep = FunctionCodegen.CurrentFunctionKeepsValueOnStack || after.head;
     Placement p{g, value.type, e.where, keep, g.node.file, g.node.line};
     if (!PlaceValue(p)) return false;
     g.usedRegisters |= RegEAX;
@@ -224,7 +224,7 @@ bool GenerateReturn(StmtGen& g) {
     if ((kind == KindFloat || kind == KindDouble) && g.x87Depth == 0) g.x87Depth = 1;  // loaded into ST0
     SpliceInstrList(g.code, after);
     if (value.kind != NodeEmpty) {
-        if (CurrentFunctionKeepsValueOnStack)
+        if (FunctionCodegen.CurrentFunctionKeepsValueOnStack)
             MoveIntoKeptSlot(g, value.type);
         else if (keep)
             AppendKeptValueReload(g.code, value.type, g.node.file, g.node.line);

@@ -141,7 +141,7 @@ bool AppendChildStatements(StmtGen& g, size_t first) {
     return true;
 }
 
-uint32_t NewLabel() { return ++LabelCounter; }
+uint32_t NewLabel() { return ++CurrentCompile.LabelCounter; }
 
 uint32_t LabelNumberOf(const ExprNode& labelNode) {
     const SymbolRecord* label = labelNode.count.record;

@@ -80,8 +80,7 @@ int UsingDeclarationAccess(SymbolRecord& cur, SymbolRecord& usingDecl, SymbolRec
 bool NeedsConstruction(SymbolRecord* cls, std::unordered_set<const SymbolRecord*>& seen) {
     if (!cls || !seen.insert(cls).second) return false;
     std::string constructorName = GetTemplateBaseName(cls->name);
-    if (LookupName(constructorName.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr))
-        return true;
+    if (LookupOwnName(constructorName.c_str(), cls)) return true;
     if (cls->unionFlag == 1) return false;
     for (const BaseEntry& e : cls->bases)
         if (NeedsConstruction(e.baseClass, seen)) return true;
@@ -266,7 +265,7 @@ bool IsNameOfClassOrBase(const std::string& name, SymbolRecord* record, ErrorRec
 
 void ResolveFriendRecord(FriendRecord& f) {
     if (f.resolved || !f.scope) return;
-    SymbolRecord* found = LookupName(f.name.c_str(), f.scope, LookupMembers, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupOwnName(f.name.c_str(), f.scope);
     if (!found) return;
     if (f.kind == FriendFunction) {
         if (found->kind != SymVariable || !IsFunctionType(found->type)) return;

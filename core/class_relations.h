@@ -17,6 +17,13 @@ enum BaseRelation : uint32_t { NotABase = 0, UniqueBase = 1, AmbiguousBase = 2 }
 // searched: only whether its last class (a when it is empty) is a direct base of b.
 uint32_t FindBaseClassPath(SymbolRecord* a, SymbolRecord* b, const BasePath* given,
                            BasePath* path, SymbolRecord** virtualBase, uint32_t* virtualSteps);
+// FindBaseClassPath searching the bases, without and with the path it found.
+inline uint32_t BaseRelationOf(SymbolRecord* a, SymbolRecord* b) {
+    return FindBaseClassPath(a, b, nullptr, nullptr, nullptr, nullptr);
+}
+inline uint32_t FindBasePath(SymbolRecord* a, SymbolRecord* b, BasePath& path) {
+    return FindBaseClassPath(a, b, nullptr, &path, nullptr, nullptr);
+}
 // The function or class around the scope is named by one of the class's friends.
 bool IsFriendOfClass(SymbolRecord* scope, SymbolRecord* cls);
 // Some slot of the class's range of the slot table holds no function.

@@ -25,8 +25,6 @@ extern NumberValueCallbackFn NumberValueCallback;
 extern uint8_t DebugInfoSwitch;      // line records, reserved frame word, debug part
 extern const char* PchHeaderName;    // include name ending the precompiled part, or null
 extern const char* PchPath;          // precompiled-header file, or null
-extern uint8_t PchIncludeAllowed;    // set only while the unit reads its first token
-extern uint8_t PchLoaded;
 extern std::FILE* DataTempFile;
 extern std::FILE* CodeTempFile;
 extern std::FILE* ConstDataTempFile;
@@ -42,21 +40,31 @@ extern PrecompiledHeaderReaderFn PrecompiledHeaderReader;
 // Local time taken before the first token is read (__DATE__, __TIME__).
 extern std::tm CompileStartTime;
 
-// Per-compile counters and records, zeroed by the driver.
-extern uint32_t LabelCounter;        // pre-incremented by each user
-extern uint32_t CodePosition;        // size of the code temporary file
-extern uint32_t StaticGuardCount;    // guard bits of function-local statics
-extern SymbolRecord* MainFunctionSymbol;
-extern SymbolRecord* VariableBeingDeclared;
-extern SymbolRecord* DefaultNewFunction;
-extern SymbolRecord* DefaultDeleteFunction;
 // Raised by the debugger's expression service while it parses, cleared by the
 // compile driver: "~" after "." then starts no destructor name, and numbered
 // member tokens select bases and data members by position.
 extern uint8_t DebuggerExpressionMode;
-// Namespace-level initialisations and destructions, in declaration order.
-extern std::vector<ExprNode> GlobalConstructorList;
-extern std::vector<ExprNode> GlobalDestructorList;
+
+// The counters and records of one compile. The compile driver resets them by
+// value (`CurrentCompile = {}`) before and after the translation unit; the host
+// callbacks, switches, temporary files and start time above stay outside it,
+// because the driver stores them before that reset and they must live through it.
+struct CompileState {
+    uint32_t LabelCounter = 0;      // pre-incremented by each user
+    uint32_t CodePosition = 0;      // size of the code temporary file
+    uint32_t StaticGuardCount = 0;  // guard bits of function-local statics
+    SymbolRecord* MainFunctionSymbol = nullptr;
+    SymbolRecord* VariableBeingDeclared = nullptr;
+    SymbolRecord* DefaultNewFunction = nullptr;
+    SymbolRecord* DefaultDeleteFunction = nullptr;
+    uint8_t PchIncludeAllowed = 0;  // set only while the unit reads its first token
+    uint8_t PchLoaded = 0;
+    // Namespace-level initialisations and destructions, in declaration order.
+    std::vector<ExprNode> GlobalConstructorList;
+    std::vector<ExprNode> GlobalDestructorList;
+};
+
+extern CompileState CurrentCompile;
 
 // Clears the per-compile counters, records and statement lists.
-void ResetCompileState();
+inline void ResetCompileState() { CurrentCompile = {}; }

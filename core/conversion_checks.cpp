@@ -34,9 +34,9 @@ bool ModifierArgumentsMatch(const TypeModifier& a, const TypeModifier& b) {
 int32_t CommonClassSide(SymbolRecord* p, SymbolRecord* q, SymbolRecord* scope) {
     if (p == q) return 1;
     BasePath path;
-    if (FindBaseClassPath(p, q, nullptr, &path, nullptr, nullptr) == UniqueBase)
+    if (FindBasePath(p, q, path) == UniqueBase)
         return CheckAccessFromContext(p, q, path, scope) ? 1 : 0;
-    if (FindBaseClassPath(q, p, nullptr, &path, nullptr, nullptr) == UniqueBase)
+    if (FindBasePath(q, p, path) == UniqueBase)
         return CheckAccessFromContext(q, p, path, scope) ? -1 : 0;
     return 0;
 }

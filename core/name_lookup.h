@@ -84,6 +84,11 @@ void ResetNameLookup();
 // lookup sets *ambiguous (required in modes 1, 4 and 6) and gives null.
 SymbolRecord* LookupName(const char* name, SymbolRecord* scope, uint32_t mode,
                          const EnumeratorEntry** enumerator, BasePath* path, uint8_t* ambiguous);
+// LookupName in the scope's own names and enumerators alone (mode 0), with
+// nothing reported besides the record.
+inline SymbolRecord* LookupOwnName(const char* name, SymbolRecord* scope) {
+    return LookupName(name, scope, LookupMembers, nullptr, nullptr, nullptr);
+}
 
 // Searches the bases of `cls` for `name`; two hits not shared through one virtual
 // base are ambiguous. Reports the virtual base passed and how many virtual steps.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/debugger_tables.h"
 #include "core/definition_markers.h"
 #include "core/internal_names.h"
 #include "core/name_lookup.h"
@@ -17,8 +18,10 @@ const char* const AnonymousClassPrefix = "`無名類_";
 
 SymbolRecord GlobalSpace;
 uint32_t AnonymousNameCounter = 0;
-void (*GlobalSpaceResetHook)() = nullptr;
 std::map<SymbolRecord*, std::vector<SourcePosition>> ClassesBeingDefined;
+// Defined here, before the initialiser below, because ResetGlobalSpace resets it:
+// objects of one file are constructed in the order they are defined.
+DebuggerState Debugger;
 
 namespace {
 // Sets the global space's own fields once the library is loaded.
@@ -499,7 +502,7 @@ void ResetGlobalSpace() {
     GlobalSpace.parent = nullptr;
     // A C-linkage block left open by an unfinished compile must not reach the next one.
     GlobalSpace.flags = 0;
-    if (GlobalSpaceResetHook) GlobalSpaceResetHook();
+    Debugger = {};
 }
 
 void ResetCoreTables() {

@@ -307,11 +307,9 @@ int32_t FindIndexOfValueRef(const std::vector<uint32_t>& values, const uint32_t*
 
 // Destroys the scope's children and empties its name maps.
 void ClearChildRecords(SymbolRecord& scope);
-// Clears the global space's subtree and restores its name and position.
+// Clears the global space's subtree and restores its name and position; the
+// debugger's state, whose tables point into the subtree, is reset with it.
 void ResetGlobalSpace();
-// Called by ResetGlobalSpace once the tree is empty, so that a table holding
-// pointers into it (the debugger's function table) empties itself; null when none.
-extern void (*GlobalSpaceResetHook)();
 // Resets the core's global tables (the symbol tree, the class registrations and
 // the template parameter stack, the definition markers).
 void ResetCoreTables();

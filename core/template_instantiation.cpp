@@ -235,7 +235,7 @@ SymbolRecord* GetTemplateOfInstance(SymbolRecord* record) {
     if (record->name.compare(0, TemplateInstancePrefixLength, TemplateInstancePrefix) != 0)
         return nullptr;
     std::string base = GetTemplateBaseName(record->name);
-    return LookupName(base.c_str(), record->parent, LookupMembers, nullptr, nullptr, nullptr);
+    return LookupOwnName(base.c_str(), record->parent);
 }
 
 SymbolRecord* FindBaseInstanceOfTemplate(SymbolRecord* cls, SymbolRecord* templ) {

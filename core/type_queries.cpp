@@ -225,8 +225,7 @@ bool IsAggregateClass(const TypeDesc& t) {
     SymbolRecord* cls = GetClassOfType(t);
     if (!cls || !cls->bases.empty()) return false;
     std::string constructorName = GetTemplateBaseName(cls->name);
-    if (LookupName(constructorName.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr))
-        return false;
+    if (LookupOwnName(constructorName.c_str(), cls)) return false;
     int64_t previousOffset = -1;
     int64_t previousBit = 0;
     for (const SymbolRecord& child : cls->children) {

@@ -31,7 +31,7 @@ char* CopyToHostText(const std::string& text) {
 }
 
 SymbolRecord* FindFunctionAtAddress(uint32_t address) {
-    for (SymbolRecord* f : FunctionTable)
+    for (SymbolRecord* f : Debugger.FunctionTable)
         if (CoversAddress(*f, address)) return f;
     return nullptr;
 }

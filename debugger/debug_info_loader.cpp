@@ -58,9 +58,9 @@ bool ReadStorage(LoadContext& ctx, uint32_t& address, SymbolRecord& r, uint32_t&
 // The load address a section number adds; false for a section that holds no variables.
 bool SectionLoadAddress(uint32_t section, uint32_t& base) {
     switch (section) {
-    case SectionWritableData: base = LoadAddresses.data; return true;
-    case SectionZeroFilled: base = LoadAddresses.zeroData; return true;
-    case SectionReadOnlyImage: base = LoadAddresses.constData; return true;
+    case SectionWritableData: base = Debugger.LoadAddresses.data; return true;
+    case SectionZeroFilled: base = Debugger.LoadAddresses.zeroData; return true;
+    case SectionReadOnlyImage: base = Debugger.LoadAddresses.constData; return true;
     default: return false;
     }
 }
@@ -128,7 +128,7 @@ bool ReadFunctionFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
         return false;
     if (convention != CallCdecl && convention != CallStdcall) return false;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
-    r.address = static_cast<int32_t>(start + LoadAddresses.code);
+    r.address = static_cast<int32_t>(start + Debugger.LoadAddresses.code);
     CodeSize(r) = size;
     r.type = MakeFundamentalType(KindVoid);
     r.type.modifiers.emplace_back(ModFunction, convention);
@@ -185,7 +185,7 @@ bool ReadEnumFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r, Symbol
 bool ReadBlockFields(LoadContext& ctx, uint32_t& address, SymbolRecord& r) {
     uint32_t start = 0, size = 0;
     if (!ctx.reader.Word(address, start) || !ctx.reader.Word(address, size)) return false;
-    r.address = static_cast<int32_t>(start + LoadAddresses.code);
+    r.address = static_cast<int32_t>(start + Debugger.LoadAddresses.code);
     CodeSize(r) = size;
     return true;
 }
@@ -246,10 +246,10 @@ bool ReadDebugRecord(LoadContext& ctx, uint32_t& address, SymbolRecord& parent) 
         RemoveChildRecord(parent, r);
         return false;
     }
-    if (kind == DebugClass || kind == DebugEnum) LoadedTypeRecords.insert(&r);
+    if (kind == DebugClass || kind == DebugEnum) Debugger.LoadedTypeRecords.insert(&r);
     if (HasChildren(kind) && !ReadChildren(ctx, address, r)) return false;
     if (kind == DebugFunction) {
-        FunctionTable.push_back(&r);
+        Debugger.FunctionTable.push_back(&r);
         ++ctx.functionsLoaded;
     }
     return true;
@@ -265,8 +265,8 @@ struct LoadMark {
 
 // Removes everything the load added after `mark`.
 void DiscardLoad(const LoadContext& ctx, const LoadMark& mark) {
-    FunctionTable.resize(mark.functions);
-    for (const SymbolRecord* r : ctx.typeTable) LoadedTypeRecords.erase(r);
+    Debugger.FunctionTable.resize(mark.functions);
+    for (const SymbolRecord* r : ctx.typeTable) Debugger.LoadedTypeRecords.erase(r);
     GlobalSpace.enumerators.resize(mark.enumerators);
     while (GlobalSpace.children.size() > mark.children)
         RemoveChildRecord(GlobalSpace, GlobalSpace.children.back());
@@ -286,11 +286,11 @@ void ReadTopLevelRecords(LoadContext& ctx, uint32_t blockAddress) {
 uint32_t LoadDebugInfoBlock(uint32_t blockAddress, ReadMemoryCallbackFn readMemory,
                             uint32_t codeBase, uint32_t dataBase, uint32_t zeroDataBase,
                             uint32_t constDataBase) {
-    DebuggedMemoryReader = readMemory;
-    LoadAddresses = {codeBase, dataBase, zeroDataBase, constDataBase};
+    Debugger.DebuggedMemoryReader = readMemory;
+    Debugger.LoadAddresses = {codeBase, dataBase, zeroDataBase, constDataBase};
     LoadContext ctx;
     LoadMark mark{GlobalSpace.children.size(), GlobalSpace.enumerators.size(),
-                  FunctionTable.size()};
+                  Debugger.FunctionTable.size()};
     try {
         GlobalSpace.usingDirectives.clear();
         ctx.reader.read = readMemory;

@@ -105,7 +105,7 @@ bool ParseDebuggerExpression(const char* text, SymbolRecord* scope, ErrorRecord&
     {
         ExpressionReplay replay(tokens);
         std::vector<Token> consumed;
-        outcome = ParseExpression(scope, error, result, 1, 1, 0, consumed, 0, nullptr);
+        outcome = ParseCommaExpression(scope, error, result, consumed);
         tokenLeft = ReadTokenInto(extra);
     }
     if (outcome == ParseParsed && tokenLeft) {
@@ -188,8 +188,8 @@ int32_t CompileDebuggerExpression(uint32_t codeAddress, const char* expression,
     char guardBase = 0;
     if (errorText) *errorText = nullptr;
     if (typeDescription) *typeDescription = nullptr;
-    DebuggedFrameBase = frameBase;
-    DebuggedMemoryReader = readMemory;
+    Debugger.DebuggedFrameBase = frameBase;
+    Debugger.DebuggedMemoryReader = readMemory;
     NumberValueCallback = numberValue;
     DebuggerExpressionMode = 1;
     ExpressionAnswer out{typeDescription, typeLength, value, floatValue, bitMask};

@@ -20,8 +20,9 @@ uint32_t LoadDebugInfoBlock(uint32_t blockAddress, ReadMemoryCallbackFn readMemo
                             uint32_t codeBase, uint32_t dataBase, uint32_t zeroDataBase,
                             uint32_t constDataBase);
 // Empties the global space's children, name map, enumerators, template
-// instances and using-directive targets, the function table and the handle set,
-// and restarts the generated names (so a reload names its blocks as before).
+// instances and using-directive targets, resets the debugger's state (the
+// function table, the handle set, the load addresses and reader) and restarts
+// the generated names (so a reload names its blocks as before).
 void ClearDebugInfoTables();
 
 // ---- address queries -------------------------------------------------------

@@ -2,29 +2,10 @@
 #include "debugger/debug_tables.h"
 #include "debugger/debugger_services.h"
 
-DebugLoadAddresses LoadAddresses;
-ReadMemoryCallbackFn DebuggedMemoryReader = nullptr;
-uint32_t DebuggedFrameBase = 0;
-std::vector<SymbolRecord*> FunctionTable;
-std::unordered_set<const SymbolRecord*> LoadedTypeRecords;
-
-namespace {
-// Whatever empties the global space (a compile's table reset included) takes
-// the function table and the handles with it.
-struct ForgetWithGlobalSpace {
-    ForgetWithGlobalSpace() { GlobalSpaceResetHook = ForgetLoadedRecords; }
-} forgetWithGlobalSpace;
-}  // namespace
-
-void ForgetLoadedRecords() {
-    FunctionTable.clear();
-    LoadedTypeRecords.clear();
-}
-
 SymbolRecord* RecordOfTypeHandle(uint32_t typeHandle) {
     if (typeHandle < 16) return nullptr;
     auto* record = reinterpret_cast<SymbolRecord*>(static_cast<uintptr_t>(typeHandle - 15));
-    return LoadedTypeRecords.count(record) ? record : nullptr;
+    return Debugger.LoadedTypeRecords.count(record) ? record : nullptr;
 }
 
 uint32_t TypeHandleOfRecord(const SymbolRecord* record) {
@@ -32,7 +13,7 @@ uint32_t TypeHandleOfRecord(const SymbolRecord* record) {
 }
 
 void ClearDebugInfoTables() {
-    ForgetLoadedRecords();
+    Debugger = {};
     ClearChildRecords(GlobalSpace);
     GlobalSpace.enumerators.clear();
     GlobalSpace.recordList.clear();

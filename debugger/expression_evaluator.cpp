@@ -13,7 +13,8 @@
 namespace {
 
 bool ReadDebuggedMemory(uint32_t address, void* buffer, uint32_t size) {
-    return DebuggedMemoryReader && HostSaidTrue(DebuggedMemoryReader(address, buffer, size));
+    return Debugger.DebuggedMemoryReader &&
+           HostSaidTrue(Debugger.DebuggedMemoryReader(address, buffer, size));
 }
 
 bool ReadDebuggedWord(uint32_t address, uint32_t& word) {
@@ -98,7 +99,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
     const SymbolRecord* s = node.value.symbol;
     if (!s) {  // this
         uint32_t pointer = 0;
-        if (!ReadDebuggedWord(DebuggedFrameBase - 4, pointer)) return EvaluationReadFailed;
+        if (!ReadDebuggedWord(Debugger.DebuggedFrameBase - 4, pointer)) return EvaluationReadFailed;
         v.state = StateValue;
         v.value.bits = pointer;
         v.mask = 0;
@@ -111,7 +112,7 @@ int32_t EvaluateNamed(const ExprNode& node, EvaluatorValue& v) {
         return EvaluationDone;
     }
     bool inFrame = s->parent && (s->parent->kind == SymVariable || s->parent->kind == SymBlock);
-    if (inFrame && !(s->flags & FlagStatic)) address += DebuggedFrameBase;
+    if (inFrame && !(s->flags & FlagStatic)) address += Debugger.DebuggedFrameBase;
     SetAddress(v, address, GetBitFieldWidth(s->type) != 0 ? BitFieldMask(*s) : 0);
     return EvaluationDone;
 }
@@ -145,8 +146,7 @@ int32_t AdjustToIndirectBase(SymbolRecord& source, SymbolRecord* target, uint32_
     int32_t direct = AdjustToBase(source, target, address);
     if (direct != EvaluationNotEvaluable) return direct;
     BasePath path;
-    if (FindBaseClassPath(target, &source, nullptr, &path, nullptr, nullptr) != UniqueBase)
-        return EvaluationNotEvaluable;
+    if (FindBasePath(target, &source, path) != UniqueBase) return EvaluationNotEvaluable;
     const SymbolRecord* from = &source;
     for (auto step = path.rbegin(); step != path.rend(); from = *step++) {
         int32_t r = AdjustToBase(*from, *step, address);
@@ -171,8 +171,7 @@ int32_t AdjustClassPointer(const ExprNode& node, const ExprNode& child, NodeValu
     SymbolRecord* to = StripToPointee(node.type);
     SymbolRecord* from = StripToPointee(child.type);
     if (!to || !from || to == from || value.u32 == 0) return EvaluationDone;
-    if (FindBaseClassPath(to, from, nullptr, nullptr, nullptr, nullptr) == NotABase)
-        return EvaluationDone;
+    if (BaseRelationOf(to, from) == NotABase) return EvaluationDone;
     uint32_t address = value.u32;
     int32_t r = AdjustToIndirectBase(*from, to, address);
     value.bits = address;

@@ -230,9 +230,10 @@ void PatchTypeReferences() {
 }
 
 void BuildDebugPart() {
-    uint32_t mainPosition = MainFunctionSymbol && MainFunctionSymbol->address != -1
-                                ? static_cast<uint32_t>(MainFunctionSymbol->address)
-                                : 0xFFFFFFFFu;
+    uint32_t mainPosition =
+        CurrentCompile.MainFunctionSymbol && CurrentCompile.MainFunctionSymbol->address != -1
+            ? static_cast<uint32_t>(CurrentCompile.MainFunctionSymbol->address)
+            : 0xFFFFFFFFu;
     PutBytes(TargetDebugSignature, sizeof TargetDebugSignature);
     PutWord(TargetDebugFormat);
     PutFileNames();

@@ -54,7 +54,7 @@ StepEnd BuildEntry(std::vector<ExprNode>& statements, const char* name,
                    const char* externalName, SymbolRecord*& externalEntry,
                    uint32_t epilogueKind) {
     if (statements.empty()) return StepEnd::GoOn;
-    SymbolRecord& entry = MakeEntryRecord(name, static_cast<int32_t>(CodePosition));
+    SymbolRecord& entry = MakeEntryRecord(name, static_cast<int32_t>(CurrentCompile.CodePosition));
     externalEntry = &MakeEntryRecord(externalName, -1);
     InstrList code;
     // A statement whose code could not be generated fails the entry like a
@@ -67,28 +67,30 @@ StepEnd BuildEntry(std::vector<ExprNode>& statements, const char* name,
         ReportOutputError(kAssemblyFailed);
         return StepEnd::UnitEnded;
     }
-    CodeSize(entry) = CodePosition - static_cast<uint32_t>(entry.address);
+    CodeSize(entry) = CurrentCompile.CodePosition - static_cast<uint32_t>(entry.address);
     return StepEnd::GoOn;
 }
 
 StepEnd BuildGlobalEntryFunctions() {
-    StepEnd end = BuildEntry(GlobalConstructorList, ConstructionEntryName,
+    StepEnd end = BuildEntry(CurrentCompile.GlobalConstructorList, ConstructionEntryName,
                              ExternalConstructionEntryName, ExternalConstructionEntry,
                              EpilogueGlobalConstructor);
     if (end != StepEnd::GoOn) return end;
     // The destruction statements come from many declarations; the entry's
     // code belongs to none of them.
-    for (ExprNode& statement : GlobalDestructorList) SetNodePosition(statement, 0, 0);
-    return BuildEntry(GlobalDestructorList, DestructionEntryName, ExternalDestructionEntryName,
-                      ExternalDestructionEntry, EpilogueGlobalDestructor);
+    for (ExprNode& statement : CurrentCompile.GlobalDestructorList)
+        SetNodePosition(statement, 0, 0);
+    return BuildEntry(CurrentCompile.GlobalDestructorList, DestructionEntryName,
+                      ExternalDestructionEntryName, ExternalDestructionEntry,
+                      EpilogueGlobalDestructor);
 }
 
 StepEnd CompileReachedFunctions() {
     // In order of first reference rather than of record address, so that the
     // code comes out the same from compile to compile.
     std::vector<SymbolRecord*> reached;
-    CollectCalledFunctions(GlobalConstructorList, reached);
-    CollectCalledFunctions(GlobalDestructorList, reached);
+    CollectCalledFunctions(CurrentCompile.GlobalConstructorList, reached);
+    CollectCalledFunctions(CurrentCompile.GlobalDestructorList, reached);
     for (SymbolRecord* r : reached) {
         int32_t outcome = CompileFunctionOnDemand(r);
         if (outcome == ParseStop) return StepEnd::Stopped;
@@ -139,7 +141,7 @@ bool BuildVtableSlotImage(std::vector<uint32_t>& image) {
         }
         RelocationRecords.push_back(
             {position, RelocInVtableSlotImage, CodeAreaTarget, RelocAbsolute, 0, 0, 0});
-        image.push_back(CodePosition);
+        image.push_back(CurrentCompile.CodePosition);
         if (!EmitThisAdjustingThunk(static_cast<uint32_t>(d), slot.function)) {
             ReportOutputError(kAssemblyFailed);
             return false;

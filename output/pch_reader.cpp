@@ -329,15 +329,15 @@ void RestoreTables(PchImage& image) {
         if (fixed) *fixed = image.fixed[i];
         ++i;
     }
-    StringLiteralAreaSize = 0;
+    LiteralPools.StringLiteralAreaSize = 0;
     for (const std::string& l : image.literals) {
-        StringLiteralMap.emplace(l, StringLiteralAreaSize);
-        StringLiteralAreaSize += static_cast<uint32_t>(l.size()) + 1;
+        LiteralPools.StringLiteralMap.emplace(l, LiteralPools.StringLiteralAreaSize);
+        LiteralPools.StringLiteralAreaSize += static_cast<uint32_t>(l.size()) + 1;
     }
-    FloatConstantAreaSize = 0;
+    LiteralPools.FloatConstantAreaSize = 0;
     for (const FloatConstantEntry& f : image.floats) {
-        FloatConstantList.push_back(f);
-        FloatConstantAreaSize += f.kind == FloatConstantFloat ? 4 : 8;
+        LiteralPools.FloatConstantList.push_back(f);
+        LiteralPools.FloatConstantAreaSize += f.kind == FloatConstantFloat ? 4 : 8;
     }
     LineRecords.insert(LineRecords.end(), image.lines.begin(), image.lines.end());
     RelocationRecords = std::move(image.relocations);
@@ -363,8 +363,10 @@ void RestoreSymbolTree(PchImage& image) {
     GlobalSpace.enumerators.insert(GlobalSpace.enumerators.end(), root.enumerators.begin(),
                                    root.enumerators.end());
     RebuildChildNameMap(GlobalSpace, true);
-    for (ExprNode& n : image.construction) GlobalConstructorList.push_back(std::move(n));
-    for (ExprNode& n : image.destruction) GlobalDestructorList.push_back(std::move(n));
+    for (ExprNode& n : image.construction)
+        CurrentCompile.GlobalConstructorList.push_back(std::move(n));
+    for (ExprNode& n : image.destruction)
+        CurrentCompile.GlobalDestructorList.push_back(std::move(n));
 }
 
 bool Fail(ErrorRecord& error, uint32_t code) {

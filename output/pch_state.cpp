@@ -5,11 +5,19 @@
 #include "parser/declarations/storage.h"
 
 std::array<uint32_t*, PchCounterCount> PchCounters() {
-    return {&AnonymousNameCounter,   &LabelCounter,     &StaticGuardCount,     &ZeroFilledDataSize,
-            &ZeroFilledDataFreeBits, &WritableDataSize, &WritableDataFreeBits, &ReadOnlyDataSize,
-            &ReadOnlyDataFreeBits,   &CodePosition};
+    return {&AnonymousNameCounter,
+            &CurrentCompile.LabelCounter,
+            &CurrentCompile.StaticGuardCount,
+            &Storage.ZeroFilledDataSize,
+            &Storage.ZeroFilledDataFreeBits,
+            &Storage.WritableDataSize,
+            &Storage.WritableDataFreeBits,
+            &Storage.ReadOnlyDataSize,
+            &Storage.ReadOnlyDataFreeBits,
+            &CurrentCompile.CodePosition};
 }
 
 std::array<SymbolRecord**, PchFixedReferenceCount> PchFixedReferences() {
-    return {nullptr, nullptr, &DefaultNewFunction, &DefaultDeleteFunction, &MainFunctionSymbol};
+    return {nullptr, nullptr, &CurrentCompile.DefaultNewFunction,
+            &CurrentCompile.DefaultDeleteFunction, &CurrentCompile.MainFunctionSymbol};
 }

@@ -34,14 +34,15 @@ void WriteStrings(PchOut& out, const std::vector<std::string>& texts) {
 // The literals in the order of their offsets, which the reader rebuilds by summing.
 void WriteLiterals(PchOut& out) {
     std::map<uint32_t, const std::string*> byOffset;
-    for (const auto& [bytes, offset] : StringLiteralMap) byOffset.emplace(offset, &bytes);
+    for (const auto& [bytes, offset] : LiteralPools.StringLiteralMap)
+        byOffset.emplace(offset, &bytes);
     out.U32(static_cast<uint32_t>(byOffset.size()));
     for (const auto& entry : byOffset) out.Text(*entry.second);
 }
 
 void WriteFloats(PchOut& out) {
-    out.U32(static_cast<uint32_t>(FloatConstantList.size()));
-    for (const FloatConstantEntry& f : FloatConstantList) {
+    out.U32(static_cast<uint32_t>(LiteralPools.FloatConstantList.size()));
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList) {
         out.U32(f.kind);
         out.Raw(f.value, f.kind == FloatConstantFloat ? 4 : 8);
     }
@@ -129,14 +130,14 @@ bool WritePrecompiledHeader(ErrorRecord& error) {
     WriteFloats(out);
     WriteAssemblerTables(out);
     WriteClassTables(out);
-    uint32_t failure = WriteTempFile(out, CodeTempFile, CodePosition);
-    if (!failure) failure = WriteTempFile(out, DataTempFile, WritableDataSize);
-    if (!failure) failure = WriteTempFile(out, ConstDataTempFile, ReadOnlyDataSize);
+    uint32_t failure = WriteTempFile(out, CodeTempFile, CurrentCompile.CodePosition);
+    if (!failure) failure = WriteTempFile(out, DataTempFile, Storage.WritableDataSize);
+    if (!failure) failure = WriteTempFile(out, ConstDataTempFile, Storage.ReadOnlyDataSize);
     if (failure) return Failed(error, failure);
     WriteMacros(out);
     WritePchScope(out, GlobalSpace);
-    WritePchNodes(out, GlobalConstructorList);
-    WritePchNodes(out, GlobalDestructorList);
+    WritePchNodes(out, CurrentCompile.GlobalConstructorList);
+    WritePchNodes(out, CurrentCompile.GlobalDestructorList);
     if (!TargetFile ||
         std::fwrite(out.bytes.data(), 1, out.bytes.size(), TargetFile) != out.bytes.size() ||
         std::fflush(TargetFile) != 0)

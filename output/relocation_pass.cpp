@@ -32,14 +32,16 @@ struct AreaPlacement {
 AreaPlacement PlacementOfArea(uint32_t area, uint32_t slotWords) {
     uint32_t tables = 4 * (slotWords + static_cast<uint32_t>(VirtualBaseTable.size()));
     switch (area) {
-    case ReadOnlyDataArea: return {SectionReadOnlyImage, tables + FloatConstantAreaSize};
+    case ReadOnlyDataArea:
+        return {SectionReadOnlyImage, tables + LiteralPools.FloatConstantAreaSize};
     case StringLiteralArea:
-        return {SectionReadOnlyImage, tables + FloatConstantAreaSize + ReadOnlyDataSize};
+        return {SectionReadOnlyImage,
+                tables + LiteralPools.FloatConstantAreaSize + Storage.ReadOnlyDataSize};
     case FloatConstantArea: return {SectionReadOnlyImage, tables};
     case VtableSlotImageArea: return {SectionReadOnlyImage, 0};
     case VirtualBaseTableArea: return {SectionReadOnlyImage, 4 * slotWords};
     case StaticGuardBitsArea:
-    case StaticGuardBitsSecondArea: return {SectionZeroFilled, ZeroFilledDataSize};
+    case StaticGuardBitsSecondArea: return {SectionZeroFilled, Storage.ZeroFilledDataSize};
     default: return {area, 0};
     }
 }
@@ -56,9 +58,9 @@ struct PassContext {
 };
 
 bool ReadCode(PassContext& ctx) {
-    ctx.code.resize(CodePosition);
-    if (CodePosition == 0) return true;
-    return ReadTempFileBack(CodeTempFile, ctx.code.data(), CodePosition);
+    ctx.code.resize(CurrentCompile.CodePosition);
+    if (CurrentCompile.CodePosition == 0) return true;
+    return ReadTempFileBack(CodeTempFile, ctx.code.data(), CurrentCompile.CodePosition);
 }
 
 // The stream is left at the end of the code.
@@ -190,7 +192,7 @@ RecordOutcome ResolveRecord(PassContext& ctx, RelocationRecord& r) {
 
 uint32_t ReadOnlyDataStart(uint32_t slotImageWords) {
     return 4 * (slotImageWords + static_cast<uint32_t>(VirtualBaseTable.size())) +
-           FloatConstantAreaSize;
+           LiteralPools.FloatConstantAreaSize;
 }
 
 bool SymbolCountsAsCode(const SymbolRecord& symbol) {

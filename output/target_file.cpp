@@ -21,11 +21,13 @@ using Header = uint32_t[TargetHeaderWords];
 
 // The zero-filled data, then the guard bits of local statics in whole bytes.
 uint32_t ZeroFilledSectionSize() {
-    return ZeroFilledDataSize + StaticGuardCount / 8 + (StaticGuardCount % 8 != 0 ? 1 : 0);
+    return Storage.ZeroFilledDataSize + CurrentCompile.StaticGuardCount / 8 +
+           (CurrentCompile.StaticGuardCount % 8 != 0 ? 1 : 0);
 }
 
 uint32_t ReadOnlyImageSize(uint32_t slotWords) {
-    return ReadOnlyDataStart(slotWords) + ReadOnlyDataSize + StringLiteralAreaSize;
+    return ReadOnlyDataStart(slotWords) + Storage.ReadOnlyDataSize +
+           LiteralPools.StringLiteralAreaSize;
 }
 
 // The position of a field in the concatenation writable data, gap block,
@@ -42,9 +44,9 @@ void FillHeader(Header& h, const std::vector<SymbolRecord*>& externals,
     h[HeaderMagic] = TargetFileMagic;
     h[HeaderVersion] = TargetFileVersion;
     h[HeaderZeroFilledSize] = ZeroFilledSectionSize();
-    h[HeaderWritableSize] = WritableDataSize;
+    h[HeaderWritableSize] = Storage.WritableDataSize;
     h[HeaderReadOnlySize] = ReadOnlyImageSize(slotWords);
-    h[HeaderCodeSize] = CodePosition;
+    h[HeaderCodeSize] = CurrentCompile.CodePosition;
     h[HeaderRelocationCount] = static_cast<uint32_t>(RelocationRecords.size());
     h[HeaderExternalCount] = static_cast<uint32_t>(externals.size());
     h[HeaderReferenceCount] = static_cast<uint32_t>(references.size());
@@ -78,15 +80,15 @@ bool PutReadOnlyImage(const std::vector<uint32_t>& slotImage) {
     if (!PutWords(VirtualBaseTable.data(), VirtualBaseTable.size())) return false;
     std::vector<uint8_t> floats = FloatConstantAreaBytes();
     if (!PutTargetBytes(floats.data(), floats.size())) return false;
-    if (!CopyDataTempFile(ConstDataTempFile, ReadOnlyDataSize)) return false;
+    if (!CopyDataTempFile(ConstDataTempFile, Storage.ReadOnlyDataSize)) return false;
     std::vector<uint8_t> strings = StringLiteralAreaBytes();
     return PutTargetBytes(strings.data(), strings.size());
 }
 
 bool PutCode() {
-    if (CodePosition == 0) return true;
-    std::vector<uint8_t> code(CodePosition);
-    if (!ReadTempFileBack(CodeTempFile, code.data(), CodePosition)) return false;
+    if (CurrentCompile.CodePosition == 0) return true;
+    std::vector<uint8_t> code(CurrentCompile.CodePosition);
+    if (!ReadTempFileBack(CodeTempFile, code.data(), CurrentCompile.CodePosition)) return false;
     return PutTargetBytes(code.data(), code.size());
 }
 
@@ -162,7 +164,7 @@ bool WriteTargetFile(const std::vector<SymbolRecord*>& externalSymbols,
     Header h;
     FillHeader(h, externalSymbols, externalReferences, slotWords);
     if (!PutHeader(h)) return false;
-    if (!CopyDataTempFile(DataTempFile, WritableDataSize)) return false;
+    if (!CopyDataTempFile(DataTempFile, Storage.WritableDataSize)) return false;
     if (!PutReadOnlyImage(slotImage) || !PutCode() || !PutRelocationTable(h)) return false;
     if (!PutExternalSymbols(h, externalSymbols) || !PutExternalReferences(h, externalReferences))
         return false;

@@ -19,7 +19,8 @@ namespace {
 constexpr uint32_t kFileMustNotEndHere = 193;
 
 ParseOutcome ParseUnitDeclaration(SymbolRecord* scope, ErrorRecord& error) {
-    return ParseDeclaration(scope, error, &GlobalConstructorList, nullptr, nullptr, nullptr, 0);
+    return ParseDeclaration(scope, error, &CurrentCompile.GlobalConstructorList, nullptr, nullptr,
+                            nullptr, 0);
 }
 
 // The namespace-level alternatives, in the order they are offered each declaration.
@@ -76,21 +77,22 @@ SymbolRecord* DeclareBuiltInFunction(const char* name, TypeDesc parameter, bool 
 }
 
 void DeclareBuiltInAllocationFunctions() {
-    DefaultNewFunction =
+    CurrentCompile.DefaultNewFunction =
         DeclareBuiltInFunction("`默認new函數", MakeFundamentalType(KindUnsignedInt), true);
     TypeDesc pointer = MakeFundamentalType(KindVoid);
     pointer.modifiers.emplace_back(ModPointer);
-    DefaultDeleteFunction = DeclareBuiltInFunction("`默認delete函數", std::move(pointer), false);
+    CurrentCompile.DefaultDeleteFunction =
+        DeclareBuiltInFunction("`默認delete函數", std::move(pointer), false);
 }
 
 // Lets the #include of the configured precompiled header load while the
 // first token is read. False when the input has no token at all.
 bool PeekForPrecompiledHeader() {
-    PchIncludeAllowed = 1;
+    CurrentCompile.PchIncludeAllowed = 1;
     Token first;
     bool any = ReadTokenInto(first);
     if (any) UnreadTokens(1, &first);
-    PchIncludeAllowed = 0;
+    CurrentCompile.PchIncludeAllowed = 0;
     return any;
 }
 
@@ -136,9 +138,9 @@ bool FinishUnit() {
 }  // namespace
 
 bool CompileTranslationUnit() {
-    PchLoaded = 0;
+    CurrentCompile.PchLoaded = 0;
     if (PchHeaderName && !PeekForPrecompiledHeader()) return FinishUnit();
-    if (!PchLoaded) DeclareBuiltInAllocationFunctions();
+    if (!CurrentCompile.PchLoaded) DeclareBuiltInAllocationFunctions();
     for (;;) {
         switch (CompileOneDeclaration()) {
         case UnitStep::Next: continue;

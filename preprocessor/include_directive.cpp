@@ -110,7 +110,7 @@ int32_t FileIndexOf(PreprocessorState& state, const std::string& path) {
 }  // namespace
 
 bool IncludePrecompiledHeader(ErrorRecord& error, std::vector<std::string>& fileNames) {
-    if (!PchIncludeAllowed) {
+    if (!CurrentCompile.PchIncludeAllowed) {
         SetErrorAt(error, kPchNotFirst, -1, 0, 0);
         error.firstText = PchHeaderName ? PchHeaderName : "";
         return false;
@@ -125,8 +125,8 @@ bool IncludePrecompiledHeader(ErrorRecord& error, std::vector<std::string>& file
     bool ok = PrecompiledHeaderReader && PrecompiledHeaderReader(file, error, fileNames);
     std::fclose(file);
     if (ok) {
-        PchIncludeAllowed = 0;
-        PchLoaded = 1;
+        CurrentCompile.PchIncludeAllowed = 0;
+        CurrentCompile.PchLoaded = 1;
         return true;
     }
     if (error.code == 0) {  // a failure always carries its diagnostic

@@ -38,9 +38,9 @@ struct PreprocessorState {
     const std::vector<Token>* replaySource = nullptr;  // saved tokens being replayed
     int32_t replayIndex = 0;
     std::vector<Token> replayPushBack;
-    uint8_t atLineStart = 0;
+    uint8_t atLineStart = 1;
     uint8_t continuedLine = 0;
-    uint8_t expandMacros = 0;
+    uint8_t expandMacros = 1;
     MacroEntry* pendingMacro = nullptr;      // the macro the lexer just reported
     MacroDef* macroBeingDefined = nullptr;
     // Set by a failed expansion on a directive line whose function-like macro

@@ -112,18 +112,7 @@ void ResetPreprocessor() {
         state.includeStack.back().input.Close();
         state.includeStack.pop_back();
     }
-    state.conditionalStacks.clear();
-    state.pushBackStack.clear();
-    state.held.clear();
-    state.heldNext = 0;
-    state.fileNames.clear();
-    state.replaySource = nullptr;
-    state.continuedLine = 0;
-    state.expandMacros = 1;
-    state.atLineStart = 1;
-    state.pendingMacro = nullptr;
-    state.macroBeingDefined = nullptr;
-    state.aliasTarget.clear();
+    state = {};
     ResetMacroTable();
 }
 

@@ -20,9 +20,9 @@ constexpr int32_t TokenEndOfInput = -3;   // end of the main file or of the repl
 
 // Resets the preprocessor and opens the main source file as file index 1.
 bool OpenMainSourceFile(const char* path);
-// The preprocessor's one reset entry: closes every open file and clears the
-// stacks, the file names, the replay source and the macro table, and sets the
-// reading flags.
+// The preprocessor's one reset entry: closes every open file, resets the state
+// by value (no stacks, file names, replay or error; reading at a line start with
+// macros expanded) and empties the macro table.
 void ResetPreprocessor();
 // Delivers the next token into `out`; returns a Token* result above.
 int32_t GetNextToken(PreprocessorState& state, Token& out);

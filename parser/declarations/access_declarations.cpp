@@ -36,8 +36,7 @@ ParseOutcome ReadQualifiedMember(SymbolRecord* cls, ErrorRecord& error,
     if (r == ParseStop || r == ParseEnd) return r;
     if (r == ParseWrong || r > 1) return r > 1 ? r : 1;
     if (r == ParseParsed) {
-        m.member = LookupName(m.name.text.c_str(), m.qualifier, LookupMembers, nullptr, nullptr,
-                              nullptr);
+        m.member = LookupOwnName(m.name.text.c_str(), m.qualifier);
         if (m.member) return ParseParsed;
         SetErrorAtToken(error, kOperatorNotAMember, m.name);
         error.relatedSymbol = m.qualifier;

@@ -152,7 +152,7 @@ HeadStep ReadDefinitionName(SymbolRecord* scope, ErrorRecord& error,
         SetErrorAtToken(error, kInvalidIdentifier, *t);
         return Failed();
     }
-    h.found = LookupName(h.name.text.c_str(), scope, LookupMembers, nullptr, nullptr, nullptr);
+    h.found = LookupOwnName(h.name.text.c_str(), scope);
     return HeadStep();
 }
 

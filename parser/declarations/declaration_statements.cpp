@@ -76,7 +76,7 @@ struct Declarator {
 // The "= 0" after a function declarator, its "=" already read.
 ParseOutcome ReadPureSpecifier(DeclarationState& s, Declarator& d, const Token& equals) {
     ExprNode value;
-    ParseOutcome r = ParseExpression(s.scope, s.error, value, 0, 1, 0, s.consumed, 0, nullptr);
+    ParseOutcome r = ParseAssignmentExpression(s.scope, s.error, value, s.consumed);
     if (r == ParseWrong || r > 0) return ErrorExit(s, r > 0 ? r : 0);
     if (r < 0) return r;
     bool zero = ConvertOperand(value, MakeFundamentalType(KindInt), nullptr, ConvertImplicit,

@@ -273,8 +273,7 @@ SymbolRecord* NearestEnclosingNamespace(SymbolRecord* scope) {
 // record of the block itself under the name (a local variable) is error 4.
 ParseOutcome DeclareBlockFunction(DeclaredName& d, ErrorRecord& error) {
     SymbolRecord* block = d.scope;
-    SymbolRecord* local = LookupName(d.name->text.c_str(), block, LookupMembers, nullptr,
-                                     nullptr, nullptr);
+    SymbolRecord* local = LookupOwnName(d.name->text.c_str(), block);
     if (local && local->parent == block) return Redeclared(d, error, kDuplicateSymbol, local);
     d.scope = d.owner = NearestEnclosingNamespace(block);
     ParseOutcome settled = SettleRecord(d, error);
@@ -296,8 +295,7 @@ ParseOutcome SettleRecord(DeclaredName& d, ErrorRecord& error) {
     if (IsLocalScope(*d.scope) && d.owner == d.scope && IsFunctionDeclarator(d.kind) &&
         d.onlyDeclares)
         return DeclareBlockFunction(d, error);
-    SymbolRecord* f = LookupName(d.name->text.c_str(), d.owner, LookupMembers, nullptr,
-                                 nullptr, nullptr);
+    SymbolRecord* f = LookupOwnName(d.name->text.c_str(), d.owner);
     if (f) {
         ParseOutcome r = CheckEarlierRecord(d, error, *f);
         if (r != ParseParsed || d.record) return r;
@@ -331,7 +329,7 @@ ParseOutcome DeclareName(DeclaredName& d, ErrorRecord& error) {
     d.bodyHandled = false;
     ParseOutcome settled = SettleRecord(d, error);
     if (settled != ParseParsed) return settled;
-    if (d.isMain) MainFunctionSymbol = d.record;
+    if (d.isMain) CurrentCompile.MainFunctionSymbol = d.record;
     if (!IsFunctionDeclarator(d.kind) || d.onlyDeclares) return ParseParsed;
     return HandleBody(d, *d.record);
 }

@@ -110,7 +110,7 @@ ParseOutcome ReportInEnumeratorList(const ErrorRecord& error) {
 ParseOutcome ReadEnumeratorValue(SymbolRecord* scope, ErrorRecord& error,
                                  std::vector<Token>& list, const Token& equals, int32_t& value) {
     ExprNode node;
-    ParseOutcome r = ParseExpression(scope, error, node, 0, 1, 0, list, 0, nullptr);
+    ParseOutcome r = ParseAssignmentExpression(scope, error, node, list);
     if (r == ParseWrong || r > 0) return ParseWrong;
     if (r < 0) return r;
     uint32_t kind = GetBasicTypeCode(node.type);

@@ -79,7 +79,7 @@ void AppendZeroFill(ListContext& c, ExprNode&& address, uint32_t bytes, uint32_t
 ExprNode AddressOf(const ExprNode& element, ListContext& c) {
     ExprNode address;
     ErrorRecord scratch;
-    ApplyOperator(nullptr, OpBitAnd, nullptr, &element, nullptr, address, &scratch, c.scope);
+    ApplyPrefixOperator(OpBitAnd, element, address, &scratch, c.scope);
     return address;
 }
 
@@ -123,7 +123,7 @@ int32_t ReadStringElement(ListContext& c, const ExprNode& element, const TypeDes
 int32_t ReadExpressionElement(ListContext& c, const ExprNode& element, const TypeDesc& type) {
     size_t mark = c.consumed.size();
     ExprNode value;
-    ParseOutcome r = ParseExpression(c.scope, c.error, value, 0, 1, 0, c.consumed, 0, nullptr);
+    ParseOutcome r = ParseAssignmentExpression(c.scope, c.error, value, c.consumed);
     if (r > 0) return ParseWrong;
     if (r < 0) return r;
     ExprNode assignment;

@@ -16,7 +16,8 @@
 namespace {
 
 ParseOutcome DeclarationAlternative(SymbolRecord* scope, ErrorRecord& error) {
-    return ParseDeclaration(scope, error, &GlobalConstructorList, nullptr, nullptr, nullptr, 0);
+    return ParseDeclaration(scope, error, &CurrentCompile.GlobalConstructorList, nullptr, nullptr,
+                            nullptr, 0);
 }
 
 using MemberParser = ParseOutcome (*)(SymbolRecord* scope, ErrorRecord& error);
@@ -100,7 +101,7 @@ ParseOutcome ParseNamespaceDefinition(SymbolRecord* scope, ErrorRecord& error) {
     const bool named = r == ParseParsed;
     SymbolRecord* body = nullptr;
     if (named) {
-        body = LookupName(name.text.c_str(), scope, LookupMembers, nullptr, nullptr, nullptr);
+        body = LookupOwnName(name.text.c_str(), scope);
         if (body && body->kind != SymNamespace) {
             SetErrorAtToken(error, kDuplicateSymbol, name);
             error.relatedSymbol = body;

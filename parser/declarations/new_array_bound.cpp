@@ -11,7 +11,7 @@
 ParseOutcome ReadFirstArrayBound(SymbolRecord* scope, ErrorRecord& error, ExprNode& bound,
                                  std::vector<Token>& consumed) {
     size_t mark = consumed.size();
-    ParseOutcome r = ParseExpression(scope, error, bound, 1, 1, 0, consumed, 0, nullptr);
+    ParseOutcome r = ParseCommaExpression(scope, error, bound, consumed);
     if (r != ParseParsed) return r;
     const Token first = consumed[mark];
     if (!ConvertOperand(bound, MakeFundamentalType(KindUnsignedInt), nullptr, ConvertImplicit,

@@ -15,8 +15,7 @@ bool NameClashesWithClassOrBase(const Token& name, SymbolRecord* scope, ErrorRec
 }
 
 bool NameExistsInScope(const Token& name, SymbolRecord* scope, ErrorRecord& error) {
-    SymbolRecord* found =
-        LookupName(name.text.c_str(), scope, LookupMembers, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupOwnName(name.text.c_str(), scope);
     if (!found) return false;
     SetErrorAtToken(error, kDuplicateSymbol, name);
     error.relatedSymbol = found;

@@ -2,12 +2,16 @@
 #pragma once
 #include <cstdint>
 
-extern uint32_t WritableDataSize;
-extern uint32_t WritableDataFreeBits;
-extern uint32_t ZeroFilledDataSize;
-extern uint32_t ZeroFilledDataFreeBits;
-extern uint32_t ReadOnlyDataSize;
-extern uint32_t ReadOnlyDataFreeBits;
+struct StorageState {
+    uint32_t WritableDataSize = 0;
+    uint32_t WritableDataFreeBits = 0;
+    uint32_t ZeroFilledDataSize = 0;
+    uint32_t ZeroFilledDataFreeBits = 0;
+    uint32_t ReadOnlyDataSize = 0;
+    uint32_t ReadOnlyDataFreeBits = 0;
+};
+
+extern StorageState Storage;
 
 // Zeroes the six storage counters.
-void ResetStorageCounters();
+inline void ResetStorageCounters() { Storage = {}; }

@@ -20,11 +20,11 @@ struct StorageCounters {
 StorageCounters SectionCounters(uint32_t section) {
     switch (section) {
     case SectionWritableData:
-        return {WritableDataSize, WritableDataFreeBits};
+        return {Storage.WritableDataSize, Storage.WritableDataFreeBits};
     case SectionZeroFilled:
-        return {ZeroFilledDataSize, ZeroFilledDataFreeBits};
+        return {Storage.ZeroFilledDataSize, Storage.ZeroFilledDataFreeBits};
     default:
-        return {ReadOnlyDataSize, ReadOnlyDataFreeBits};
+        return {Storage.ReadOnlyDataSize, Storage.ReadOnlyDataFreeBits};
     }
 }
 

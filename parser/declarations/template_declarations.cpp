@@ -197,8 +197,7 @@ ParseOutcome ParseFunctionTemplate(TemplateDeclaration& d) {
         kind != DeclaresOperatorFunction)
         return RefuseAt(d, kBadTemplateKind, name);
     SymbolRecord* lookupScope = qualifier ? qualifier : d.scope;
-    SymbolRecord* found =
-        LookupName(name.text.c_str(), lookupScope, LookupMembers, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupOwnName(name.text.c_str(), lookupScope);
     if (found && !IsCallableSymbol(*found)) return RefuseAt(d, kDuplicateSymbol, name, found);
     SetDefinitionPosition(t, name);
     if (qualifier && qualifier != d.scope) return RefuseAt(d, kNotAMember, name, qualifier);
@@ -229,7 +228,7 @@ ParseOutcome ReadClassTemplateName(TemplateDeclaration& d, Token& name, SymbolRe
         SetErrorAtToken(d.error, kInvalidIdentifier, *t);
         return GiveBackTokensSince(d.consumed, d.consumed.size() - 1);
     }
-    *found = LookupName(name.text.c_str(), d.scope, LookupMembers, nullptr, nullptr, nullptr);
+    *found = LookupOwnName(name.text.c_str(), d.scope);
     return ParseParsed;
 }
 

@@ -33,7 +33,7 @@ SymbolRecord& AppendParameter(SymbolRecord& templ, uint32_t kind, const Token& n
 }
 
 bool IsParameterName(SymbolRecord& templ, const Token& name) {
-    return LookupName(name.text.c_str(), &templ, LookupMembers, nullptr, nullptr, nullptr);
+    return LookupOwnName(name.text.c_str(), &templ);
 }
 
 // type-parameter: ("class" | "typename") identifier

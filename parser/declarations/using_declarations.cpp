@@ -51,8 +51,7 @@ ParseOutcome ReaderOutcome(UsingState& s, ParseOutcome r) {
 ParseOutcome ReadMemberName(UsingState& s, SymbolRecord* qualifier) {
     ParseOutcome r = ReadOperatorFunctionName(s.consumed, s.error, s.scope, s.name);
     if (r == ParseParsed) {
-        s.found = LookupName(s.name.text.c_str(), qualifier, LookupMembers, nullptr, nullptr,
-                             nullptr);
+        s.found = LookupOwnName(s.name.text.c_str(), qualifier);
         if (s.found) return Continue;
         SetErrorAtToken(s.error, kOperatorNotAMember, s.name);
         s.error.relatedSymbol = qualifier;

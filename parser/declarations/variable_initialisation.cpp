@@ -83,7 +83,7 @@ void ChooseTarget(VariableState& s) {
     s.staticLocal = s.v.destructions && (r->flags & FlagStatic);
     s.target = s.v.statements;
     if (s.staticLocal) {
-        s.guardBit = StaticGuardCount++;
+        s.guardBit = CurrentCompile.StaticGuardCount++;
         ExprNode guard;
         guard.kind = StmtStaticGuard;
         guard.value.u32 = s.guardBit;
@@ -99,10 +99,10 @@ ParseOutcome ConstructObject(VariableState& s) {
     AppendHiddenPointerStores(s.object, *s.target);
     SymbolRecord* constructor = nullptr;
     std::vector<ExprNode> arguments;
-    VariableBeingDeclared = s.v.record;
+    CurrentCompile.VariableBeingDeclared = s.v.record;
     ParseOutcome r = ResolveConstruction(s.v.record->type, s.v.scope, s.error, &constructor,
                                          arguments, s.consumed);
-    VariableBeingDeclared = nullptr;
+    CurrentCompile.VariableBeingDeclared = nullptr;
     if (r == ParseStop || r == ParseEnd) return r;
     if (r != ParseParsed) return s.error.line == 0 || s.error.file < 0 ? FailAtName(s) : ParseWrong;
     size_t before = s.target->size();
@@ -240,7 +240,7 @@ bool ReferredToConst(const TypeDesc& reference) {
 ParseOutcome ReadExpressionInitialiser(VariableState& s) {
     if (s.array) return ErrorAtName(s, kArrayNeedsBraces);
     ExprNode value;
-    ParseOutcome r = ParseExpression(s.v.scope, s.error, value, 0, 1, 0, s.consumed, 0, nullptr);
+    ParseOutcome r = ParseAssignmentExpression(s.v.scope, s.error, value, s.consumed);
     if (r > 0) return ParseWrong;
     if (r < 0) return r;
     s.target->emplace_back();
@@ -308,7 +308,7 @@ ParseOutcome SettleArrayBound(VariableState& s) {
 
 // Registers the destruction; `grew` tells whether a destruction was appended.
 ParseOutcome Destroy(VariableState& s, bool& grew) {
-    std::vector<ExprNode>* destination = &GlobalDestructorList;
+    std::vector<ExprNode>* destination = &CurrentCompile.GlobalDestructorList;
     if (s.v.destructions) {
         ScopeEvent entry;
         entry.kind = EventObjectDefined;
@@ -320,8 +320,8 @@ ParseOutcome Destroy(VariableState& s, bool& grew) {
             ExprNode guard;
             guard.kind = StmtDestructorGuard;
             guard.value.u32 = s.guardBit;
-            GlobalDestructorList.push_back(std::move(guard));
-            destination = &GlobalDestructorList.back().children;
+            CurrentCompile.GlobalDestructorList.push_back(std::move(guard));
+            destination = &CurrentCompile.GlobalDestructorList.back().children;
         }
     }
     size_t before = destination->size();
@@ -331,7 +331,7 @@ ParseOutcome Destroy(VariableState& s, bool& grew) {
         !BuildDestructorCall(s.object, s.error, *destination, s.v.scope, 1, 0))
         return FailAtName(s);
     grew = destination->size() > before;
-    if (s.staticLocal && !grew) GlobalDestructorList.pop_back();
+    if (s.staticLocal && !grew) CurrentCompile.GlobalDestructorList.pop_back();
     return ParseParsed;
 }
 

@@ -33,8 +33,7 @@ OwnMatch MatchOwnMember(SymbolRecord* function, SymbolRecord* cls) {
         m.overridden = FindChildRecordInList(*cls);
         return m;
     }
-    SymbolRecord* found =
-        LookupName(function->name.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupOwnName(function->name.c_str(), cls);
     if (!found) return m;
     for (SymbolRecord* r : SameNamedRecordsFrom(*found)) {
         if (r->kind != SymVariable || !IsFunctionType(r->type)) {

@@ -75,7 +75,7 @@ bool FindAllocationFunction(const char* name, SymbolRecord* cls,
         if (r < 0) return false;
         if (r > 0) return true;
     }
-    SymbolRecord* found = LookupName(name, &GlobalSpace, LookupMembers, nullptr, nullptr, nullptr);
+    SymbolRecord* found = LookupOwnName(name, &GlobalSpace);
     if (found) *chosen = arguments ? ChooseAmong(found, *arguments, scope) : found;
     return true;
 }

@@ -51,8 +51,7 @@ uint32_t RankAccepted(const TypeDesc& p, const TypeDesc& a, bool reference) {
         SymbolRecord* argumentClass = GetClassOfType(av);
         if (argumentClass && av.modifiers.empty()) {
             SymbolRecord* parameterClass = GetClassOfType(pv);
-            if (parameterClass && FindBaseClassPath(parameterClass, argumentClass, nullptr, nullptr,
-                                                    nullptr, nullptr) == UniqueBase)
+            if (parameterClass && BaseRelationOf(parameterClass, argumentClass) == UniqueBase)
                 return RankStandard;
             return RankOther;
         }
@@ -113,7 +112,8 @@ bool ConvertByConstructor(const TypeDesc& parameter, ExprNode& argument, bool re
     if (!first) return false;
     std::vector<ExprNode> arguments{argument};
     SymbolRecord* constructor = nullptr;
-    if (ResolveOverload(first, PlainObject, arguments, 0, &constructor, 0, scope, 1) != 0 ||
+    if (ResolveOverload(first, PlainObject, arguments, AllArguments, &constructor, ExplicitRefused,
+                        scope, ByTemplateName) != 0 ||
         !constructor)
         return false;
     if (!CheckMemberAccess(cls, constructor, BasePath(), scope)) return false;
@@ -185,8 +185,7 @@ uint32_t RankArgumentConversion(const TypeDesc& parameter, ExprNode& argument,
     if (reference) {
         ExprNode operand = std::move(argument);
         ExprNode address;
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &operand, nullptr, address, nullptr, scope))
-            return RankImpossible;
+        if (!ApplyPrefixOperator(OpBitAnd, operand, address, nullptr, scope)) return RankImpossible;
         argument = std::move(address);
     } else if (GetClassOfType(parameter)) {
         if (!MakeArgumentObject(parameter, argument, scope)) return RankImpossible;

@@ -104,7 +104,7 @@ RuleResult ReferenceInitialisation(ExprNode& left, ExprNode& right, ExprNode& re
     if (!ConvertOperand(right, left.type, nullptr, ConvertImplicit, scope))
         return StoreOperatorError(error, kOperandTypeMismatch);
     ExprNode address;
-    if (!ApplyOperatorTaking(nullptr, OpBitAnd, nullptr, &right, nullptr, address, nullptr, scope))
+    if (!ApplyPrefixOperatorTaking(OpBitAnd, right, address, nullptr, scope))
         return StoreOperatorError(error, kOperandTypeMismatch);
     left.type.modifiers[0].kind = ModPointer;
     return BuildBinaryNode(OpAssign, left.type, left, address, result, true);

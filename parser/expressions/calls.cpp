@@ -59,11 +59,13 @@ int32_t ObjectState(const ExprNode& object) {
 // candidates are non-const members.
 int32_t Resolve(SymbolRecord* first, int32_t state, std::vector<ExprNode>& arguments,
                 SymbolRecord** chosen, SymbolRecord* scope, uint8_t byTemplateName) {
-    int32_t r = ResolveOverload(first, state, arguments, 2, chosen, 1, scope, byTemplateName);
+    int32_t r = ResolveOverload(first, state, arguments, CallNodeArguments, chosen, ExplicitAllowed,
+                                scope, byTemplateName);
     if (r != OverloadNoneViable || state != ConstObject) return r;
     std::vector<ExprNode> probe = arguments;
     SymbolRecord* ignored = nullptr;
-    return ResolveOverload(first, PlainObject, probe, 2, &ignored, 1, scope, byTemplateName) == 0
+    return ResolveOverload(first, PlainObject, probe, CallNodeArguments, &ignored, ExplicitAllowed,
+                           scope, byTemplateName) == 0
                ? -3
                : r;
 }
@@ -238,7 +240,7 @@ ParseOutcome CallOperand(CallBuild& b, ExprNode& operand) {
         return CallNamed(b, operand, object, nullptr, path);
     if (level == 2) {
         ExprNode pointer = operand;
-        if (!ApplyOperator(nullptr, OpMul, nullptr, &pointer, nullptr, function, nullptr, b.scope))
+        if (!ApplyPrefixOperator(OpMul, pointer, function, nullptr, b.scope))
             return Fail(b, kCallOfNonFunction);
         return CallThroughType(b, function, object);
     }
@@ -261,12 +263,12 @@ ParseOutcome ReadCallArguments(SymbolRecord* scope, ErrorRecord& error,
         ParseOutcome r = ParseParsed;
         bool taken = open && TakeArgumentProbe(*open, scope, argument, consumed, r);
         open = nullptr;
-        if (!taken) r = ParseExpression(scope, error, argument, 0, 1, 0, consumed, 0, nullptr);
+        if (!taken) r = ParseAssignmentExpression(scope, error, argument, consumed);
         if (r < 0) return r;
         if (r > 0) return r + GiveBackTokensSince(consumed, mark);
         if (!argument.type.modifiers.empty() && argument.type.modifiers[0].kind == ModFunction) {
             ExprNode address;
-            if (ApplyOperator(nullptr, OpBitAnd, nullptr, &argument, nullptr, address, nullptr, scope))
+            if (ApplyPrefixOperator(OpBitAnd, argument, address, nullptr, scope))
                 argument = std::move(address);
         }
         arguments.push_back(std::move(argument));

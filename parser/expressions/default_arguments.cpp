@@ -28,8 +28,7 @@ bool CompileDefaultArgument(ParamDesc& parameter) {
     ErrorRecord error;
     std::vector<Token> consumed;
     ExprNode compiled;
-    ParseOutcome r = ParseExpression(parameter.defaultScope, error, compiled, 0, 1, 0, consumed, 0,
-                                     nullptr);
+    ParseOutcome r = ParseAssignmentExpression(parameter.defaultScope, error, compiled, consumed);
     EndTokenReplay(saved);
     CurrentTokenPosition = callerPosition;
     if (r != 0) {
@@ -54,7 +53,7 @@ bool CompileDefaultArgument(ParamDesc& parameter) {
 SymbolRecord* FirstConstructorOf(SymbolRecord* cls) {
     if (!cls) return nullptr;
     std::string name = GetTemplateBaseName(cls->name);
-    return LookupName(name.c_str(), cls, LookupMembers, nullptr, nullptr, nullptr);
+    return LookupOwnName(name.c_str(), cls);
 }
 
 SymbolRecord* ResolveNameForCall(SymbolRecord* cls, std::vector<ExprNode>& arguments,
@@ -87,17 +86,18 @@ int32_t LookupAndResolveCall(SymbolRecord* cls, std::vector<ExprNode>& arguments
     if (constructor) *constructor = nullptr;
     SymbolRecord* first = FirstConstructorOf(cls);
     if (!first) return -1;
-    return ResolveOverload(first, PlainObject, arguments, 0, constructor, 1, scope, 0);
+    return ResolveOverload(first, PlainObject, arguments, AllArguments, constructor,
+                           ExplicitAllowed, scope, ByOwnName);
 }
 
 int32_t LookupOperatorAndResolve(SymbolRecord* cls, ExprNode& argument, SymbolRecord** function,
                                  SymbolRecord* scope) {
     if (function) *function = nullptr;
-    SymbolRecord* first = cls ? LookupName("=", cls, LookupMembers, nullptr, nullptr, nullptr)
-                              : nullptr;
+    SymbolRecord* first = cls ? LookupOwnName("=", cls) : nullptr;
     if (!first) return -1;
     std::vector<ExprNode> arguments{argument};
-    int32_t r = ResolveOverload(first, PlainObject, arguments, 0, function, 1, scope, 1);
+    int32_t r = ResolveOverload(first, PlainObject, arguments, AllArguments, function,
+                                ExplicitAllowed, scope, ByTemplateName);
     if (r == OverloadChosen) argument = std::move(arguments[0]);
     return r;
 }

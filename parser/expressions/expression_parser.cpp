@@ -194,8 +194,7 @@ bool NamedFromOwnClass(SymbolRecord* scope, SymbolRecord* member, const BasePath
     // the path runs from the qualifier, which may be an indirect base
     return FindBaseClassPath(member->parent, enclosing, &path, nullptr, nullptr, nullptr) !=
                NotABase ||
-           FindBaseClassPath(member->parent, enclosing, nullptr, nullptr, nullptr, nullptr) !=
-               NotABase;
+           BaseRelationOf(member->parent, enclosing) != NotABase;
 }
 
 ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
@@ -259,7 +258,7 @@ ParseOutcome ParseQualifiedOperand(ExpressionParse& p) {
     bool member = parent && parent->kind == SymClass;
     SymbolRecord* object = p.context == OpDot ? p.qualifyingClass : nullptr;
     if (member && object && qualifier != object && qualifier->kind == SymClass &&
-        FindBaseClassPath(qualifier, object, nullptr, nullptr, nullptr, nullptr) == NotABase) {
+        BaseRelationOf(qualifier, object) == NotABase) {
         // obj.X::m names a class that is neither the object's class nor a base
         SetErrorAtToken(p.error, kSelectionOfNonMember, name);
         return p.Fail(0);

@@ -63,6 +63,17 @@ ParseOutcome ResolveConstruction(const TypeDesc& type, SymbolRecord* scope, Erro
                                  SymbolRecord** constructor, std::vector<ExprNode>& arguments,
                                  std::vector<Token>& consumed);
 
+// The common forms of ParseExpression at the top of an expression: the whole
+// expression (commas included) and an assignment-expression ("," ends it).
+inline ParseOutcome ParseCommaExpression(SymbolRecord* scope, ErrorRecord& error, ExprNode& result,
+                                         std::vector<Token>& consumed) {
+    return ParseExpression(scope, error, result, 1, 1, 0, consumed, 0, nullptr);
+}
+inline ParseOutcome ParseAssignmentExpression(SymbolRecord* scope, ErrorRecord& error,
+                                              ExprNode& result, std::vector<Token>& consumed) {
+    return ParseExpression(scope, error, result, 0, 1, 0, consumed, 0, nullptr);
+}
+
 // The argument converted by one of the class's converting constructors (step
 // taken when ConvertOperand refused); false when none applies. For a
 // `reference` parameter the argument becomes a temporary that destroys itself.

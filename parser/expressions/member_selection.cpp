@@ -128,8 +128,7 @@ ParseOutcome ReduceArrow(Selection& s) {
         if (!tilde) return s.FailAt(kArrowOnNonClass, s.op);
     }
     ExprNode pointer = std::move(s.operand);
-    if (!ApplyOperatorTaking(nullptr, OpMul, nullptr, &pointer, nullptr, s.operand, &s.error,
-                             s.scope)) {
+    if (!ApplyPrefixOperatorTaking(OpMul, pointer, s.operand, &s.error, s.scope)) {
         s.PlaceAt(s.op);
         return 1;
     }

@@ -154,7 +154,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
                             c.scope, array))
         return c.RefuseResolved("");
     if (!function && !placement.empty()) return c.Refuse(kNoMatchingOverload);
-    node.value.symbol = function ? function : DefaultNewFunction;
+    node.value.symbol = function ? function : CurrentCompile.DefaultNewFunction;
     if (function && !PassPlacementArguments(c, *function, arguments)) return c.Fail(0);
     return ParseParsed;
 }
@@ -163,7 +163,7 @@ ParseOutcome ReadAllocation(Construct& c, bool& array) {
 ParseOutcome ConstructNewObject(Construct& c, const TypeDesc& element, const ExprNode& pointer) {
     ExprNode object;
     ExprNode address = pointer;
-    ApplyOperatorTaking(nullptr, OpMul, nullptr, &address, nullptr, object, nullptr, c.scope);
+    ApplyPrefixOperatorTaking(OpMul, address, object, nullptr, c.scope);
     SymbolRecord* constructor = nullptr;
     std::vector<ExprNode> arguments;
     ParseOutcome r = ResolveConstruction(element, c.scope, c.error, &constructor, arguments,
@@ -233,7 +233,7 @@ ParseOutcome ReadDeleteCount(Construct& c, ExprNode& slot) {
     if (t->kind != PunctCloseBracket) {
         const Token first = *t;
         GiveBackTokensSince(c.consumed, c.consumed.size() - 1);
-        ParseOutcome r = ParseExpression(c.scope, c.error, slot, 1, 1, 0, c.consumed, 0, nullptr);
+        ParseOutcome r = ParseCommaExpression(c.scope, c.error, slot, c.consumed);
         if (r < 0) return r;
         if (r > 0) return c.Fail(r);
         if (!ConvertOperand(slot, MakeFundamentalType(KindInt), nullptr, ConvertCStyle, c.scope)) {
@@ -295,9 +295,7 @@ ParseOutcome ParseDeleteExpression(SymbolRecord* scope, ErrorRecord& error, Expr
     ExprNode pointee = MakePlaceholder(PlaceholderObject, operandType, false);
     do {
         ExprNode address = std::move(pointee);
-        if (!ApplyOperatorTaking(nullptr, OpMul, nullptr, &address, nullptr, pointee, &error,
-                                 scope))
-            return c.Fail(0);
+        if (!ApplyPrefixOperatorTaking(OpMul, address, pointee, &error, scope)) return c.Fail(0);
     } while (IsArrayType(pointee.type));
     SymbolRecord* cls = GetClassOfType(pointee.type);
     SymbolRecord* function = nullptr;
@@ -305,7 +303,7 @@ ParseOutcome ParseDeleteExpression(SymbolRecord* scope, ErrorRecord& error, Expr
         return c.RefuseResolved(array ? "[]" : "");
     if (cls && !BuildDestructorCall(pointee, error, result.children, scope, 1, 0))
         return c.Fail(0);
-    result.value.symbol = function ? function : DefaultDeleteFunction;
+    result.value.symbol = function ? function : CurrentCompile.DefaultDeleteFunction;
     result.count.word = array ? 1 : 0;  // the array form walks the elements
     return ParseParsed;
 }

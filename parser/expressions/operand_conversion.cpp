@@ -59,8 +59,7 @@ bool BuildCastNode(ExprNode& node, const TypeDesc& target, const BasePath* path,
     bool reference = IsReferenceType(target);
     ExprNode inner;
     if (reference) {
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &node, nullptr, inner, nullptr, scope))
-            return false;
+        if (!ApplyPrefixOperator(OpBitAnd, node, inner, nullptr, scope)) return false;
     } else {
         inner = std::move(node);  // replaced by the cast below
     }
@@ -113,7 +112,7 @@ Verdict DynamicCast(const ExprNode& node, const TypeDesc& target) {
         constSource = GetObjectCvQualifier(node.type) == 1;
     }
     if (!d || !s || s->slotCount == 0) return Refused;
-    if (FindBaseClassPath(s, d, nullptr, nullptr, nullptr, nullptr) == NotABase) return Refused;
+    if (BaseRelationOf(s, d) == NotABase) return Refused;
     return constSource && !LastEntryIsConst(target) ? Refused : Accepted;
 }
 
@@ -270,14 +269,14 @@ Verdict ConvertToPointer(const ExprNode& node, StandardConversion& c, uint32_t t
     SymbolRecord* d = StripToPointee(target);
     SymbolRecord* s = StripToPointee(node.type);
     if (!d || !s) return Refused;
-    uint32_t relation = FindBaseClassPath(d, s, nullptr, &c.localPath, nullptr, nullptr);
+    uint32_t relation = FindBasePath(d, s, c.localPath);
     if (relation == AmbiguousBase) return Refused;
     if (relation == UniqueBase) {
         if (!CheckAccessFromContext(d, s, c.localPath, c.scope)) return Refused;
         c.usedPath = &c.localPath;
     } else {
         if (c.mode == ConvertImplicit) return Refused;
-        if (FindBaseClassPath(s, d, nullptr, nullptr, nullptr, nullptr) != UniqueBase) return Refused;
+        if (BaseRelationOf(s, d) != UniqueBase) return Refused;
     }
     if (c.constTests && LastEntryIsConst(node.type) && !LastEntryIsConst(target)) return Refused;
     return Accepted;
@@ -342,8 +341,7 @@ bool ConvertOperand(ExprNode& node, const TypeDesc& target, BasePath* path, uint
     ExprNode& work = onCopy ? copy : node;
     if (IsFunctionType(work.type)) {
         ExprNode address;
-        if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &work, nullptr, address, nullptr, scope))
-            return false;
+        if (!ApplyPrefixOperator(OpBitAnd, work, address, nullptr, scope)) return false;
         work = std::move(address);
     }
     if (IsArrayType(work.type) && !IsReferenceType(target) &&

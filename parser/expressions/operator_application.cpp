@@ -319,6 +319,11 @@ bool ApplyOperator(const ExprNode* leftIn, uint32_t code, const TypeDesc* castTa
     return ApplyOperatorTaking(left, code, castTarget, right, third, result, error, scope);
 }
 
+bool ApplyCast(const TypeDesc& target, const ExprNode& operand, ExprNode& result,
+               ErrorRecord* error, SymbolRecord* scope) {
+    return ApplyOperator(nullptr, OpCast, &target, &operand, nullptr, result, error, scope);
+}
+
 bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarget,
                          ExprNode* right, ExprNode* third, ExprNode& result, ErrorRecord* error,
                          SymbolRecord* scope) {

@@ -27,6 +27,18 @@ bool ApplyOperator(const ExprNode* left, uint32_t code, const TypeDesc* castTarg
 bool ApplyOperatorTaking(ExprNode* left, uint32_t code, const TypeDesc* castTarget,
                          ExprNode* right, ExprNode* third, ExprNode& result, ErrorRecord* error,
                          SymbolRecord* scope);
+// The two forms with one operand: a prefix operator ("*", "&", ...) and a cast
+// to `target`.
+inline bool ApplyPrefixOperator(uint32_t code, const ExprNode& operand, ExprNode& result,
+                                ErrorRecord* error, SymbolRecord* scope) {
+    return ApplyOperator(nullptr, code, nullptr, &operand, nullptr, result, error, scope);
+}
+inline bool ApplyPrefixOperatorTaking(uint32_t code, ExprNode& operand, ExprNode& result,
+                                      ErrorRecord* error, SymbolRecord* scope) {
+    return ApplyOperatorTaking(nullptr, code, nullptr, &operand, nullptr, result, error, scope);
+}
+bool ApplyCast(const TypeDesc& target, const ExprNode& operand, ExprNode& result,
+               ErrorRecord* error, SymbolRecord* scope);
 
 // The call of a chosen operator function over the operands (`left` null for a
 // prefix operator): a returned class object is destroyed after use, a

@@ -91,10 +91,11 @@ void WriteBackOperands(const OperatorSearch& s, std::vector<ExprNode>& arguments
 int32_t ResolveOutwards(const OperatorSearch& s, const std::string& name, SymbolRecord* start,
                         SymbolRecord** function) {
     for (SymbolRecord* at = start; at; at = at->parent) {
-        SymbolRecord* first = LookupName(name.c_str(), at, LookupMembers, nullptr, nullptr, nullptr);
+        SymbolRecord* first = LookupOwnName(name.c_str(), at);
         if (!first) continue;
         std::vector<ExprNode> arguments = OperandArguments(s);
-        int32_t r = ResolveOverload(first, NoObject, arguments, 0, function, 1, s.scope, 0);
+        int32_t r = ResolveOverload(first, NoObject, arguments, AllArguments, function,
+                                    ExplicitAllowed, s.scope, ByOwnName);
         if (r == OverloadAmbiguous) return OperatorFunctionAmbiguous;
         if (r == OverloadChosen) {
             WriteBackOperands(s, arguments);
@@ -145,7 +146,8 @@ int32_t FindMember(const OperatorSearch& s, const std::string& name, SymbolRecor
     if (s.left && s.right && !s.postfix) arguments.push_back(*s.right);
     if (s.postfix) arguments.push_back(MakeConstantNode(KindInt, 0));
     int32_t state = cv == 1 ? ConstObject : PlainObject;
-    int32_t r = ResolveOverload(first, state, arguments, 0, function, 1, s.scope, 0);
+    int32_t r = ResolveOverload(first, state, arguments, AllArguments, function, ExplicitAllowed,
+                                s.scope, ByOwnName);
     if (r == OverloadAmbiguous) return OperatorFunctionAmbiguous;
     if (r != OverloadChosen) {
         outward = true;

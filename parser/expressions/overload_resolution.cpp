@@ -214,9 +214,9 @@ int32_t ResolveOverload(SymbolRecord* candidate, int32_t objectState,
             }
         }
         if (i + 1 == candidates.size() && !best && isNew && !triedDefaultNew &&
-            DefaultNewFunction) {
+            CurrentCompile.DefaultNewFunction) {
             triedDefaultNew = true;
-            candidates = CandidatesFrom(*DefaultNewFunction, byTemplateName);
+            candidates = CandidatesFrom(*CurrentCompile.DefaultNewFunction, byTemplateName);
             i = static_cast<size_t>(-1);
         }
     }

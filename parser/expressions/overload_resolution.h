@@ -51,6 +51,18 @@ bool MatchArguments(std::vector<ParamDesc>& parameters, std::vector<ExprNode>& a
                     uint32_t& standard, uint32_t& qualification, SymbolRecord* scope,
                     uint32_t* ellipsisArgument = nullptr);
 
+// ResolveOverload's `first`: every argument, or those of a call node's children
+// (after the function and the object).
+constexpr uint32_t AllArguments = 0;
+constexpr uint32_t CallNodeArguments = 2;
+// ResolveOverload's `allowExplicit`: explicit constructors take part or not.
+constexpr uint8_t ExplicitAllowed = 1;
+constexpr uint8_t ExplicitRefused = 0;
+// ResolveOverload's `byTemplateName`: the candidates share the template base
+// name, or the record's own name.
+constexpr uint8_t ByTemplateName = 1;
+constexpr uint8_t ByOwnName = 0;
+
 // Chooses among `candidate` and the later records of its name (of its template
 // base name with `byTemplateName`) the function the arguments from `first` on
 // call. On 0 `chosen` is set and those arguments are replaced by their converted

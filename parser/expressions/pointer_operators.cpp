@@ -231,7 +231,7 @@ RuleResult MemberSelection(ExprNode& object, ExprNode& memberIn, ExprNode& resul
     // A member named through a qualifier (obj.Base::m) has its path from the
     // qualifier: any base of the object's class is reached along its own path.
     if (m != c && FindBaseClassPath(m, c, &path, nullptr, nullptr, nullptr) != UniqueBase &&
-        FindBaseClassPath(m, c, nullptr, &path, nullptr, nullptr) != UniqueBase)
+        FindBasePath(m, c, path) != UniqueBase)
         return StoreOperatorError(error, kSelectionOfNonMember);
     SymbolRecord* symbol = member.valueClass == ValueNamed ? member.value.symbol : nullptr;
     if (symbol && !IsCallableSymbol(*symbol) && !CheckMemberAccess(c, symbol, path, scope))
@@ -265,16 +265,14 @@ RuleResult PointerToMemberSelection(uint32_t code, ExprNode& left, ExprNode& rig
     ExprNode object;
     if (code == OpArrowStar) {
         if (!StripToPointee(left.type)) return StoreOperatorError(error, kArrowOnNonClass);
-        if (!ApplyOperatorTaking(nullptr, OpMul, nullptr, &left, nullptr, object, error, scope))
-            return RuleFailed;
+        if (!ApplyPrefixOperatorTaking(OpMul, left, object, error, scope)) return RuleFailed;
     } else {
         object = std::move(left);
     }
     if (ClassifyPointerType(right.type) == NotAPointer)
         return StoreOperatorError(error, kOperandTypeMismatch);
     ExprNode member;
-    if (!ApplyOperatorTaking(nullptr, OpMul, nullptr, &right, nullptr, member, error, scope))
-        return RuleFailed;
+    if (!ApplyPrefixOperatorTaking(OpMul, right, member, error, scope)) return RuleFailed;
     if (!GetClassOfType(object.type)) return StoreOperatorError(error, kDotOnNonClass);
     return MemberSelection(object, member, result, error, scope);
 }

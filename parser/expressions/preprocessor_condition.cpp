@@ -30,7 +30,7 @@ int32_t EvaluatePreprocessorCondition(const std::vector<Token>& tokens, ErrorRec
     SavedTokenReplay saved = BeginTokenReplay(tokens);
     ExprNode result;
     std::vector<Token> consumed;
-    ParseOutcome outcome = ParseExpression(nullptr, error, result, 1, 1, 0, consumed, 0, nullptr);
+    ParseOutcome outcome = ParseCommaExpression(nullptr, error, result, consumed);
     Token extra;
     bool leftOver = GetNextToken(Preprocessor, extra) == TokenDelivered;
     EndTokenReplay(saved);

@@ -126,7 +126,7 @@ bool ReadFoundName(SymbolRecord* scope, SymbolRecord* found, const EnumeratorEnt
         result = MakeNamedEntity(found);
         return true;
     }
-    if (found == VariableBeingDeclared) {
+    if (found == CurrentCompile.VariableBeingDeclared) {
         SetErrorAtToken(error, kObjectInOwnConstruction, name);
         return false;
     }
@@ -173,8 +173,10 @@ ParseOutcome ReadOperatorName(SymbolRecord* scope, const Token& name, ErrorRecor
     }
     if (!found) {
         const std::string& n = name.text;
-        if (n == "new" || n == "operator new") found = DefaultNewFunction;
-        else if (n == "delete" || n == "operator delete") found = DefaultDeleteFunction;
+        if (n == "new" || n == "operator new")
+            found = CurrentCompile.DefaultNewFunction;
+        else if (n == "delete" || n == "operator delete")
+            found = CurrentCompile.DefaultDeleteFunction;
         if (!found) {
             SetErrorAtToken(error, kOperatorNotOverloaded, name);
             return ParseWrong;

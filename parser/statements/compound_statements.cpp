@@ -103,7 +103,7 @@ void EndObjectLives(const StatementContext& block, size_t firstEvent) {
             events[i].value.record->parent == block.scope)
             objects.push_back(static_cast<uint32_t>(i));
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        PlaceLabel(block, *block.statements, ++LabelCounter);
+        PlaceLabel(block, *block.statements, ++CurrentCompile.LabelCounter);
         ExprNode marker = MakeStatementNode(StmtDestructionMarker);
         marker.value.u32 = static_cast<uint32_t>(events.size());
         marker.count.word = *it;
@@ -166,14 +166,13 @@ ParseOutcome ParseLabelDefinition(SymbolRecord* scope, std::vector<ExprNode>& st
     // and the function-level locals.
     SymbolRecord* function = scope;
     while (function->parent && function->kind != SymVariable) function = function->parent;
-    if (SymbolRecord* found =
-            LookupName(name.text.c_str(), function, LookupMembers, nullptr, nullptr, nullptr)) {
+    if (SymbolRecord* found = LookupOwnName(name.text.c_str(), function)) {
         ErrorRecord error;
         SetErrorAtToken(error, kDuplicateSymbol, name);
         error.relatedSymbol = found;
         return ReportDiagnostic(error) ? ParseStop : ParseParsed;
     }
-    CreateLabelSymbol(statements, events, function, name.text.c_str(), ++LabelCounter, name.file,
-                      name.line);
+    CreateLabelSymbol(statements, events, function, name.text.c_str(),
+                      ++CurrentCompile.LabelCounter, name.file, name.line);
     return ParseParsed;
 }

@@ -27,7 +27,7 @@ uint32_t LengthOf(const TypeModifier& m) {
 
 ExprNode Dereference(ExprNode& operand) {
     ExprNode result;
-    ApplyOperator(nullptr, OpMul, nullptr, &operand, nullptr, result, nullptr, nullptr);
+    ApplyPrefixOperator(OpMul, operand, result, nullptr, nullptr);
     return result;
 }
 
@@ -37,7 +37,7 @@ ExprNode FirstElementAddress(ExprNode& array) {
     TypeDesc pointer = array.type;
     pointer.modifiers[0] = TypeModifier(ModPointer);
     ExprNode result;
-    ApplyOperator(nullptr, OpCast, &pointer, &array, nullptr, result, nullptr, nullptr);
+    ApplyCast(pointer, array, result, nullptr, nullptr);
     return result;
 }
 

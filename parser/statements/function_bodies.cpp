@@ -120,7 +120,9 @@ ParseOutcome ParseBodyItems(BodyCompile& b, Token& close) {
 // only the paths that fall off the end run it. A body whose last statement
 // is a return needs none. Other functions return what EAX holds.
 void AppendMainImplicitReturn(BodyCompile& b, const Token& close) {
-    if (&b.f != MainFunctionSymbol || GetBasicTypeCode(b.frame.returnType) == KindVoid) return;
+    if (&b.f != CurrentCompile.MainFunctionSymbol ||
+        GetBasicTypeCode(b.frame.returnType) == KindVoid)
+        return;
     std::vector<ExprNode>& statements = b.body.statements;
     if (!statements.empty() && statements.back().kind == StmtReturn) return;
     ErrorRecord unused;
@@ -234,7 +236,7 @@ ParseOutcome BuildBody(BodyCompile& b, const Token& open, bool& done) {
     if (!ConstructParts(b, r)) return r;
     for (ExprNode& node : b.body.statements)
         SetNodePosition(node, static_cast<uint32_t>(open.file), static_cast<uint32_t>(open.line));
-    b.returnLabel = ++LabelCounter;
+    b.returnLabel = ++CurrentCompile.LabelCounter;
     Token close;
     if ((r = ParseBodyItems(b, close)) != ParseParsed) return r;
     AppendMainImplicitReturn(b, close);

@@ -14,9 +14,9 @@ namespace {
 // label (counter + 2), taken together as soon as the keyword is read.
 StatementContext LoopContext(const StatementContext& c) {
     StatementContext loop = c;
-    loop.continueLabel = LabelCounter + 1;
-    loop.breakLabel = LabelCounter + 2;
-    LabelCounter += 2;
+    loop.continueLabel = CurrentCompile.LabelCounter + 1;
+    loop.breakLabel = CurrentCompile.LabelCounter + 2;
+    CurrentCompile.LabelCounter += 2;
     return loop;
 }
 

@@ -129,7 +129,7 @@ ExprNode MakeThisObject(SymbolRecord* cls) {
     self.type = MakeRecordType(cls);
     self.type.modifiers.emplace_back(ModPointer);
     ExprNode object;
-    ApplyOperator(nullptr, OpMul, nullptr, &self, nullptr, object, nullptr, cls);
+    ApplyPrefixOperator(OpMul, self, object, nullptr, cls);
     return object;
 }
 

@@ -30,8 +30,7 @@ bool InitialiseScalar(ExprNode& target, ExprNode& source, ErrorRecord* error,
             value.type.modifiers[0].kind = ModPointer;
         } else {
             ExprNode address;
-            if (!ApplyOperator(nullptr, OpBitAnd, nullptr, &source, nullptr, address, error, scope))
-                return false;
+            if (!ApplyPrefixOperator(OpBitAnd, source, address, error, scope)) return false;
             value = std::move(address);
         }
     } else if (!modifiers.empty() && modifiers[0].kind == ModConst) {

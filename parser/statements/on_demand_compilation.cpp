@@ -37,11 +37,11 @@ ParseOutcome ParseSavedBody(SymbolRecord& f) {
 // relocation or line record of its partial code is left and 191 is reported.
 bool AssembleFunction(SymbolRecord& f, InstrList& code, bool generated) {
     size_t relocations = RelocationRecords.size(), lines = LineRecords.size();
-    f.address = static_cast<int32_t>(CodePosition);
+    f.address = static_cast<int32_t>(CurrentCompile.CodePosition);
     bool assembled = generated && AssembleInstructionList(code);
     ClearInstrList(code);
     if (assembled) {
-        CodeSize(f) = CodePosition - static_cast<uint32_t>(f.address);
+        CodeSize(f) = CurrentCompile.CodePosition - static_cast<uint32_t>(f.address);
         return true;
     }
     RelocationRecords.resize(relocations);

@@ -78,7 +78,7 @@ ParseOutcome ParseSwitchStatement(const StatementContext& c) {
     Token keyword;
     ParseOutcome r = ReadLeadingToken(*c.error, KwSwitch, keyword);
     if (r != ParseParsed) return r;
-    const uint32_t breakLabel = ++LabelCounter;
+    const uint32_t breakLabel = ++CurrentCompile.LabelCounter;
     Token open;
     if (!ExpectToken(*c.error, PunctOpenParen, "(", &open, r)) return r;
     c.statements->push_back(MakeStatementNode(StmtSwitch));
@@ -117,7 +117,7 @@ ParseOutcome ParseCaseLabel(const StatementContext& c) {
         return ReportStatementError(*c.error);
     }
     if (!ExpectToken(*c.error, PunctColon, ":", nullptr, r)) return r;
-    const uint32_t label = ++LabelCounter;
+    const uint32_t label = ++CurrentCompile.LabelCounter;
     cases.push_back(CaseEntry{number, label});
     PlaceLabel(c, *c.statements, label);
     return ParseParsed;
@@ -132,7 +132,7 @@ ParseOutcome ParseDefaultLabel(const StatementContext& c) {
     if (cases.front().label != 0)
         return ReportAtToken(*c.error, kDuplicateDefault, keyword, "default");
     if (!ExpectToken(*c.error, PunctColon, ":", nullptr, r)) return r;
-    cases.front().label = ++LabelCounter;
+    cases.front().label = ++CurrentCompile.LabelCounter;
     PlaceLabel(c, *c.statements, cases.front().label);
     return ParseParsed;
 }

@@ -32,7 +32,7 @@ ParseOutcome RefuseBareTemplate(const ExprNode& node, const Token& first) {
 ParseOutcome ParseExpressionStatement(const StatementContext& c) {
     ExprNode node;
     std::vector<Token> consumed = TakeTokenVector();
-    ParseOutcome r = ParseExpression(c.scope, *c.error, node, 1, 1, 0, consumed, 0, nullptr);
+    ParseOutcome r = ParseCommaExpression(c.scope, *c.error, node, consumed);
     if (r == ParseWrong) r = ReportStatementError(*c.error);
     if (r != ParseParsed) {
         KeepTokenVector(std::move(consumed));

@@ -52,7 +52,7 @@ bool ExpectToken(ErrorRecord& error, TokenKind kind, const char* expected, Token
 
 bool ParseStatementExpression(const StatementContext& c, ExprNode& node, ParseOutcome& r) {
     std::vector<Token> consumed = TakeTokenVector();
-    r = ParseExpression(c.scope, *c.error, node, 1, 1, 0, consumed, 0, nullptr);
+    r = ParseCommaExpression(c.scope, *c.error, node, consumed);
     KeepTokenVector(std::move(consumed));
     if (r == ParseParsed) return true;
     r = SettleSubParse(r, *c.error);

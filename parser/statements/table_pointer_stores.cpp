@@ -38,16 +38,16 @@ bool NeedsStores(const TypeDesc& type) {
 // complete object.
 ExprNode VirtualBaseAtOffset(const ExprNode& object, SymbolRecord* base, uint32_t offset) {
     ExprNode address, bytes, moved, typed, result;
-    ApplyOperator(nullptr, OpBitAnd, nullptr, &object, nullptr, address, nullptr, nullptr);
+    ApplyPrefixOperator(OpBitAnd, object, address, nullptr, nullptr);
     TypeDesc charPointer = MakeFundamentalType(KindChar);
     charPointer.modifiers.emplace_back(ModPointer);
-    ApplyOperator(nullptr, OpCast, &charPointer, &address, nullptr, bytes, nullptr, nullptr);
+    ApplyCast(charPointer, address, bytes, nullptr, nullptr);
     ExprNode distance = MakeConstantNode(KindInt, offset);
     ApplyOperator(&bytes, OpAdd, nullptr, &distance, nullptr, moved, nullptr, nullptr);
     TypeDesc basePointer = MakeRecordType(base);
     basePointer.modifiers.emplace_back(ModPointer);
-    ApplyOperator(nullptr, OpCast, &basePointer, &moved, nullptr, typed, nullptr, nullptr);
-    ApplyOperator(nullptr, OpMul, nullptr, &typed, nullptr, result, nullptr, nullptr);
+    ApplyCast(basePointer, moved, typed, nullptr, nullptr);
+    ApplyPrefixOperator(OpMul, typed, result, nullptr, nullptr);
     return result;
 }
 

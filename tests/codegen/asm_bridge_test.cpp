@@ -221,7 +221,7 @@ TEST_F(AsmBridgeTest, HostFailureIsStopOnlyWhenItsReportWasAnsweredStop) {
     Script.reportNumber = 0;
     AsmInstruction out;
     EXPECT_EQ(Translate(out), AsmLineDropped);
-    EXPECT_EQ(AsmStopFlag, 0);
+    EXPECT_EQ(FunctionCodegen.AsmStopFlag, 0);
     EXPECT_TRUE(units::Delivery.empty());
 }
 
@@ -242,9 +242,9 @@ TEST_F(AsmBridgeTest, StatementAppendsTheMarkedInstructionAtTheNodePosition) {
     EXPECT_EQ(code.head->file, 3u);
     EXPECT_EQ(code.head->line, 12u);
     EXPECT_EQ(used, 0u);
-    EXPECT_EQ(CurrentAsmScope, BlockScope());
-    EXPECT_EQ(CurrentAsmFile, 3u);
-    EXPECT_EQ(CurrentAsmLine, 12u);
+    EXPECT_EQ(FunctionCodegen.CurrentAsmScope, BlockScope());
+    EXPECT_EQ(FunctionCodegen.CurrentAsmFile, 3u);
+    EXPECT_EQ(FunctionCodegen.CurrentAsmLine, 12u);
 
     // A line without an instruction, and a refused line, append nothing.
     for (int32_t answer : {0, -2}) {
@@ -264,13 +264,13 @@ TEST_F(AsmBridgeTest, WithoutAHostParserTheLineIsDropped) {
 }
 
 TEST_F(AsmBridgeTest, ErrorReportsOfOtherKindsAreIgnored) {
-    CurrentAsmFile = 1;
-    CurrentAsmLine = 4;
+    FunctionCodegen.CurrentAsmFile = 1;
+    FunctionCodegen.CurrentAsmLine = 4;
     EXPECT_EQ(ReportAsmError(1, AsmErrorUnknownName, 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(units::Delivery.empty());
     units::HostAnswer = 1;
     EXPECT_EQ(ReportAsmError(2, AsmErrorUnknownName, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(AsmStopFlag, 1);
+    EXPECT_EQ(FunctionCodegen.AsmStopFlag, 1);
     ASSERT_EQ(units::Delivery.size(), 1u);
     EXPECT_EQ(units::Delivery[0].lineNumbers[0], 4);
 }

@@ -67,7 +67,7 @@ TEST_F(AsmCallbacksTest, LocalsAndParametersAreFrameOffsetsWithTheirSizes) {
     SymbolRecord& p = Local("P p");
     SymbolRecord& s = Local("short s");
     SymbolRecord& cp = Local("extern const char* const cp");
-    CurrentAsmScope = BlockScope();
+    FunctionCodegen.CurrentAsmScope = BlockScope();
     const struct {
         const char* name;
         Described expected;
@@ -89,7 +89,7 @@ TEST_F(AsmCallbacksTest, GlobalsStaticsFunctionsAndLabelsAreSymbols) {
     std::vector<ExprNode> statements;
     ScopeEventList events;
     SymbolRecord* label = CreateLabelSymbol(statements, events, BlockScope(), "L1", 40, 1, 3);
-    CurrentAsmScope = BlockScope();
+    FunctionCodegen.CurrentAsmScope = BlockScope();
     const struct {
         const char* name;
         Described expected;
@@ -108,7 +108,7 @@ TEST_F(AsmCallbacksTest, GlobalsStaticsFunctionsAndLabelsAreSymbols) {
 
 TEST_F(AsmCallbacksTest, EnumeratorsAndNamesWithoutADescription) {
     Local("Color hue");
-    CurrentAsmScope = BlockScope();
+    FunctionCodegen.CurrentAsmScope = BlockScope();
     Described green = Identifier("Green");
     EXPECT_EQ(green.kind, 3);
     EXPECT_EQ(green.out1, 7u);
@@ -163,7 +163,7 @@ TEST_F(AsmCallbacksTest, MembersAreOffsetsAlongTheBasePath) {
 
 TEST_F(AsmCallbacksTest, InAMemberFunctionMembersAreFoundByName) {
     EnterMemberFunction("E", "");
-    CurrentAsmScope = BlockScope();
+    FunctionCodegen.CurrentAsmScope = BlockScope();
     Described x = Identifier("x");
     EXPECT_EQ(x.kind, 4);
     EXPECT_EQ(x.out1, 16u);
@@ -172,7 +172,7 @@ TEST_F(AsmCallbacksTest, InAMemberFunctionMembersAreFoundByName) {
 }
 
 TEST_F(AsmCallbacksTest, TypeNamesGiveSizeCodesOrClassRecords) {
-    CurrentAsmScope = BlockScope();
+    FunctionCodegen.CurrentAsmScope = BlockScope();
     const struct {
         const char* name;
         int32_t expected;

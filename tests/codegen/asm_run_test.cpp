@@ -227,7 +227,7 @@ TEST_F(AsmRunTest, CallsAPlacedFunctionAndUsesItsResult) {
     Emit(callee, MnMOV, 0, 0, {eax, FrameOperand(OpMem32, RegESP, 4)});
     Emit(callee, MnADD, 0, 0, {eax, eax});
     Emit(callee, MnRET, 0, 0);
-    twice.address = int32_t(CodePosition);
+    twice.address = int32_t(CurrentCompile.CodePosition);
     ASSERT_TRUE(AssembleInstructionList(callee));
     Asm("push a ");
     Asm("call twice ");

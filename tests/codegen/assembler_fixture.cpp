@@ -69,7 +69,7 @@ void AssemblerTest::SetUp() {
     DiagnosticCallback = RecordingDiagnostic;
     CodeTempFile = std::tmpfile();
     ASSERT_NE(CodeTempFile, nullptr);
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     DebugInfoSwitch = 0;
 }
 
@@ -81,7 +81,7 @@ void AssemblerTest::TearDown() {
     AsmErrorTextCallback = nullptr;
     DiagnosticCallback = nullptr;
     DebugInfoSwitch = 0;
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     ResetCodegenTables();
     ResetDiagnostics();
 }
@@ -91,7 +91,7 @@ void AssemblerTest::StartAt(uint32_t position) {
     if (position > 0) {
         ASSERT_EQ(std::fwrite(earlier.data(), position, 1, CodeTempFile), 1u);
     }
-    CodePosition = position;
+    CurrentCompile.CodePosition = position;
 }
 
 std::vector<uint8_t> AssemblerTest::CodeBytes() {

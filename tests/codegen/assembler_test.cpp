@@ -29,7 +29,7 @@ TEST_F(AssemblerTest, BackwardShortJumpIsAccepted) {
     ASSERT_EQ(code.size(), 102u);
     EXPECT_EQ(code[100], 0xEB);
     EXPECT_EQ(static_cast<int8_t>(code[101]), -102);
-    EXPECT_EQ(CodePosition, 102u);
+    EXPECT_EQ(CurrentCompile.CodePosition, 102u);
     EXPECT_TRUE(RelocationRecords.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(AssemblerTest, ForwardLoopsAndCxJumpsAreSentShort) {
             DiagnosticCodes.clear();
             ErrorTextNumbers.clear();
             RelocationRecords.clear();
-            const uint32_t start = CodePosition;
+            const uint32_t start = CurrentCompile.CodePosition;
             AppendInstr(list, Instr(opcode, {LabelRef(OpLabelRef, 3)}, 4));
             AppendFiller(list, gap);
             AppendInstr(list, CompilerLabel(3));
@@ -469,7 +469,7 @@ TEST_F(AssemblerTest, AnswersThatAreNoByteCountFailWithoutADiagnostic) {
     }
     EXPECT_TRUE(DiagnosticCodes.empty());
     EXPECT_TRUE(CodeBytes().empty());
-    EXPECT_EQ(CodePosition, 0u);
+    EXPECT_EQ(CurrentCompile.CodePosition, 0u);
 }
 
 }  // namespace

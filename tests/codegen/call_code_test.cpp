@@ -366,7 +366,7 @@ TEST_F(CallCodeTest, VirtualCallsReachTheFinalOverriderThroughTheTable) {
         Place(overrider);
         uint32_t entry = uint32_t(overrider.address);
         if (offset) {
-            entry = CodePosition;
+            entry = CurrentCompile.CodePosition;
             ASSERT_TRUE(EmitThisAdjustingThunk(offset, &overrider));
         }
         ExprNode call = Parse(std::string(c.pointer) + "->f(5)");
@@ -399,7 +399,7 @@ TEST_F(CallCodeTest, VirtualCallsReachTheFinalOverriderThroughTheTable) {
 // helper(n, rec), and helper returns n + rec(n - 1), or 0 for n = 0.
 TEST_F(CallCodeTest, RecursionThroughGeneratedCode) {
     Declare("int helper(int, int (*)(int)); int rec(int); int n0;");
-    uint32_t done = ++LabelCounter;
+    uint32_t done = ++CurrentCompile.LabelCounter;
     I(MnMOV, {R32(RegEAX), EntryArgument(0)});
     I(MnOR, {R32(RegEAX), R32(RegEAX)});
     I(MnJZ, {LabelOperand(done)});
@@ -419,7 +419,7 @@ TEST_F(CallCodeTest, RecursionThroughGeneratedCode) {
     n.address = 8;
     tree.children[2].value.symbol = &n;
     tree.children[3] = Named(rec);  // the function's address
-    rec.address = int32_t(CodePosition);
+    rec.address = int32_t(CurrentCompile.CodePosition);
     InstrList code, post;
     ValueLocation where;
     uint32_t depth = 0, result = 0, used = 0, offset = 0;

@@ -108,9 +108,9 @@ TEST_F(CallTreeRun, AFloatingBranchDestroyingItsTemporaryKeepsTheStackBalanced) 
 
 TEST_F(CallTreeRun, CountsComputedAtRunTime) {
     Declare("void* operator new(unsigned); int heap[16]; struct T { int t; ~T(); };");
-    DefaultNewFunction = FindChildByName(GlobalSpace, "new");
+    CurrentCompile.DefaultNewFunction = FindChildByName(GlobalSpace, "new");
     std::vector<uint32_t> requested;
-    BindHostFunction(*DefaultNewFunction, [&](EmulatorHostCall& call) {
+    BindHostFunction(*CurrentCompile.DefaultNewFunction, [&](EmulatorHostCall& call) {
         requested.push_back(call.Argument(0));
         call.eax = AddressOf(Global("heap"));
         call.ecx = call.edx = 0xBAD;
@@ -123,7 +123,7 @@ TEST_F(CallTreeRun, CountsComputedAtRunTime) {
     EXPECT_EQ(requested, (std::vector<uint32_t>{20, 6 * 4 + 4}));
     EXPECT_EQ(VariableWord(Global("heap")), 6u) << "the count in front";
     EXPECT_EQ(t.run.eax, AddressOf(Global("heap")) + 4);
-    DefaultNewFunction = nullptr;
+    CurrentCompile.DefaultNewFunction = nullptr;
 }
 
 // sum(n) = n ? n + sum(n - 1) : 0, generated as a function of its own.
@@ -135,7 +135,7 @@ TEST_F(CallTreeRun, RecursiveFunction) {
     n.type = MakeFundamentalType(KindInt);
     n.address = 8;
     ReplaceSymbol(tree, &Global("n0"), &n);
-    sum.address = int32_t(CodePosition);
+    sum.address = int32_t(CurrentCompile.CodePosition);
     sum.state = 1;
     InstrList code, post;
     ValueLocation where;

@@ -103,7 +103,7 @@ TEST_F(EmulatorTest, CallsBetweenFunctionsOfOneBlock) {
     AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 5)}));
     AppendInstr(list, Instr(MnRET, {}));
     Assemble();
-    const uint32_t f = CodePosition;
+    const uint32_t f = CurrentCompile.CodePosition;
     SymbolRecord g;
     g.address = -1;  // not placed as far as the assembler knows: a relocation
     AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 7)}));
@@ -131,7 +131,7 @@ TEST_F(EmulatorTest, HostFunctionsActAndReturnThroughTheirEntry) {
     std::vector<uint32_t> entries;
     uint32_t written = 0;
     for (uint32_t k = 0; k < 2; ++k) {
-        entries.push_back(CodePosition);
+        entries.push_back(CurrentCompile.CodePosition);
         callee[k].address = -1;
         AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 3)}));
         AppendInstr(list, Instr(MnPUSH, {Imm(OpImm32, 10)}));
@@ -174,7 +174,7 @@ TEST_F(EmulatorTest, ACountedRunResumedAtAHostFunctionCallsItOnce) {
     callee.address = -1;
     std::vector<uint32_t> entries;
     for (uint32_t extra = 0; extra < 4; ++extra) {
-        entries.push_back(CodePosition);
+        entries.push_back(CurrentCompile.CodePosition);
         AppendInstr(list, Instr(MnMOV, {Reg32(RegECX), Imm(OpImm32, Rounds)}));
         for (uint32_t k = 0; k < extra; ++k) AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Reg32(RegEAX)}));
         AppendInstr(list, CompilerLabel(1 + extra));

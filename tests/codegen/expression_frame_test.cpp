@@ -133,8 +133,9 @@ TEST_F(FrameRun, JumpsAreTakenByTheValuesFirstByte) {
     SetValue(a, 1);
     RunOutcome r = RunJump(comma, EvalJumpIfTrue);
     EXPECT_EQ(r.run.eax, 1u);
-    EXPECT_EQ(r.code, (Strings{"CMP byte [EBP-4],0", "JNE L" + std::to_string(LabelCounter - 1),
-                               "JNE L" + std::to_string(LabelCounter - 1)}));
+    EXPECT_EQ(r.code, (Strings{"CMP byte [EBP-4],0",
+                               "JNE L" + std::to_string(CurrentCompile.LabelCounter - 1),
+                               "JNE L" + std::to_string(CurrentCompile.LabelCounter - 1)}));
     SetValue(a, 0);
     EXPECT_EQ(RunJump(comma, EvalJumpIfTrue).run.eax, 0u);
     EXPECT_EQ(RunJump(Node(ValueConstant, 1), EvalJumpIfTrue).run.eax, 1u);

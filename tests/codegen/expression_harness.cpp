@@ -216,7 +216,7 @@ void CodegenTest::SetUp() {
     DataTempFile = std::tmpfile();
     ConstDataTempFile = std::tmpfile();
     ASSERT_TRUE(CodeTempFile && DataTempFile && ConstDataTempFile);
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     MakeFunction(GlobalSpace);
 }
 
@@ -228,7 +228,7 @@ void CodegenTest::TearDown() {
     }
     HostInstructionEncoder = nullptr;
     AsmErrorTextCallback = nullptr;
-    CodePosition = 0;
+    CurrentCompile.CodePosition = 0;
     ResetCodegenTables();
     ResetFunctionCodegenState();
     units::UnitTest::TearDown();
@@ -252,7 +252,7 @@ void CodegenTest::EnterMemberFunction(const std::string& className, const std::s
     ASSERT_NE(cls, nullptr);
     MakeFunction(*cls);
     thisObject_ = object;
-    CurrentFunctionHasThis = true;
+    FunctionCodegen.CurrentFunctionHasThis = true;
 }
 
 SymbolRecord& CodegenTest::Declared(const std::string& declaration, bool parameter,
@@ -324,7 +324,7 @@ bool CodegenTest::EmitTableStores(InstrList& code, uint32_t busy) {
 
 RunOutcome CodegenTest::Run(const std::string& expression) {
     ExprNode tree = Parse(expression);
-    if (CurrentFunctionHasThis) {
+    if (FunctionCodegen.CurrentFunctionHasThis) {
         ReplaceDereferencedThis(tree);
         ValueLocation object;
         object.kind = LocMemory;
@@ -348,12 +348,12 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
                                 const ValueLocation* context1, const ValueLocation* context2) {
     RunOutcome out;
     bool jumping = mode == EvalJumpIfTrue || mode == EvalJumpIfFalse;
-    uint32_t jumpLabel = jumping ? ++LabelCounter : 0;
+    uint32_t jumpLabel = jumping ? ++CurrentCompile.LabelCounter : 0;
     out.type = tree.type;
     InstrList code, postCode;
     uint32_t resultRegisters = 0, tempOffset = localsSize_;
-    CurrentFrameSize = std::max(CurrentFrameSize, localsSize_);
-    if (CurrentFunctionHasThis) busy |= RegEBX;
+    FunctionCodegen.CurrentFrameSize = std::max(FunctionCodegen.CurrentFrameSize, localsSize_);
+    if (FunctionCodegen.CurrentFunctionHasThis) busy |= RegEBX;
     out.generated = GenerateExpression(tree, code, out.where, busy, out.x87Depth, resultRegisters,
                                        out.usedRegisters, tempOffset, mode, jumpLabel, postCode,
                                        context1, context2);
@@ -366,10 +366,11 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     InstrList wrapper;
     Emit(wrapper, MnPUSH, 0, 0, {RegOperand(OpReg32, RegEBP)});
     Emit(wrapper, MnMOV, 0, 0, {RegOperand(OpReg32, RegEBP), RegOperand(OpReg32, RegESP)});
-    Emit(wrapper, MnSUB, 0, 0, {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, CurrentFrameSize)});
+    Emit(wrapper, MnSUB, 0, 0,
+         {RegOperand(OpReg32, RegESP), ImmOperand(OpImm32, FunctionCodegen.CurrentFrameSize)});
     for (const Initial& local : locals_)
         InitialiseLocal(wrapper, local.variable->address, local.bytes);
-    PresetRegisterValues(wrapper, CurrentFunctionHasThis);
+    PresetRegisterValues(wrapper, FunctionCodegen.CurrentFunctionHasThis);
     if (!EmitTableStores(wrapper, busy)) {
         ADD_FAILURE() << "the table pointer stores cannot be generated";
         return out;
@@ -378,7 +379,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     RecordRegisters(wrapper);
     if (jumping) {
         // MOV EAX,0; JMP end; jump: MOV EAX,1; end:
-        uint32_t end = ++LabelCounter;
+        uint32_t end = ++CurrentCompile.LabelCounter;
         AsmOperand eax = RegOperand(OpReg32, RegEAX);
         Emit(wrapper, MnMOV, 0, 0, {eax, ImmOperand(OpImm32, 0)});
         Emit(wrapper, MnJMP, 0, 0, {LabelOperand(end)});
@@ -397,7 +398,7 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
     }
     Emit(wrapper, MnLEAVE, 0, 0);
     Emit(wrapper, MnRET, 0, 0);
-    uint32_t entry = CodePosition;
+    uint32_t entry = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(wrapper)) {
         ADD_FAILURE() << "the generated code does not assemble";
         return out;
@@ -436,11 +437,11 @@ RunOutcome CodegenTest::Execute(const ExprNode& tree, EvalMode mode, uint32_t bu
 
 bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
     EmulatorProgram program;
-    program.code = FileBytes(CodeTempFile, CodePosition);
+    program.code = FileBytes(CodeTempFile, CurrentCompile.CodePosition);
     program.blocks = {
-        DataBlock(WritableSection, FileBytes(DataTempFile, WritableDataSize)),
-        DataBlock(ZeroFilledSection, std::vector<uint8_t>(ZeroFilledDataSize)),
-        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, ReadOnlyDataSize)),
+        DataBlock(WritableSection, FileBytes(DataTempFile, Storage.WritableDataSize)),
+        DataBlock(ZeroFilledSection, std::vector<uint8_t>(Storage.ZeroFilledDataSize)),
+        DataBlock(ReadOnlySection, FileBytes(ConstDataTempFile, Storage.ReadOnlyDataSize)),
         DataBlock(StringLiteralArea, StringLiteralAreaBytes()),
         DataBlock(FloatConstantArea, FloatConstantAreaBytes()),
         DataBlock(RegisterRecordArea, std::vector<uint8_t>(4 * (EspBeforeWord + 1))),
@@ -461,7 +462,7 @@ bool CodegenTest::LoadProgram(std::vector<EmulatorBlock> extraBlocks) {
 }
 
 void CodegenTest::PlaceFunction(SymbolRecord& function, InstrList& code) {
-    function.address = int32_t(CodePosition);
+    function.address = int32_t(CurrentCompile.CodePosition);
     EXPECT_TRUE(AssembleInstructionList(code)) << function.name << " does not assemble";
     ClearInstrList(code);
 }

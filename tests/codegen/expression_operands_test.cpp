@@ -350,7 +350,7 @@ TEST_F(OperandRun, TemporariesRaiseTheOffsetAndTheFrame) {
     EXPECT_EQ(r.where.kind, LocMemory);
     EXPECT_EQ(r.where.base, RegEBP);
     EXPECT_EQ(r.where.value.i32, -(4 + 8));
-    EXPECT_GE(CurrentFrameSize, 12u);
+    EXPECT_GE(FunctionCodegen.CurrentFrameSize, 12u);
     EXPECT_TRUE(r.code.empty());
     EXPECT_EQ(r.postCode, Strings{"MOV EAX,dword [EBP+8]"});
 }

@@ -52,7 +52,7 @@ protected:
 
     // Assembles the function (at the current position) and remembers where it starts.
     uint32_t AssembleFunction(const FunctionFrame& frame, uint32_t used, InstrList& body) {
-        uint32_t start = CodePosition;
+        uint32_t start = CurrentCompile.CodePosition;
         WrapFunctionBody(frame, used, body, list);
         Assemble();
         return start;
@@ -63,7 +63,7 @@ protected:
     uint32_t AssembleCaller(uint32_t function, std::vector<uint32_t> arguments,
                             uint32_t argumentRoom = 0,
                             AsmOperand ebx = Imm(OpImm32, CallerEBX)) {
-        uint32_t start = CodePosition;
+        uint32_t start = CurrentCompile.CodePosition;
         auto add = [&](uint32_t op, std::vector<AsmOperand> operands) {
             AppendInstr(list, Instr(op, operands));
         };
@@ -294,7 +294,7 @@ TEST_F(FunctionRunTest, GlobalEntriesJumpOnToTheirExternalEntry) {
         SetUp();
         // The external entry: EAX += 100, return.
         SymbolRecord external;
-        external.address = static_cast<int32_t>(CodePosition);
+        external.address = static_cast<int32_t>(CurrentCompile.CodePosition);
         AppendInstr(list, Instr(MnADD, {Reg32(RegEAX), Imm(OpImm32, 100)}));
         AppendInstr(list, Instr(MnRET, {}));
         Assemble();
@@ -353,13 +353,13 @@ TEST_F(FunctionRunTest, ThisAdjustingThunkRunsIntoTheFunctionWithEbxAdjusted) {
         SetUp();
         SymbolRecord function;
         auto assembleFunction = [&] {
-            function.address = static_cast<int32_t>(CodePosition);
+            function.address = static_cast<int32_t>(CurrentCompile.CodePosition);
             AppendInstr(list, Instr(MnMOV, {Reg32(RegEAX), Reg32(RegEBX)}));
             AppendInstr(list, Instr(MnRET, {}));
             Assemble();
         };
         if (placedFirst) assembleFunction();
-        uint32_t thunk = CodePosition;
+        uint32_t thunk = CurrentCompile.CodePosition;
         ASSERT_TRUE(EmitThisAdjustingThunk(12, &function));
         std::vector<EmulatorSymbol> symbols;
         if (!placedFirst) {

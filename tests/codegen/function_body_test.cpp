@@ -85,7 +85,7 @@ TEST(FunctionBodyCode, FramesBelowAPageUseEnterLargerOnesAreProbedPerPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        LabelCounter = 0;
+        CurrentCompile.LabelCounter = 0;
         EXPECT_EQ(Wrapped(Frame(c.frame)), Concat({c.prologue, Body, PlainEnd}));
     }
 }
@@ -267,15 +267,15 @@ TEST(FunctionBodyCode, GenerateFunctionBodySetsTheFunctionStateAndWrapsTheStatem
     TypeDesc intType = MakeFundamentalType(KindInt);
     InstrList code;
     GenerateFunctionBody(statements, code, 12, 8, 1, 0, intType, EpilogueReturn, 0, 1, 3, 1, 5);
-    EXPECT_EQ(CurrentFrameSize, 12u);
-    EXPECT_EQ(CurrentFunctionHasThis, 1);
-    EXPECT_EQ(CurrentFunctionKeepsValueOnStack, 0);
+    EXPECT_EQ(FunctionCodegen.CurrentFrameSize, 12u);
+    EXPECT_EQ(FunctionCodegen.CurrentFunctionHasThis, 1);
+    EXPECT_EQ(FunctionCodegen.CurrentFunctionKeepsValueOnStack, 0);
     EXPECT_EQ(codetext::Lines(code), Lines({"ENTER 0xC,0", "LEAVE", "RET 0x8"}));
 
     InstrList empty;
     GenerateFunctionBody({}, empty, 0, -1, 0, 1, MakeFundamentalType(KindVoid), EpilogueReturn, 0,
                          1, 3, 1, 5);
-    EXPECT_EQ(CurrentFunctionKeepsValueOnStack, 1);
+    EXPECT_EQ(FunctionCodegen.CurrentFunctionKeepsValueOnStack, 1);
     EXPECT_EQ(codetext::Lines(empty), Lines({"ENTER 0x0,0", "LEAVE", "RET"}));
 }
 

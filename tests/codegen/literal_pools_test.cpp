@@ -32,8 +32,8 @@ TEST_F(LiteralPoolTest, ConstantsArePackedAndShared) {
     EXPECT_EQ(Double(2.0), 4u);  // packed: not aligned to 8
     EXPECT_EQ(Float(1.5f), 0u);
     EXPECT_EQ(Double(2.0), 4u);
-    EXPECT_EQ(FloatConstantAreaSize, 12u);
-    ASSERT_EQ(FloatConstantList.size(), 2u);
+    EXPECT_EQ(LiteralPools.FloatConstantAreaSize, 12u);
+    ASSERT_EQ(LiteralPools.FloatConstantList.size(), 2u);
     std::vector<uint8_t> area = FloatConstantAreaBytes();
     ASSERT_EQ(area.size(), 12u);
     float f;
@@ -55,7 +55,7 @@ TEST_F(LiteralPoolTest, KindsAreSeparateAndEqualityIsNumeric) {
     double stored;
     std::memcpy(&stored, zero.value, 8);
     EXPECT_FALSE(std::signbit(stored));
-    EXPECT_EQ(FloatConstantAreaSize, 24u);
+    EXPECT_EQ(LiteralPools.FloatConstantAreaSize, 24u);
 }
 
 TEST_F(LiteralPoolTest, EveryNanGetsItsOwnEntry) {
@@ -63,7 +63,7 @@ TEST_F(LiteralPoolTest, EveryNanGetsItsOwnEntry) {
     EXPECT_EQ(Double(nan), 0u);
     EXPECT_EQ(Double(nan), 8u);
     EXPECT_EQ(Float(std::numeric_limits<float>::quiet_NaN()), 16u);
-    EXPECT_EQ(FloatConstantAreaSize, 20u);
+    EXPECT_EQ(LiteralPools.FloatConstantAreaSize, 20u);
 }
 
 TEST_F(LiteralPoolTest, EntriesStayInPlaceWhileOthersAreAdded) {
@@ -82,7 +82,7 @@ TEST_F(LiteralPoolTest, LiteralsAreSharedAndEachEndsWithANul) {
         {"a", 12}, {"", 7}, {"\xB0\xA1", 14},  // GBK bytes compare as bytes
     };
     for (const auto& c : cases) EXPECT_EQ(InternStringLiteral(c.bytes), c.offset) << c.bytes;
-    EXPECT_EQ(StringLiteralAreaSize, 17u);
+    EXPECT_EQ(LiteralPools.StringLiteralAreaSize, 17u);
     std::vector<uint8_t> area = StringLiteralAreaBytes();
     const char expected[] = "ab\0abc\0\0a\0b\0a\0\xB0\xA1";  // and the final NUL
     ASSERT_EQ(area.size(), sizeof expected);
@@ -93,10 +93,10 @@ TEST_F(LiteralPoolTest, ResetEmptiesBothPools) {
     Double(1.0);
     InternStringLiteral("x");
     ResetCodegenTables();
-    EXPECT_TRUE(FloatConstantList.empty());
-    EXPECT_TRUE(StringLiteralMap.empty());
-    EXPECT_EQ(FloatConstantAreaSize, 0u);
-    EXPECT_EQ(StringLiteralAreaSize, 0u);
+    EXPECT_TRUE(LiteralPools.FloatConstantList.empty());
+    EXPECT_TRUE(LiteralPools.StringLiteralMap.empty());
+    EXPECT_EQ(LiteralPools.FloatConstantAreaSize, 0u);
+    EXPECT_EQ(LiteralPools.StringLiteralAreaSize, 0u);
     EXPECT_EQ(Float(2.0f), 0u);
     EXPECT_EQ(InternStringLiteral("y"), 0u);
 }

@@ -28,16 +28,16 @@ protected:
         CallRun::SetUp();
         Declare("void* operator new(unsigned); void operator delete(void*); void print(int);"
                 "int heap[64];");
-        DefaultNewFunction = FindChildByName(GlobalSpace, "new");
-        DefaultDeleteFunction = FindChildByName(GlobalSpace, "delete");
-        ASSERT_TRUE(DefaultNewFunction && DefaultDeleteFunction);
+        CurrentCompile.DefaultNewFunction = FindChildByName(GlobalSpace, "new");
+        CurrentCompile.DefaultDeleteFunction = FindChildByName(GlobalSpace, "delete");
+        ASSERT_TRUE(CurrentCompile.DefaultNewFunction && CurrentCompile.DefaultDeleteFunction);
         // like the host's runtime, each changes ECX and EDX
-        BindHostFunction(*DefaultNewFunction, [this](EmulatorHostCall& call) {
+        BindHostFunction(*CurrentCompile.DefaultNewFunction, [this](EmulatorHostCall& call) {
             requested.push_back(call.Argument(0));
             call.eax = failAllocation ? 0 : AddressOf(Global("heap")) + HeapStart;
             call.ecx = call.edx = 0xBAD;
         });
-        BindHostFunction(*DefaultDeleteFunction, [this](EmulatorHostCall& call) {
+        BindHostFunction(*CurrentCompile.DefaultDeleteFunction, [this](EmulatorHostCall& call) {
             freed.push_back(call.Argument(0));
             printed.push_back(FreedMark);
             call.eax = call.ecx = call.edx = 0xBAD;
@@ -48,7 +48,7 @@ protected:
         });
     }
     void TearDown() override {
-        DefaultNewFunction = DefaultDeleteFunction = nullptr;
+        CurrentCompile.DefaultNewFunction = CurrentCompile.DefaultDeleteFunction = nullptr;
         CallRun::TearDown();
     }
 
@@ -203,7 +203,7 @@ TEST_F(NewDeleteRun, DeleteOfAnArrayDestroysEachElementAndFreesTheBlock) {
         ValueLocation elements = AddressLocation(Global(block), 4);
         RunOutcome r = RunTree(tree, Busy, nullptr, &elements);
         ASSERT_TRUE(RanWithStackAndRegisters(r, {RegECX, RegEDX, RegESI, RegEDI, RegEBX}));
-        EXPECT_TRUE(Contains(r.code, "JECXZ L" + std::to_string(LabelCounter - 1)));
+        EXPECT_TRUE(Contains(r.code, "JECXZ L" + std::to_string(CurrentCompile.LabelCounter - 1)));
         if (std::string(block) == "full") {
             EXPECT_EQ(printed, (std::vector<int32_t>{11, 22, 33, FreedMark}));
         } else {
@@ -296,12 +296,12 @@ TEST_F(NewDeleteRun, DeleteThroughABaseAtAnOffsetFreesTheWholeBlock) {
     frame.hasThis = 1;
     frame.epilogueKind = EpilogueDestructor;
     frame.classSize = SizeOfType(MakeRecordType(&d), true);
-    destructor.address = int32_t(CodePosition);
+    destructor.address = int32_t(CurrentCompile.CodePosition);
     InstrList wrapped;
     WrapFunctionBody(frame, used, code, wrapped);
     ASSERT_TRUE(AssembleInstructionList(wrapped));
     ClearInstrList(wrapped);
-    uint32_t thunk = CodePosition;
+    uint32_t thunk = CurrentCompile.CodePosition;
     ASSERT_TRUE(EmitThisAdjustingThunk(offset, &destructor));
     ExprNode virtualCall = Parse("pb->~B()");
     ASSERT_EQ(virtualCall.valueClass, ValueVirtualCall);

@@ -31,7 +31,7 @@ SymbolRecord BitField(bool isInt, uint32_t width, uint32_t position) {
 }
 
 struct ThisHeld {
-    ThisHeld() { CurrentFunctionHasThis = true; }
+    ThisHeld() { FunctionCodegen.CurrentFunctionHasThis = true; }
     ~ThisHeld() { ResetFunctionCodegenState(); }
 };
 
@@ -69,7 +69,7 @@ TEST(SpillOperand, FoldsBaseAndIndexIntoOneRegister) {
         {Address(LocMemory, RegECX, RegEBX, 1, -4), true, "LEA ECX,[ECX+EBX*1-4]", RegECX},
     };
     for (const auto& row : rows) {
-        CurrentFunctionHasThis = row.hasThis;
+        FunctionCodegen.CurrentFunctionHasThis = row.hasThis;
         ValueLocation where = row.where;
         InstrList code;
         uint32_t registers = 0;
@@ -241,7 +241,7 @@ TEST_F(BitFieldRun, ReadsAndWritesEveryWidthAndPositionKeepingNeighbours) {
     for (Case& c : cases) {
         SymbolRecord field = BitField(c.isInt, c.width, c.position);
         int32_t width = c.isInt ? int32_t(c.width) : -int32_t(c.width);
-        auto start = [&](uint32_t& entry) { entry = CodePosition; };
+        auto start = [&](uint32_t& entry) { entry = CurrentCompile.CodePosition; };
         auto finish = [&]() {
             Emit(list, MnRET, 0, 0);
             Assemble();

@@ -24,7 +24,7 @@ TypeDesc PointerTo(TypeDesc type) {
 class StatementCodeTest : public StatementTest {
 protected:
     void TearDown() override {
-        CurrentFunctionKeepsValueOnStack = false;
+        FunctionCodegen.CurrentFunctionKeepsValueOnStack = false;
         StatementTest::TearDown();
     }
     // The statement's code; `generated` is what GenerateStatement answered.
@@ -51,14 +51,14 @@ protected:
 TEST_F(StatementCodeTest, IfJumpsToElseWhenFalseAndOverTheElseAfterThen) {
     Local("char c");
     Local("char a[2]");
-    uint32_t base = LabelCounter;
+    uint32_t base = CurrentCompile.LabelCounter;
     ExprNode then = Store(Parse("a"), "");
     then.line = 40;
     EXPECT_EQ(Code(If(Parse("c"), then, Store(Parse("a"), "x"))),
               Strings({"CMP byte [EBP-4],0", "JE " + L(base + 1), "MOV byte [EBP-8],0",
                        "JMP " + L(base + 2), L(base + 1) + ":", "MOV word [EBP-8],0x78",
                        L(base + 2) + ":"}));
-    base = LabelCounter;
+    base = CurrentCompile.LabelCounter;
     EXPECT_EQ(Code(If(Parse("c"), then)),
               Strings({"CMP byte [EBP-4],0", "JE " + L(base + 1), "MOV byte [EBP-8],0",
                        L(base + 1) + ":"}));
@@ -105,12 +105,12 @@ TEST_F(StatementCodeTest, LoopsJumpBackToTheirTop) {
     loop.children = {Label(40), Parse("c"), Block({}), Empty(), Label(41)};
     EXPECT_EQ(Code(loop), Strings({"U40:", "CMP byte [EBP-4],0", "JE L41", "JMP L40", "U41:"}));
 
-    uint32_t base = LabelCounter;
+    uint32_t base = CurrentCompile.LabelCounter;
     ExprNode forever = Statement(StmtFor);
     forever.children = {Empty(), Block({}), Label(42), Empty(), Label(43)};
     EXPECT_EQ(Code(forever), Strings({L(base + 1) + ":", "U42:", "JMP " + L(base + 1), "U43:"}));
 
-    base = LabelCounter;
+    base = CurrentCompile.LabelCounter;
     ExprNode doLoop = Statement(StmtDoWhile);
     doLoop.children = {Block({}), Label(44), Parse("c"), Label(45)};
     EXPECT_EQ(Code(doLoop), Strings({L(base + 1) + ":", "U44:", "CMP byte [EBP-4],0",
@@ -160,7 +160,7 @@ TEST_F(StatementCodeTest, ReturnPlacesTheValueByItsKind) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CurrentFunctionKeepsValueOnStack = c.keeps;
+        FunctionCodegen.CurrentFunctionKeepsValueOnStack = c.keeps;
         std::vector<ExprNode> cleanUp;
         if (c.cleanUp) cleanUp.push_back(Store(Parse("a"), ""));
         Strings code = Code(Return(c.value, 77, std::move(cleanUp)), 0, c.context);
@@ -175,7 +175,7 @@ TEST_F(StatementCodeTest, GuardsTestTheirBitInTheGuardArea) {
     once.value.u32 = 13;  // byte 1, mask 0x20
     EXPECT_EQ(Code(once), Strings({"OR byte [T8+1],32"}));
     once.children.push_back(Store(Parse("a"), ""));
-    uint32_t base = LabelCounter;
+    uint32_t base = CurrentCompile.LabelCounter;
     EXPECT_EQ(Code(once), Strings({"TEST byte [T8+1],32", "JNZ " + L(base + 1), "MOV byte [EBP-4],0",
                                    "OR byte [T8+1],32", L(base + 1) + ":"}));
 
@@ -183,7 +183,7 @@ TEST_F(StatementCodeTest, GuardsTestTheirBitInTheGuardArea) {
     guard.value.u32 = 2;
     EXPECT_EQ(Code(guard), Strings());
     guard.children.push_back(Store(Parse("a"), ""));
-    base = LabelCounter;
+    base = CurrentCompile.LabelCounter;
     InstrList code;
     uint32_t depth, used;
     ASSERT_TRUE(GenerateStatement(guard, code, 0, depth, used, 0, nullptr, nullptr));
@@ -193,7 +193,7 @@ TEST_F(StatementCodeTest, GuardsTestTheirBitInTheGuardArea) {
 
     ExprNode complete = Statement(StmtVirtualBaseBlock);
     complete.children.push_back(Store(Parse("a"), ""));
-    base = LabelCounter;
+    base = CurrentCompile.LabelCounter;
     EXPECT_EQ(Code(complete), Strings({"CMP byte [EBP+8],0", "JE " + L(base + 1),
                                        "MOV byte [EBP-4],0", L(base + 1) + ":"}));
 }
@@ -207,7 +207,7 @@ TEST_F(StatementCodeTest, ElementLoopCountsDownOneRegister) {
     loop.children.push_back(Empty());
     loop.children.push_back(trees::Node(ValueConstant, 3, MakeFundamentalType(KindUnsignedInt)));
     loop.children.push_back(Store(Context(1), "ab"));
-    uint32_t base = LabelCounter;
+    uint32_t base = CurrentCompile.LabelCounter;
     EXPECT_EQ(Code(loop), Strings({"MOV EAX,dword [EBP-4]", "MOV ESI,0x24", L(base + 1) + ":",
                                    "MOV word [EAX+ESI*1-12],0x6261",
                                    "MOV byte [EAX+ESI*1-10],0", "SUB ESI,0xC",

@@ -85,18 +85,18 @@ ExprNode StatementTest::Label(uint32_t number) {
     return n;
 }
 
-uint32_t StatementTest::FreshLabel() { return ++LabelCounter; }
+uint32_t StatementTest::FreshLabel() { return ++CurrentCompile.LabelCounter; }
 
 FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const BodyShape& shape,
                                    std::vector<Argument> arguments, std::vector<uint8_t> guards) {
     FunctionRun out;
     InstrList code;
-    uint8_t hasThis = CurrentFunctionHasThis ? 1 : 0;
+    uint8_t hasThis = FunctionCodegen.CurrentFunctionHasThis ? 1 : 0;
     GenerateFunctionBody(body, code, std::max(shape.frameSize, LocalsSize()), shape.argumentBytes,
                          hasThis, shape.keepValueOnStack, shape.returnType, EpilogueReturn, 0, 1, 1,
                          1, 2);
     out.code = codetext::Lines(code, true);
-    uint32_t function = CodePosition;
+    uint32_t function = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(code)) {
         ADD_FAILURE() << "the function does not assemble";
         return out;
@@ -132,7 +132,7 @@ FunctionRun StatementTest::RunBody(const std::vector<ExprNode>& body, const Body
     add(MnMOV, {Reg(RegESP), Reg(RegEBP)});
     add(MnPOP, {Reg(RegEBP)});
     add(MnRET, {});
-    uint32_t entry = CodePosition;
+    uint32_t entry = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(caller)) {
         ADD_FAILURE() << "the caller does not assemble";
         return out;

@@ -58,13 +58,13 @@ TEST_F(AddressQueryTest, ScopeIsTheInnermostBlockCoveringTheAddress) {
 
 TEST_F(AddressQueryTest, LoaderReturnsTheNumberOfFunctionsLoaded) {
     EXPECT_EQ(loaded, 3u);
-    EXPECT_EQ(FunctionTable.size(), 3u);
+    EXPECT_EQ(Debugger.FunctionTable.size(), 3u);
 }
 
 TEST_F(AddressQueryTest, ASecondLoadAddsItsFunctionsAfterTheFirst) {
     SymbolRecord* first = FindFunctionAtAddress(InMain);
     EXPECT_EQ(LoadBlock(memory), 3u);
-    EXPECT_EQ(FunctionTable.size(), 6u);
+    EXPECT_EQ(Debugger.FunctionTable.size(), 6u);
     EXPECT_EQ(FindFunctionAtAddress(InMain), first);
 }
 
@@ -89,7 +89,7 @@ TEST_F(AddressQueryTest, AfterClearingNothingIsFound) {
 
 TEST_F(AddressQueryTest, ResettingTheGlobalSpaceForgetsTheLoadedFunctions) {
     ResetGlobalSpace();  // what a compile's table reset does
-    EXPECT_TRUE(FunctionTable.empty());
+    EXPECT_TRUE(Debugger.FunctionTable.empty());
     EXPECT_EQ(FindFunctionAtAddress(InMain), nullptr);
 }
 

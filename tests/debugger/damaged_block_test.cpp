@@ -46,7 +46,7 @@ void ExpectUsableTree() {
             ASSERT_EQ(base.baseClass->kind, SymClass);
         }
     }
-    for (const SymbolRecord* f : FunctionTable)
+    for (const SymbolRecord* f : Debugger.FunctionTable)
         ASSERT_NE(std::find(records.begin(), records.end(), f), records.end());
 }
 

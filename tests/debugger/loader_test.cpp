@@ -294,8 +294,8 @@ TEST_F(LoaderTest, NoExceptionLeavesAWorkerAndAnInterruptedLoadLeavesNothing) {
         EXPECT_EQ(LoadDebugInfoBlock(BlockBase, ThrowingReader, CodeBase, DataBase, ZeroBase,
                                      ConstBase), 0u) << n;
         ASSERT_EQ(GlobalSpace.children.size(), 1u) << n;
-        EXPECT_EQ(FunctionTable.size(), 1u) << n;
-        EXPECT_TRUE(LoadedTypeRecords.empty()) << n;
+        EXPECT_EQ(Debugger.FunctionTable.size(), 1u) << n;
+        EXPECT_TRUE(Debugger.LoadedTypeRecords.empty()) << n;
     }
     ASSERT_EQ(LoadBlock(memory), 3u);
     readsBeforeThrow = 1;

@@ -17,7 +17,7 @@ public:
     // Starts an empty code file at position 0 with the assembler's tables empty.
     void Open() {
         ResetCodegenTables();
-        CodePosition = 0;
+        CurrentCompile.CodePosition = 0;
         file_ = std::tmpfile();
         ASSERT_NE(file_, nullptr);
         CodeTempFile = file_;
@@ -31,7 +31,7 @@ public:
         file_ = nullptr;
         HostInstructionEncoder = nullptr;
         AsmErrorTextCallback = nullptr;
-        CodePosition = 0;
+        CurrentCompile.CodePosition = 0;
         ResetCodegenTables();
     }
     // The bytes written so far.

@@ -26,14 +26,14 @@ protected:
         Delivery.clear();
         DiagnosticCallback = RecordDiagnostic;
         NumberValueCallback = HostNumberValue;  // "= 0" and array bounds hold number literals
-        MainFunctionSymbol = nullptr;
+        CurrentCompile.MainFunctionSymbol = nullptr;
         GlobalSpace.flags = 0;
     }
     void TearDown() override {
         DiagnosticCallback = nullptr;
         NumberValueCallback = nullptr;
         Preprocessor.fileNames.clear();
-        MainFunctionSymbol = nullptr;
+        CurrentCompile.MainFunctionSymbol = nullptr;
         GlobalSpace.flags = 0;
         DeclarationTest::TearDown();
     }
@@ -107,7 +107,7 @@ TEST_F(DeclarationStatementTest, FixtureUnitGivesItsTreeAndOneError) {
                                      "int _cdecl main(int,char * *) | kind 2 flags 0x100 state 0"}));
     EXPECT_EQ(GlobalSpace.children.front().definitionLine, 1);
     EXPECT_EQ(std::next(GlobalSpace.children.begin())->definitionLine, 5);
-    EXPECT_EQ(MainFunctionSymbol, &GlobalSpace.children.back());
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol, &GlobalSpace.children.back());
     ASSERT_EQ(Delivery.size(), 1u);
     EXPECT_EQ(Delivery[0].code, 31);
     EXPECT_EQ(Delivery[0].lineNumbers, (std::vector<int32_t>{10, 4}));
@@ -363,25 +363,25 @@ TEST_F(DeclarationStatementTest, NamespaceDefinitionIsHandedOnOnceAndEndsTheStat
 
 TEST_F(DeclarationStatementTest, MainRules) {
     ParseUnit("int main(int c, char** v) {}");
-    ASSERT_NE(MainFunctionSymbol, nullptr);
-    EXPECT_EQ(MainFunctionSymbol, &GlobalSpace.children.front());
-    EXPECT_EQ(MainFunctionSymbol->flags, FlagCLinkage | FlagReached);
+    ASSERT_NE(CurrentCompile.MainFunctionSymbol, nullptr);
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol, &GlobalSpace.children.front());
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol->flags, FlagCLinkage | FlagReached);
 
     ResetCoreTables();
-    MainFunctionSymbol = nullptr;
+    CurrentCompile.MainFunctionSymbol = nullptr;
     ParseUnit("int _stdcall main();");
     ASSERT_EQ(Delivery.size(), 1u);
     EXPECT_EQ(Delivery[0].code, 197);
     EXPECT_EQ(Delivery[0].lines[0], "'main'函数必须使用_cdecl调用约定。");
     EXPECT_EQ(Delivery[0].columns[0], 13);
-    EXPECT_EQ(MainFunctionSymbol, nullptr);
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol, nullptr);
     EXPECT_TRUE(GlobalSpace.children.empty());
 
     // main inside a namespace is an ordinary function.
     ResetCoreTables();
     SymbolRecord& n = Add(GlobalSpace, SymNamespace, "N");
     ParseUnit("int main();", &n);
-    EXPECT_EQ(MainFunctionSymbol, nullptr);
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol, nullptr);
     EXPECT_EQ(n.children.front().flags, 0u);
 
     // So is a member function named main defined at namespace level.
@@ -391,7 +391,7 @@ TEST_F(DeclarationStatementTest, MainRules) {
     Delivery.clear();
     ParseUnit("void _stdcall C::main() {}");
     EXPECT_TRUE(Delivery.empty());
-    EXPECT_EQ(MainFunctionSymbol, nullptr);
+    EXPECT_EQ(CurrentCompile.MainFunctionSymbol, nullptr);
     EXPECT_EQ(member.flags & FlagCLinkage, 0u);
 }
 

@@ -121,22 +121,22 @@ TEST_F(StorageOffsetTest, LocalsWaitGlobalsAndStaticsUseTheirSection) {
     EXPECT_EQ(Place(block, "b", Type(KindInt)).address, -1);
     // A static local lives in its section like a global.
     EXPECT_EQ(Place(block, "s", Type(KindChar), FlagStatic, 3).address, 0);
-    EXPECT_EQ(ZeroFilledDataSize, 1u);
+    EXPECT_EQ(Storage.ZeroFilledDataSize, 1u);
 
     EXPECT_EQ(Place(GlobalSpace, "c", Type(KindChar), 0, 2).address, 0);
     EXPECT_EQ(Place(GlobalSpace, "i", Type(KindInt), 0, 2).address, 4);
     EXPECT_EQ(Place(GlobalSpace, "k", BitField(4), 0, 2).address, 8);
-    EXPECT_EQ(WritableDataSize, 9u);
-    EXPECT_EQ(WritableDataFreeBits, 4u);
+    EXPECT_EQ(Storage.WritableDataSize, 9u);
+    EXPECT_EQ(Storage.WritableDataFreeBits, 4u);
     EXPECT_EQ(Place(GlobalSpace, "r", Type(KindDouble), 0, 4).address, 0);
     EXPECT_EQ(Place(GlobalSpace, "q", Type(KindShort), 0, 4).address, 8);
-    EXPECT_EQ(ReadOnlyDataSize, 10u);
+    EXPECT_EQ(Storage.ReadOnlyDataSize, 10u);
 
     SymbolRecord& cls = NewClass("C");
     Place(cls, "x", Type(KindInt));
     EXPECT_EQ(Place(cls, "shared", Type(KindInt), FlagStatic, 3).address, 4);
     EXPECT_EQ(cls.address, 4);  // the static member takes no room in the class
-    EXPECT_EQ(ZeroFilledDataSize, 8u);
+    EXPECT_EQ(Storage.ZeroFilledDataSize, 8u);
 }
 
 // A place never grows past 0x7FFFFFFF bytes: the member that would pass the
@@ -171,7 +171,7 @@ TEST_F(StorageOffsetTest, PlacesStopAtTheObjectSizeLimit) {
     EXPECT_TRUE(placed);
     Place(GlobalSpace, "h", Type(KindShort), 0, 3);
     EXPECT_FALSE(placed);
-    EXPECT_EQ(ZeroFilledDataSize, 0x7FFFFFFEu);
+    EXPECT_EQ(Storage.ZeroFilledDataSize, 0x7FFFFFFEu);
 }
 
 TEST_F(StorageOffsetTest, ClassWithoutSizeStartsAtZero) {

@@ -14,7 +14,8 @@
 namespace units {
 
 inline ParseOutcome UnitDeclaration(SymbolRecord* scope, ErrorRecord& error) {
-    return ParseDeclaration(scope, error, &GlobalConstructorList, nullptr, nullptr, nullptr, 0);
+    return ParseDeclaration(scope, error, &CurrentCompile.GlobalConstructorList, nullptr, nullptr,
+                            nullptr, 0);
 }
 
 // The namespace-level alternatives in the order the translation unit tries them.

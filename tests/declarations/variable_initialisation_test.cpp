@@ -26,8 +26,8 @@ protected:
         if (DataTempFile) std::fclose(DataTempFile);
         if (ConstDataTempFile) std::fclose(ConstDataTempFile);
         DataTempFile = ConstDataTempFile = nullptr;
-        GlobalConstructorList.clear();
-        GlobalDestructorList.clear();
+        CurrentCompile.GlobalConstructorList.clear();
+        CurrentCompile.GlobalDestructorList.clear();
         NumberValueCallback = nullptr;
         ClassParserTest::TearDown();
     }
@@ -35,7 +35,7 @@ protected:
     // A namespace-level unit whose statements go to the global construction list.
     ParseOutcome ParseGlobalUnit(const std::string& text) {
         FeedUnit(text);
-        return ParseDeclarations(&GlobalSpace, &GlobalConstructorList);
+        return ParseDeclarations(&GlobalSpace, &CurrentCompile.GlobalConstructorList);
     }
 
     // One declaration in a block of a function: its statements and scope events.
@@ -110,7 +110,7 @@ TEST_F(VariableInitialisationTest, ScalarsGetTheirSectionOffsetAndBytes) {
         EXPECT_EQ(Var(c.name).address, c.offset) << c.text;
         EXPECT_EQ(Bytes(DataTempFile, 0, 64), c.writable) << c.text;
         EXPECT_EQ(Bytes(ConstDataTempFile, 0, 64), c.readOnly) << c.text;
-        EXPECT_TRUE(GlobalConstructorList.empty()) << c.text;
+        EXPECT_TRUE(CurrentCompile.GlobalConstructorList.empty()) << c.text;
         TearDown();
     }
 }
@@ -136,7 +136,7 @@ TEST_F(VariableInitialisationTest, EveryArrayElementGetsItsOwnValue) {
         EXPECT_EQ(ParseGlobalUnit(c.text), ParseEnd) << c.text;
         EXPECT_EQ(Codes(), std::vector<int32_t>{}) << c.text;
         EXPECT_EQ(Bytes(DataTempFile, 0, 64), c.bytes) << c.text;
-        EXPECT_TRUE(GlobalConstructorList.empty()) << c.text;
+        EXPECT_TRUE(CurrentCompile.GlobalConstructorList.empty()) << c.text;
         TearDown();
     }
 }
@@ -193,14 +193,14 @@ TEST_F(VariableInitialisationTest, ShortAggregateListZeroFillsFromTheNextMember)
 }
 
 TEST_F(VariableInitialisationTest, StaticLocalInitialisesOnceBehindItsGuardBit) {
-    StaticGuardCount = 2;
+    CurrentCompile.StaticGuardCount = 2;
     ASSERT_EQ(ParseLocal("static int n = 3;"), ParseParsed);
     ASSERT_EQ(local_.size(), 1u);
     EXPECT_EQ(local_[0].kind, StmtStaticGuard);
     EXPECT_EQ(local_[0].value.u32, 2u);
     ASSERT_EQ(local_[0].children.size(), 1u);
     EXPECT_EQ(local_[0].children[0].value.u32, 2u);  // the "=" operator
-    EXPECT_EQ(StaticGuardCount, 3u);
+    EXPECT_EQ(CurrentCompile.StaticGuardCount, 3u);
     EXPECT_EQ(block_->children.front().sectionWord.word, 3u);
     EXPECT_EQ(FileSize(DataTempFile), 0);
 }
@@ -208,8 +208,8 @@ TEST_F(VariableInitialisationTest, StaticLocalInitialisesOnceBehindItsGuardBit) 
 TEST_F(VariableInitialisationTest, RunTimeValueStaysInTheConstructionList) {
     ParseGlobalUnit("int f(); int x = 1; int y = x;");
     EXPECT_EQ(Var("y").sectionWord.word, 3u);
-    ASSERT_EQ(GlobalConstructorList.size(), 1u);
-    EXPECT_EQ(GlobalConstructorList[0].children[0].value.symbol, &Var("y"));
+    ASSERT_EQ(CurrentCompile.GlobalConstructorList.size(), 1u);
+    EXPECT_EQ(CurrentCompile.GlobalConstructorList[0].children[0].value.symbol, &Var("y"));
 }
 
 TEST_F(VariableInitialisationTest, StringsFillCharArrays) {
@@ -324,8 +324,8 @@ TEST_F(VariableInitialisationTest, ReferenceIsBoundAtItsDefinition) {
     ParseGlobalUnit("int x; int& r = x;");
     EXPECT_EQ(Codes(), std::vector<int32_t>{});
     EXPECT_EQ(Var("r").sectionWord.word, 3u);
-    ASSERT_EQ(GlobalConstructorList.size(), 1u);
-    EXPECT_EQ(GlobalConstructorList[0].children[0].value.symbol, &Var("r"));
+    ASSERT_EQ(CurrentCompile.GlobalConstructorList.size(), 1u);
+    EXPECT_EQ(CurrentCompile.GlobalConstructorList[0].children[0].value.symbol, &Var("r"));
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ protected:
         ASSERT_TRUE(Delivery.empty()) << Delivery[0].code;
         defaultNew.name = "new";
         defaultDelete.name = "delete";
-        DefaultNewFunction = &defaultNew;
-        DefaultDeleteFunction = &defaultDelete;
+        CurrentCompile.DefaultNewFunction = &defaultNew;
+        CurrentCompile.DefaultDeleteFunction = &defaultDelete;
     }
     void TearDown() override {
-        DefaultNewFunction = DefaultDeleteFunction = nullptr;
+        CurrentCompile.DefaultNewFunction = CurrentCompile.DefaultDeleteFunction = nullptr;
         ClassParserTest::TearDown();
     }
 

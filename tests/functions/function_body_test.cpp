@@ -140,7 +140,7 @@ TEST_F(FunctionBodyTest, ParametersOfUndefinedOrAbstractClassesAreRefusedOneByOn
     // Bodies after errors are analysed but get no code.
     EXPECT_FALSE(Function("f").pendingBody);
     EXPECT_EQ(Function("f").address, -1);
-    EXPECT_EQ(CodePosition, 0u);
+    EXPECT_EQ(CurrentCompile.CodePosition, 0u);
 }
 
 TEST_F(FunctionBodyTest, BodiesAfterAnErrorLeaveNoCodeRelocationsOrLineRecords) {
@@ -148,7 +148,7 @@ TEST_F(FunctionBodyTest, BodiesAfterAnErrorLeaveNoCodeRelocationsOrLineRecords) 
     ASSERT_EQ(ParseUnit("struct B { virtual ~B() {} }; int g; int first() { return g; }"),
               ParseParsed);
     ASSERT_TRUE(units::Delivery.empty());
-    const uint32_t code = CodePosition;
+    const uint32_t code = CurrentCompile.CodePosition;
     const size_t relocations = RelocationRecords.size(), lines = LineRecords.size();
     EXPECT_GT(code, 0u);
     EXPECT_GT(lines, 0u);
@@ -158,7 +158,7 @@ TEST_F(FunctionBodyTest, BodiesAfterAnErrorLeaveNoCodeRelocationsOrLineRecords) 
               "int later() { return g; }"
               "struct M { ~M() {} }; struct D : B { M m; };");
     EXPECT_EQ(Codes().size(), 1u);
-    EXPECT_EQ(CodePosition, code);
+    EXPECT_EQ(CurrentCompile.CodePosition, code);
     EXPECT_EQ(RelocationRecords.size(), relocations);
     EXPECT_EQ(LineRecords.size(), lines);
     for (const char* name : {"broken", "later", "D::~D"}) {
@@ -171,7 +171,7 @@ TEST_F(FunctionBodyTest, BodiesAfterAnErrorLeaveNoCodeRelocationsOrLineRecords) 
 TEST_F(FunctionBodyTest, ABodyCutOffByTheEndOfInputEndsTheUnitSilently) {
     EXPECT_EQ(ParseUnit("void f() { int a;"), ParseEnd);
     EXPECT_TRUE(units::Delivery.empty());
-    EXPECT_EQ(CodePosition, 0u);
+    EXPECT_EQ(CurrentCompile.CodePosition, 0u);
 }
 
 TEST_F(FunctionBodyTest, SavedBodiesAreParsedWhenFirstReached) {

@@ -98,7 +98,7 @@ CallResult FunctionTest::Call(const std::string& function, std::vector<uint32_t>
     Emit(caller, MnMOV, 0, 0, {Reg(RegESP), Reg(RegEBP)});
     Emit(caller, MnPOP, 0, 0, {Reg(RegEBP)});
     Emit(caller, MnRET, 0, 0, {});
-    uint32_t entry = CodePosition;
+    uint32_t entry = CurrentCompile.CodePosition;
     if (!AssembleInstructionList(caller)) {
         ADD_FAILURE() << "the caller does not assemble";
         return out;

@@ -63,7 +63,7 @@ const Shape Shapes[] = {
 TEST_F(ConstructionTest, ObjectsAndConstructorBodiesBuildTheirPartsInOrder) {
     for (const Shape& s : Shapes) {
         CompileClean(s.unit);
-        EXPECT_EQ(Trees(GlobalConstructorList), s.variable) << s.unit;
+        EXPECT_EQ(Trees(CurrentCompile.GlobalConstructorList), s.variable) << s.unit;
         EXPECT_EQ(ConstructorPart("X"), s.constructor) << s.unit;
         EXPECT_TRUE(built) << s.unit;
     }

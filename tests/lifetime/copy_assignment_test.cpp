@@ -66,7 +66,7 @@ const Copy Copies[] = {
 TEST_F(CopyAssignmentTest, CopiesBuildEveryPartFromTheSourcePart) {
     for (const Copy& c : Copies) {
         CompileClean(c.unit);
-        EXPECT_EQ(Trees(GlobalConstructorList), c.statements) << c.unit;
+        EXPECT_EQ(Trees(CurrentCompile.GlobalConstructorList), c.statements) << c.unit;
     }
 }
 

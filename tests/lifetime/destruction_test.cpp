@@ -128,8 +128,8 @@ TEST_F(DestructionTest, ArraysAreDestroyedOverTheElementsBuilt) {
     };
     for (const auto& c : cases) {
         CompileClean(c.unit);
-        EXPECT_EQ(Trees(GlobalConstructorList), c.construction) << c.unit;
-        EXPECT_EQ(Trees(GlobalDestructorList), c.destruction) << c.unit;
+        EXPECT_EQ(Trees(CurrentCompile.GlobalConstructorList), c.construction) << c.unit;
+        EXPECT_EQ(Trees(CurrentCompile.GlobalDestructorList), c.destruction) << c.unit;
     }
 }
 

@@ -72,8 +72,8 @@ TEST_F(ElementLoopTest, ADeclaredArrayThatCannotBeBuiltIsReportedAtItsName) {
     CompileUnit(
         "struct M { M(); ~M(); };\nstruct R { R(int); };\nstruct E { M m; R r; };\nE list[3];");
     EXPECT_EQ(units::Reports(), std::vector<std::string>{"4:2 202: 'R'类没有默认构造函数。"});
-    EXPECT_EQ(Trees(GlobalConstructorList), std::vector<std::string>{});
-    EXPECT_EQ(Trees(GlobalDestructorList), std::vector<std::string>{});
+    EXPECT_EQ(Trees(CurrentCompile.GlobalConstructorList), std::vector<std::string>{});
+    EXPECT_EQ(Trees(CurrentCompile.GlobalDestructorList), std::vector<std::string>{});
 }
 
 // new T[n]: the loop runs over the allocated elements, its count the
@@ -82,7 +82,7 @@ TEST_F(ElementLoopTest, NewArraysLoopOverTheAllocatedCount) {
     CompileClean("struct A { A(); virtual void f(); };\nextern int n;");
     SymbolRecord defaultNew;
     defaultNew.name = "new";
-    DefaultNewFunction = &defaultNew;
+    CurrentCompile.DefaultNewFunction = &defaultNew;
     const struct {
         const char* text;
         const char* tree;
@@ -96,7 +96,7 @@ TEST_F(ElementLoopTest, NewArraysLoopOverTheAllocatedCount) {
         EXPECT_TRUE(built) << c.text;
         EXPECT_EQ(Tree(result), c.tree) << c.text;
     }
-    DefaultNewFunction = nullptr;
+    CurrentCompile.DefaultNewFunction = nullptr;
 }
 
 }  // namespace

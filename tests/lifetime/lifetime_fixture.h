@@ -141,8 +141,8 @@ class LifetimeTest : public units::UnitTest {
 protected:
     // Compiles the unit; every diagnostic is in units::Reports().
     void CompileUnit(const std::string& text) {
-        GlobalConstructorList.clear();
-        GlobalDestructorList.clear();
+        CurrentCompile.GlobalConstructorList.clear();
+        CurrentCompile.GlobalDestructorList.clear();
         Compile(text);
     }
     // Compiles the unit and expects no diagnostic.

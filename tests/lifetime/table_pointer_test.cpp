@@ -60,7 +60,7 @@ TEST_F(TablePointerTest, StoresPrecedeConstruction) {
     CompileClean(
         "struct B { B(); B(const B&); virtual void f(); };\nstruct X { B m[2]; };\n"
         "B b;\nB a[3];\nX x;");
-    EXPECT_EQ(Trees(GlobalConstructorList),
+    EXPECT_EQ(Trees(CurrentCompile.GlobalConstructorList),
               (std::vector<std::string>{
                   "vtbl B+0(b)", "B::B(b)", "loop((B *)a, -, 3){vtbl B+0(*$1); B::B(*$1)}",
                   "loop((B *)x.m, -, 2){vtbl B+0(*$1)}", "loop((B *)x.m, -, 2){B::B(*$1)}"}));

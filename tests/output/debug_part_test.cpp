@@ -147,7 +147,7 @@ TEST_F(DebugPartTest, RecordsMirrorTheSymbolsThatHaveThem) {
                       Instr(MnRET, {}, 4)});
     SymbolRecord& main = Global("main");
     Define(main, {Instr(MnRET, {}, 9)});
-    MainFunctionSymbol = &main;
+    CurrentCompile.MainFunctionSymbol = &main;
     std::vector<uint8_t> file = WriteTarget();
     ASSERT_GT(file.size(), 68u);
     const size_t start = file.size() - WordAt(file, 60);

@@ -49,13 +49,13 @@ SymbolRecord& OutputTest::Global(const char* name) {
 }
 
 void OutputTest::Define(SymbolRecord& function, const std::vector<AsmInstruction>& code) {
-    function.address = static_cast<int32_t>(CodePosition);
+    function.address = static_cast<int32_t>(CurrentCompile.CodePosition);
     function.state = 1;
     InstrList list;
     for (const AsmInstruction& r : code) AppendInstr(list, r);
     EXPECT_TRUE(AssembleInstructionList(list)) << function.name;
     ClearInstrList(list);
-    function.secondWord = CodePosition - static_cast<uint32_t>(function.address);
+    function.secondWord = CurrentCompile.CodePosition - static_cast<uint32_t>(function.address);
 }
 
 std::vector<uint8_t> OutputTest::WriteTarget(PassOutput& pass) {

@@ -18,7 +18,7 @@ protected:
     // `words` as the code so far.
     void PutCode(std::initializer_list<uint32_t> words) {
         for (uint32_t w : words) ASSERT_EQ(std::fwrite(&w, 4, 1, CodeTempFile), 1u);
-        CodePosition += 4 * static_cast<uint32_t>(words.size());
+        CurrentCompile.CodePosition += 4 * static_cast<uint32_t>(words.size());
     }
     uint32_t CodeWord(uint32_t position) { return WordAt(FileBytes(CodeTempFile), position); }
     uint8_t CodeByte(uint32_t position) { return FileBytes(CodeTempFile).at(position); }
@@ -26,7 +26,7 @@ protected:
     void StartOver() {
         std::fclose(CodeTempFile);
         CodeTempFile = std::tmpfile();
-        CodePosition = 0;
+        CurrentCompile.CodePosition = 0;
         RelocationRecords.clear();
         externals.clear();
         references.clear();
@@ -52,9 +52,9 @@ TEST_F(RelocationPassTest, AreaReferencesMoveIntoTheirSections) {
     // V = 2 slot words, B = 1 virtual-base entry, F = 8, R = 20, Z = 100.
     slotImage = {0, 0};
     VirtualBaseTable = {0};
-    FloatConstantAreaSize = 8;
-    ReadOnlyDataSize = 20;
-    ZeroFilledDataSize = 100;
+    LiteralPools.FloatConstantAreaSize = 8;
+    Storage.ReadOnlyDataSize = 20;
+    Storage.ZeroFilledDataSize = 100;
     const struct {
         uint32_t area, distance, section;
     } cases[] = {
@@ -103,7 +103,7 @@ TEST_F(RelocationPassTest, DefinedSymbolsAreResolvedAndAbsoluteOnesStay) {
     SymbolRecord& g = Global("g");
     g.address = 0x40;
     slotImage = {0};
-    FloatConstantAreaSize = 4;
+    LiteralPools.FloatConstantAreaSize = 4;
     PutCode({0, 0x100, 0, 0, 2});
     Record(0, SymbolWord(g), RelocRelative32);     // a call: displacement to g
     Record(4, SymbolWord(g), RelocAbsolute);       // g's address

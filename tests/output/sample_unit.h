@@ -35,7 +35,7 @@ protected:
         hello = InternStringLiteral("hello");
         hi = InternStringLiteral("hi");
         VirtualBaseTable = {-8, 0x1234};
-        StaticGuardCount = 3;
+        CurrentCompile.StaticGuardCount = 3;
         BuildCode();
     }
 

@@ -76,12 +76,23 @@ TEST_F(TargetFileTest, HeaderWordsCountWhatFollows) {
     const struct {
         uint32_t word, value;
     } expected[] = {
-        {1, 4},  {2, ZeroFilledDataSize + 1},  {3, 4},  {4, 0},  {5, 0},  {6, readOnly},
-        {7, CodePosition},  {8, static_cast<uint32_t>(RelocationRecords.size())},
-        {9, 2},  {10, 8 + 5 + 8 + 7},  {11, 2},  {14, 0xFFFFFFFFu},  {15, 0},  {16, 0},
+        {1, 4},
+        {2, Storage.ZeroFilledDataSize + 1},
+        {3, 4},
+        {4, 0},
+        {5, 0},
+        {6, readOnly},
+        {7, CurrentCompile.CodePosition},
+        {8, static_cast<uint32_t>(RelocationRecords.size())},
+        {9, 2},
+        {10, 8 + 5 + 8 + 7},
+        {11, 2},
+        {14, 0xFFFFFFFFu},
+        {15, 0},
+        {16, 0},
     };
     for (const auto& e : expected) EXPECT_EQ(WordAt(file, 4 * e.word), e.value) << "word " << e.word;
-    EXPECT_EQ(ZeroFilledDataSize, 4u);
+    EXPECT_EQ(Storage.ZeroFilledDataSize, 4u);
 }
 
 TEST_F(TargetFileTest, BlocksHoldTheDataTheCodeAndTheLiteralsInOrder) {
@@ -159,7 +170,7 @@ TEST_F(TargetFileTest, LoadedCodeReachesItsDataLiteralsAndHostFunctions) {
         {"stringLength", {}, 5},
         {"readVirtualBase", {}, 0x1234},
         {"writeZeroed", {99}, 99},
-        {"readGuard", {}, placed.sectionBase[3] + ZeroFilledDataSize},
+        {"readGuard", {}, placed.sectionBase[3] + Storage.ZeroFilledDataSize},
     };
     for (const auto& c : cases) {
         EmulatorResult r = Run(c.function, c.arguments);

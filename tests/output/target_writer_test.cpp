@@ -32,8 +32,8 @@ TEST_F(TargetWriterTest, AnEmptyUnitWithDebugInformationEndsWithTheDebugPart) {
 TEST_F(TargetWriterTest, GuardBitsTakeWholeBytesAfterTheZeroFilledData) {
     const uint32_t cases[][2] = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
     for (const auto& c : cases) {
-        ZeroFilledDataSize = 100;
-        StaticGuardCount = c[0];
+        Storage.ZeroFilledDataSize = 100;
+        CurrentCompile.StaticGuardCount = c[0];
         std::fclose(TargetFile);
         TargetFile = std::tmpfile();
         std::vector<uint8_t> file = WriteTarget();
@@ -44,7 +44,7 @@ TEST_F(TargetWriterTest, GuardBitsTakeWholeBytesAfterTheZeroFilledData) {
 
 TEST_F(TargetWriterTest, DataNeverWrittenReadsAsZeroesUpToItsSize) {
     Declare("int first = 0x01020304;\n");
-    WritableDataSize = 12;  // two more words that nothing wrote
+    Storage.WritableDataSize = 12;  // two more words that nothing wrote
     std::vector<uint8_t> file = WriteTarget();
     ASSERT_GE(file.size(), 68u + 12);
     std::vector<uint8_t> data(file.begin() + 68, file.begin() + 80);
@@ -106,7 +106,7 @@ TEST_F(TargetWriterTest, AFileThatFailsEndsTheWritingWithItsDiagnostic) {
     for (const auto& c : cases) {
         units::Delivery.clear();
         ResetDiagnostics();
-        WritableDataSize = ReadOnlyDataSize = CodePosition = 4;
+        Storage.WritableDataSize = Storage.ReadOnlyDataSize = CurrentCompile.CodePosition = 4;
         ASSERT_EQ(std::fwrite("\x90\x90\x90\xC3", 4, 1, CodeTempFile), 1u);
         std::fclose(*c.file);
         *c.file = ReadOnlyFile(path, c.bytes);
@@ -130,7 +130,7 @@ TEST_F(TargetWriterTest, BytesThatCannotReachAFullDiskAreAFailedWrite) {
     for (std::FILE** file : {&DataTempFile, &ConstDataTempFile, &CodeTempFile}) {
         units::Delivery.clear();
         ResetDiagnostics();
-        WritableDataSize = ReadOnlyDataSize = CodePosition = 4;
+        Storage.WritableDataSize = Storage.ReadOnlyDataSize = CurrentCompile.CodePosition = 4;
         ASSERT_EQ(std::fwrite("\x90\x90\x90\xC3", 4, 1, CodeTempFile), 1u);
         std::fclose(*file);
         *file = std::fopen("/dev/full", "wb+");

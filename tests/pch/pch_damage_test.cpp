@@ -67,7 +67,7 @@ protected:
         RebuildChildNameMap(GlobalSpace, false);
         InternStringLiteral("early");
         std::fputc(7, DataTempFile);
-        WritableDataSize = 1;
+        Storage.WritableDataSize = 1;
     }
 
     struct Snapshot {
@@ -176,21 +176,21 @@ TEST_F(PchDamageWithCode, TheFileFillsEveryTable) {
     ResetAll();
     std::vector<std::string> names;
     ASSERT_TRUE(LoadUndamaged(names));
-    EXPECT_GT(CodePosition, 0u);
+    EXPECT_GT(CurrentCompile.CodePosition, 0u);
     EXPECT_FALSE(LineRecords.empty());
-    EXPECT_GT(ReadOnlyDataSize, 0u);
-    EXPECT_GT(StaticGuardCount, 0u);
-    EXPECT_FALSE(StringLiteralMap.empty());
+    EXPECT_GT(Storage.ReadOnlyDataSize, 0u);
+    EXPECT_GT(CurrentCompile.StaticGuardCount, 0u);
+    EXPECT_FALSE(LiteralPools.StringLiteralMap.empty());
     std::vector<uint32_t> floatKinds;
-    for (const FloatConstantEntry& f : FloatConstantList) floatKinds.push_back(f.kind);
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList) floatKinds.push_back(f.kind);
     EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 1u), floatKinds.end());
     EXPECT_NE(std::find(floatKinds.begin(), floatKinds.end(), 2u), floatKinds.end());
     bool toRecord = false, toArea = false;
     for (const RelocationRecord& r : RelocationRecords) (r.target > 10 ? toRecord : toArea) = true;
     EXPECT_TRUE(toRecord && toArea) << RelocationRecords.size() << " " << toRecord << toArea;
     EXPECT_FALSE(VtableSlotTable.empty());
-    EXPECT_FALSE(GlobalDestructorList.empty());
-    EXPECT_FALSE(GlobalConstructorList.empty());
+    EXPECT_FALSE(CurrentCompile.GlobalDestructorList.empty());
+    EXPECT_FALSE(CurrentCompile.GlobalConstructorList.empty());
 }
 
 // Well-formed fields whose values the unit could never have written: each
@@ -217,7 +217,7 @@ TEST_F(PchDamageWithCode, ReferencesThatCodeCannotFollowFailTheLoad) {
          [](SymbolRecord* (*find)(const char*)) { find("limits")->sectionWord.word = 0; }},
         {"a global beyond the end of its section",
          [](SymbolRecord* (*find)(const char*)) {
-             find("limits")->address = static_cast<int32_t>(ReadOnlyDataSize) + 1;
+             find("limits")->address = static_cast<int32_t>(Storage.ReadOnlyDataSize) + 1;
          }},
         {"a function before the start of the code",
          [](SymbolRecord* (*find)(const char*)) { find("Half")->address = -2; }},
@@ -332,7 +332,7 @@ TEST_F(PchDamage, AFailedLoadAtTheIncludeIsReportedThereAndChangesNothing) {
     ResetAll();
     UsePch(damaged_);
     CompileFile("main.cpp", "#define EARLY 1\n  #include \"header.h\"\nint x;\n");
-    EXPECT_EQ(PchLoaded, 0);
+    EXPECT_EQ(CurrentCompile.PchLoaded, 0);
     ASSERT_EQ(units::Delivery.size(), 1u);
     EXPECT_EQ(units::Delivery[0].code, 267);
     EXPECT_EQ(units::Delivery[0].lineNumbers[0], 2);

@@ -124,22 +124,25 @@ inline std::vector<std::string> DumpState() {
     std::vector<std::string> out;
     DumpRecord(GlobalSpace, "", out);
     std::ostringstream s;
-    s << "counters " << AnonymousNameCounter << " " << LabelCounter << " " << StaticGuardCount
-      << " " << ZeroFilledDataSize << "/" << ZeroFilledDataFreeBits << " " << WritableDataSize
-      << "/" << WritableDataFreeBits << " " << ReadOnlyDataSize << "/" << ReadOnlyDataFreeBits
-      << " " << CodePosition << " new " << NameOf(DefaultNewFunction) << " main "
-      << NameOf(MainFunctionSymbol);
+    s << "counters " << AnonymousNameCounter << " " << CurrentCompile.LabelCounter << " "
+      << CurrentCompile.StaticGuardCount << " " << Storage.ZeroFilledDataSize << "/"
+      << Storage.ZeroFilledDataFreeBits << " " << Storage.WritableDataSize << "/"
+      << Storage.WritableDataFreeBits << " " << Storage.ReadOnlyDataSize << "/"
+      << Storage.ReadOnlyDataFreeBits << " " << CurrentCompile.CodePosition << " new "
+      << NameOf(CurrentCompile.DefaultNewFunction) << " main "
+      << NameOf(CurrentCompile.MainFunctionSymbol);
     for (const VtableSlot& slot : VtableSlotTable) {
         s << " slot " << NameOf(slot.function) << "/" << slot.ownerIndex;
         for (const SymbolRecord* c : slot.classPath) s << "," << NameOf(c);
     }
     for (int32_t v : VirtualBaseTable) s << " vbase " << v;
-    for (const auto& [bytes, offset] : StringLiteralMap) s << " literal " << bytes << "@" << offset;
-    for (const FloatConstantEntry& f : FloatConstantList)
+    for (const auto& [bytes, offset] : LiteralPools.StringLiteralMap)
+        s << " literal " << bytes << "@" << offset;
+    for (const FloatConstantEntry& f : LiteralPools.FloatConstantList)
         s << " float " << f.kind << "@" << f.offset;
     s << " relocations " << RelocationRecords.size() << " lines " << LineRecords.size();
-    for (const ExprNode& n : GlobalConstructorList) DumpNode(n, s);
-    for (const ExprNode& n : GlobalDestructorList) DumpNode(n, s);
+    for (const ExprNode& n : CurrentCompile.GlobalConstructorList) DumpNode(n, s);
+    for (const ExprNode& n : CurrentCompile.GlobalDestructorList) DumpNode(n, s);
     out.push_back(s.str());
     std::map<std::string, const MacroDef*> macros;
     for (const MacroEntry& e : MacroTable) macros.emplace(e.first, &e.second);
@@ -231,8 +234,8 @@ protected:
         }
         PchHeaderName = nullptr;
         PchPath = nullptr;
-        PchIncludeAllowed = 0;
-        PchLoaded = 0;
+        CurrentCompile.PchIncludeAllowed = 0;
+        CurrentCompile.PchLoaded = 0;
         DebugInfoSwitch = debugInfo;
         AnonymousNameCounter = 0;
     }
@@ -244,11 +247,11 @@ protected:
         std::string path = Path(name);
         WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         tokens_.clear();
-        PchIncludeAllowed = 1;
+        CurrentCompile.PchIncludeAllowed = 1;
         if (!OpenMainSourceFile(path.c_str())) return ParseEnd;
         while (NextParserToken(tokens_)) {
         }
-        PchIncludeAllowed = 0;
+        CurrentCompile.PchIncludeAllowed = 0;
         saved_ = BeginTokenReplay(tokens_);
         replaying_ = true;
         return units::RunUnitLoop();

@@ -75,8 +75,8 @@ protected:
         std::vector<std::string> reports;
     };
     Outcome Capture() {
-        return {DumpState(), TempFileBytes(DataTempFile, WritableDataSize),
-                TempFileBytes(ConstDataTempFile, ReadOnlyDataSize), units::Reports()};
+        return {DumpState(), TempFileBytes(DataTempFile, Storage.WritableDataSize),
+                TempFileBytes(ConstDataTempFile, Storage.ReadOnlyDataSize), units::Reports()};
     }
 };
 
@@ -87,13 +87,13 @@ TEST_F(PchRoundTrip, LoadingTheHeaderGivesWhatIncludingItsTextGives) {
 
         ResetAll();
         EXPECT_EQ(CompileFile("main.cpp", source.text), ParseParsed);
-        EXPECT_EQ(PchLoaded, 0);
+        EXPECT_EQ(CurrentCompile.PchLoaded, 0);
         Outcome included = Capture();
 
         ResetAll();
         UsePch(pch);
         EXPECT_EQ(CompileFile("main.cpp", source.text), ParseParsed);
-        EXPECT_EQ(PchLoaded, 1);
+        EXPECT_EQ(CurrentCompile.PchLoaded, 1);
         Outcome loaded = Capture();
 
         EXPECT_EQ(loaded.reports, included.reports);
@@ -120,7 +120,7 @@ TEST_F(PchRoundTrip, AHeaderMadeWithTheOtherDebugSettingIsRefused) {
             DebugInfoSwitch = used;
             UsePch(pch);
             CompileFile("main.cpp", "#include \"header.h\"\nint x;\n");
-            EXPECT_EQ(PchLoaded, made == used ? 1 : 0);
+            EXPECT_EQ(CurrentCompile.PchLoaded, made == used ? 1 : 0);
             std::vector<int32_t> codes;
             for (const units::Delivered& d : units::Delivery) codes.push_back(d.code);
             EXPECT_EQ(codes, made == used ? std::vector<int32_t>{} : std::vector<int32_t>{267});
@@ -150,7 +150,7 @@ TEST_F(PchRoundTrip, WriterFailuresAreReportedOnce) {
         TargetFile = std::fopen(target.c_str(), c.readOnlyTarget ? "rb" : "wb+");
         std::fclose(CodeTempFile);
         CodeTempFile = nullptr;
-        CodePosition = c.codePosition;
+        CurrentCompile.CodePosition = c.codePosition;
         ErrorRecord error;
         EXPECT_FALSE(WritePrecompiledHeader(error));
         std::fclose(TargetFile);
@@ -173,7 +173,7 @@ TEST_F(PchRoundTrip, DeepTreesRoundTripWithoutRecursion) {
         n->children.emplace_back();
         n = &n->children.back();
     }
-    GlobalConstructorList.push_back(std::move(root));
+    CurrentCompile.GlobalConstructorList.push_back(std::move(root));
     SymbolRecord* scope = &GlobalSpace;
     for (int i = 0; i < Depth; ++i) scope = &AppendChildRecord(*scope, SymNamespace, "n");
     Preprocessor.fileNames = {"deep.h"};
@@ -184,9 +184,9 @@ TEST_F(PchRoundTrip, DeepTreesRoundTripWithoutRecursion) {
     ErrorRecord error;
     std::vector<std::string> names;
     ASSERT_TRUE(LoadPch(pch, error, names));
-    ASSERT_EQ(GlobalConstructorList.size(), 1u);
+    ASSERT_EQ(CurrentCompile.GlobalConstructorList.size(), 1u);
     int nodes = 0;
-    for (const ExprNode* at = &GlobalConstructorList[0]; !at->children.empty();
+    for (const ExprNode* at = &CurrentCompile.GlobalConstructorList[0]; !at->children.empty();
          at = &at->children[0])
         ++nodes;
     EXPECT_EQ(nodes, Depth);

@@ -23,8 +23,8 @@ protected:
         HostIncludeDirectories.clear();
         PchHeaderName = nullptr;
         PchPath = nullptr;
-        PchIncludeAllowed = 0;
-        PchLoaded = 0;
+        CurrentCompile.PchIncludeAllowed = 0;
+        CurrentCompile.PchLoaded = 0;
         PreprocessorTest::TearDown();
     }
     void OpenFixture(const std::string& name) {
@@ -334,7 +334,7 @@ TEST_F(DirectiveTest, PrecompiledHeaderHandOff) {
     std::string pch = WriteSource("not a precompiled header");
     PchPath = pch.c_str();
 
-    PchIncludeAllowed = 1;
+    CurrentCompile.PchIncludeAllowed = 1;
     Open("\n  #include \"pre.h\"\n");
     ReadAll();
     // A file without the magic fails the load as no precompiled header, at
@@ -349,7 +349,7 @@ TEST_F(DirectiveTest, PrecompiledHeaderHandOff) {
     for (int i = 0; i < 2; ++i) {
         Captured().clear();
         ResetDiagnostics();
-        PchIncludeAllowed = i == 0 ? 0 : 1;
+        CurrentCompile.PchIncludeAllowed = i == 0 ? 0 : 1;
         PchPath = i == 0 ? pch.c_str() : "/nonexistent/file.pch";
         Open("\n  #include \"pre.h\"\n");
         ReadAll();
@@ -365,7 +365,7 @@ TEST_F(DirectiveTest, APrecompiledHeaderNameMatchesOnlyTheWholePath) {
     ResolvedForTest = header;
     std::string prefix = header.substr(0, header.size() - 2);  // "...cpp" less its end
     PchPath = "/nonexistent/file.pch";
-    PchIncludeAllowed = 1;
+    CurrentCompile.PchIncludeAllowed = 1;
     const char* names[] = {prefix.c_str(), ""};
     for (const char* name : names) {
         SCOPED_TRACE(name);

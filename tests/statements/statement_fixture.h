@@ -133,8 +133,8 @@ protected:
         EXPECT_NE(scope, nullptr);
         ForgetEarlierBodies(*scope);
         FeedUnit(text);
-        LabelCounter = 0;
-        const uint32_t returnLabel = ++LabelCounter;
+        CurrentCompile.LabelCounter = 0;
+        const uint32_t returnLabel = ++CurrentCompile.LabelCounter;
         StatementContext c;
         c.scope = scope;
         c.error = &error;

@@ -163,12 +163,12 @@ TEST_F(StatementServiceTest, OneStatementIntoTheGivenList) {
     FeedUnit("while (a) if (b) break; else continue; c = 1;");
     std::vector<ExprNode> list;
     ScopeEventList scopeEvents;
-    LabelCounter = 10;
+    CurrentCompile.LabelCounter = 10;
     ASSERT_EQ(ParseStatement(scope, error, list, scopeEvents, 0, 0, 1, 8), ParseParsed);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(Statement(list.front(), scopeEvents),
               "while(L11, (bool)a, if((bool)b, jump L12@1, jump L11@1), ;, L12)");
-    EXPECT_EQ(LabelCounter, 12u);
+    EXPECT_EQ(CurrentCompile.LabelCounter, 12u);
     EXPECT_EQ(NextText(), "c");
 }
 
