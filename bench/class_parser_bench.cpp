@@ -24,7 +24,7 @@ bool ParseAllClasses(const std::vector<Token>& tokens) {
     ParseOutcome r = ParseParsed;
     while (r == ParseParsed) r = ParseClassDefinitionStatement(&GlobalSpace, error);
     EndTokenReplay(saved);
-    return r == ParseEnd && ErrorCount == 0;
+    return r == ParseEnd && DiagnosticReports.ErrorCount == 0;
 }
 
 void RunClasses(benchmark::State& state, const std::vector<Token>& tokens) {

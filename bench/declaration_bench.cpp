@@ -26,7 +26,7 @@ bool ParseAllDeclarations(const std::vector<Token>& tokens) {
     while (r == ParseParsed)
         r = ParseDeclaration(&GlobalSpace, error, &statements, nullptr, nullptr, nullptr, 0);
     EndTokenReplay(saved);
-    return r == ParseEnd && ErrorCount == 0;
+    return r == ParseEnd && DiagnosticReports.ErrorCount == 0;
 }
 
 void RunDeclarations(benchmark::State& state, const std::vector<Token>& tokens) {

@@ -53,7 +53,7 @@ std::string ParseUnitFile(const std::string& path) {
     while (r == ParseParsed)
         r = ParseDeclaration(&GlobalSpace, error, &statements, nullptr, nullptr, nullptr, 0);
     if (!FirstDiagnostic.empty()) return FirstDiagnostic;
-    if (r == ParseEnd && ErrorCount == 0) return "";
+    if (r == ParseEnd && DiagnosticReports.ErrorCount == 0) return "";
     return "the declaration loop stopped with outcome " + std::to_string(r) + " at line " +
            std::to_string(CurrentTokenPosition.line);
 }

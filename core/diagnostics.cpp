@@ -5,12 +5,8 @@
 #include "core/stage_seam.h"
 #include "core/thread_stack.h"
 
-int32_t ErrorCount = 0;
-uint32_t ReportsMade = 0;
-uint8_t ReportingStopped = 0;
-std::vector<int32_t> SpeculationErrorStack;
 uintptr_t NestingGuardBase = 0;
-std::vector<ErrorRecord>* HeldDiagnostics = nullptr;
+DiagnosticState DiagnosticReports;
 
 namespace {
 
@@ -30,17 +26,17 @@ const char* FileNameOfIndex(int32_t index) {
 
 bool ReportDiagnostic(const ErrorRecord& error) {
     if (error.code == 0) return true;
-    ++ReportsMade;
-    if (ReportingStopped) return false;
-    if (error.code != kNestingTooDeep && !SpeculationErrorStack.empty()) {
-        ++SpeculationErrorStack.back();
+    ++DiagnosticReports.ReportsMade;
+    if (DiagnosticReports.ReportingStopped) return false;
+    if (error.code != kNestingTooDeep && !DiagnosticReports.SpeculationErrorStack.empty()) {
+        ++DiagnosticReports.SpeculationErrorStack.back();
         return false;
     }
-    if (HeldDiagnostics && error.code != kNestingTooDeep) {
-        HeldDiagnostics->push_back(error);
+    if (DiagnosticReports.HeldDiagnostics && error.code != kNestingTooDeep) {
+        DiagnosticReports.HeldDiagnostics->push_back(error);
         return false;
     }
-    ++ErrorCount;
+    ++DiagnosticReports.ErrorCount;
 
     std::vector<std::string> lines;
     int32_t files[5] = {-1, -1, -1, -1, -1};
@@ -100,7 +96,7 @@ void ReportNestingTooDeep() {
                static_cast<uint32_t>(CurrentTokenPosition.line),
                static_cast<uint32_t>(CurrentTokenPosition.column));
     ReportDiagnostic(error);
-    ReportingStopped = 1;
+    DiagnosticReports.ReportingStopped = 1;
 }
 
 }  // namespace
@@ -129,10 +125,6 @@ bool DeliverHeldDiagnostics(std::vector<ErrorRecord>& held) {
 }
 
 void ResetDiagnostics() {
-    HeldDiagnostics = nullptr;
-    ErrorCount = 0;
-    ReportsMade = 0;
-    ReportingStopped = 0;
-    SpeculationErrorStack.clear();
+    DiagnosticReports = {};
     StackFloorBase = 0;
 }

@@ -7,15 +7,24 @@
 
 #include "core/error_record.h"
 
-// Diagnostics delivered to the host since the compile began.
-extern int32_t ErrorCount;
-// Diagnostics reported since the compile began, whether delivered, held,
-// counted by a speculation or dropped: a parse that made none left no report.
-extern uint32_t ReportsMade;
-// Once set, nothing more is delivered for the rest of the compile.
-extern uint8_t ReportingStopped;
-// One counter per speculative instantiation in progress; errors are counted on the top.
-extern std::vector<int32_t> SpeculationErrorStack;
+// The diagnostics' per-compile state, reset by value when a compile starts.
+struct DiagnosticState {
+    // Diagnostics delivered to the host since the compile began.
+    int32_t ErrorCount = 0;
+    // Diagnostics reported since the compile began, whether delivered, held,
+    // counted by a speculation or dropped: a parse that made none left no report.
+    uint32_t ReportsMade = 0;
+    // Once set, nothing more is delivered for the rest of the compile.
+    uint8_t ReportingStopped = 0;
+    // One counter per speculative instantiation in progress; errors are counted on the top.
+    std::vector<int32_t> SpeculationErrorStack;
+    // While set, ReportDiagnostic keeps reports here instead of delivering them
+    // (268 excepted): a parse whose tokens are given back, or which may lose to
+    // another alternative, holds what it reported until its fate is known.
+    std::vector<ErrorRecord>* HeldDiagnostics = nullptr;
+};
+extern DiagnosticState DiagnosticReports;
+
 // Stack address recorded by the compile driver (0 leaves the depth guard unarmed).
 extern uintptr_t NestingGuardBase;
 
@@ -30,19 +39,18 @@ constexpr uintptr_t NestingStackMargin = 0x20000;
 // Delivers (or counts, or drops) an error. True tells the caller to stop.
 bool ReportDiagnostic(const ErrorRecord& error);
 
-// While set, ReportDiagnostic keeps reports here instead of delivering them
-// (268 excepted): a parse whose tokens are given back, or which may lose to
-// another alternative, holds what it reported until its fate is known.
-extern std::vector<ErrorRecord>* HeldDiagnostics;
 // Holds the reports of one lookahead; restores the previous holder when it ends.
 struct DiagnosticHold {
     std::vector<ErrorRecord> held;
     std::vector<ErrorRecord>* previous;
-    DiagnosticHold() : previous(HeldDiagnostics) { HeldDiagnostics = &held; }
+    DiagnosticHold() : previous(DiagnosticReports.HeldDiagnostics) {
+        DiagnosticReports.HeldDiagnostics = &held;
+    }
     ~DiagnosticHold() { Release(); }
     // Stops holding (idempotent); what is held stays in `held`.
     void Release() {
-        if (HeldDiagnostics == &held) HeldDiagnostics = previous;
+        if (DiagnosticReports.HeldDiagnostics == &held)
+            DiagnosticReports.HeldDiagnostics = previous;
     }
 };
 // Lets reports through to the host while it lives, whatever holds them around
@@ -50,8 +58,10 @@ struct DiagnosticHold {
 // first asks for it, whose reports belong to no alternative.
 struct DiagnosticHoldSuspension {
     std::vector<ErrorRecord>* previous;
-    DiagnosticHoldSuspension() : previous(HeldDiagnostics) { HeldDiagnostics = nullptr; }
-    ~DiagnosticHoldSuspension() { HeldDiagnostics = previous; }
+    DiagnosticHoldSuspension() : previous(DiagnosticReports.HeldDiagnostics) {
+        DiagnosticReports.HeldDiagnostics = nullptr;
+    }
+    ~DiagnosticHoldSuspension() { DiagnosticReports.HeldDiagnostics = previous; }
 };
 // Reports held records in order (to the enclosing holder, if any) and empties
 // the list; true when the host said stop.

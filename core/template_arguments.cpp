@@ -87,7 +87,7 @@ ParseOutcome ParseTemplateArgumentList(SymbolRecord* scope, ErrorRecord& error,
     ParseOutcome r = ParseParsed;
     if (TakeRememberedList(l, r)) return r;
     ErrorRecord before = error;
-    uint32_t reportsBefore = ReportsMade;
+    uint32_t reportsBefore = DiagnosticReports.ReportsMade;
     r = ReadTemplateArgumentList(l);
     RememberList(l, before, reportsBefore, r);
     return r;

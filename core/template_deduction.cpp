@@ -95,15 +95,15 @@ SymbolRecord* DeduceFunctionTemplateArguments(SymbolRecord* context, SymbolRecor
         node.type = found->second;
         deduced.push_back(std::move(node));
     }
-    SpeculationErrorStack.push_back(0);
+    DiagnosticReports.SpeculationErrorStack.push_back(0);
     ErrorRecord error;
     SymbolRecord* instance = InstantiateTemplate(templ, error, deduced, context);
-    if (instance && SpeculationErrorStack.back() != 0) {
+    if (instance && DiagnosticReports.SpeculationErrorStack.back() != 0) {
         // Kept, marked failed: the same deduced arguments fail at once next time,
         // and what the failed parse made may still refer to its records.
         instance->kind = SymFailedInstance;
         instance = nullptr;
     }
-    SpeculationErrorStack.pop_back();
+    DiagnosticReports.SpeculationErrorStack.pop_back();
     return instance;
 }

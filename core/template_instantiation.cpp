@@ -163,11 +163,11 @@ SymbolRecord* InstantiateTemplate(SymbolRecord* templ, ErrorRecord& error,
     if (!templ || !templ->parent) return nullptr;
     // Too deep (endless recursive instantiation, typically): one 268, then the
     // compile is ending and no further instance is made or parsed.
-    if (ReportingStopped || NestingLimitExceeded()) {
+    if (DiagnosticReports.ReportingStopped || NestingLimitExceeded()) {
         SetErrorAt(error, kNestingTooDeep, templ->definitionFile,
                    static_cast<uint32_t>(templ->definitionLine), static_cast<uint32_t>(-1));
-        if (!ReportingStopped) ReportDiagnostic(error);
-        ReportingStopped = 1;
+        if (!DiagnosticReports.ReportingStopped) ReportDiagnostic(error);
+        DiagnosticReports.ReportingStopped = 1;
         return nullptr;
     }
     SymbolRecord* parent = templ->parent;
@@ -209,7 +209,7 @@ void DefineDeclaredFunctionInstances(SymbolRecord* templ) {
 
 bool InstantiatePendingMembers(SymbolRecord* instance) {
     SymbolRecord* templ = instance ? InstanceTemplate(*instance) : nullptr;
-    if (!templ || !instance->parent || ReportingStopped) return false;
+    if (!templ || !instance->parent || DiagnosticReports.ReportingStopped) return false;
     auto from = templ->children.begin();
     for (SymbolRecord& p : instance->children) {
         if (from == templ->children.end() || !IsTemplateParameter(p)) break;

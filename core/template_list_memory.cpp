@@ -89,7 +89,8 @@ bool TakeRememberedList(ListReading& l, ParseOutcome& outcome) {
 
 void RememberList(const ListReading& l, const ErrorRecord& before, uint32_t reportsBefore,
                   ParseOutcome outcome) {
-    if (!MemoryHeld || l.scope != MemoryScope || ReportsMade != reportsBefore) return;
+    if (!MemoryHeld || l.scope != MemoryScope || DiagnosticReports.ReportsMade != reportsBefore)
+        return;
     if ((outcome < 0 && outcome != ParseWrong) || l.consumed.size() <= l.mark) return;
     if (!PlainType(before.type)) return;
     std::vector<RememberedList>& readings = RememberedLists[ListPlace(&l.consumed, l.mark)];

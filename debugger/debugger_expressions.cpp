@@ -24,22 +24,25 @@ namespace {
 class QueryReportingScope {
 public:
     explicit QueryReportingScope(uintptr_t guardBase)
-        : callback_(DiagnosticCallback), errorCount_(ErrorCount), stopped_(ReportingStopped),
-          held_(HeldDiagnostics), guardBase_(NestingGuardBase) {
-        speculation_.swap(SpeculationErrorStack);
+        : callback_(DiagnosticCallback),
+          errorCount_(DiagnosticReports.ErrorCount),
+          stopped_(DiagnosticReports.ReportingStopped),
+          held_(DiagnosticReports.HeldDiagnostics),
+          guardBase_(NestingGuardBase) {
+        speculation_.swap(DiagnosticReports.SpeculationErrorStack);
         DiagnosticCallback = nullptr;
-        ErrorCount = 0;
-        ReportingStopped = 0;
-        HeldDiagnostics = nullptr;
+        DiagnosticReports.ErrorCount = 0;
+        DiagnosticReports.ReportingStopped = 0;
+        DiagnosticReports.HeldDiagnostics = nullptr;
         NestingGuardBase = guardBase;
     }
     ~QueryReportingScope() {
         DiagnosticCallback = callback_;
-        ErrorCount = errorCount_;
-        ReportingStopped = stopped_;
-        HeldDiagnostics = held_;
+        DiagnosticReports.ErrorCount = errorCount_;
+        DiagnosticReports.ReportingStopped = stopped_;
+        DiagnosticReports.HeldDiagnostics = held_;
         NestingGuardBase = guardBase_;
-        speculation_.swap(SpeculationErrorStack);
+        speculation_.swap(DiagnosticReports.SpeculationErrorStack);
     }
     QueryReportingScope(const QueryReportingScope&) = delete;
     QueryReportingScope& operator=(const QueryReportingScope&) = delete;

@@ -144,7 +144,7 @@ void CleanUp(const CompilePaths& paths, bool removeNothing) {
     if (removeNothing) return;
     for (const char* temporary : paths.temporaries)
         if (temporary) RemoveFileOnly(temporary);
-    if (ErrorCount != 0 && paths.target) RemoveFileOnly(paths.target);
+    if (DiagnosticReports.ErrorCount != 0 && paths.target) RemoveFileOnly(paths.target);
 }
 
 void TakeCompileStartTime() {
@@ -185,7 +185,7 @@ int32_t RunCompileDriver(const char* sourcePath, const char* targetPath,
         ReportDriverError(kSourceNotOpened, sourcePath);
     } else if (RefusePathCollision(paths) != 0) {
         CleanUp(paths, true);
-        return ErrorCount;
+        return DiagnosticReports.ErrorCount;
     } else if (OpenOutputFiles(paths)) {
         char guard = 0;
         NestingGuardBase = reinterpret_cast<uintptr_t>(&guard);
@@ -196,5 +196,5 @@ int32_t RunCompileDriver(const char* sourcePath, const char* targetPath,
         NestingGuardBase = 0;
     }
     CleanUp(paths, false);
-    return stopped ? -1 : ErrorCount;
+    return stopped ? -1 : DiagnosticReports.ErrorCount;
 }

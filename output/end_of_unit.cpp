@@ -152,12 +152,12 @@ bool BuildVtableSlotImage(std::vector<uint32_t>& image) {
 
 bool RunEndOfUnitSteps() {
     // An erroneous unit generates no code at all, not even its entries.
-    if (ErrorCount != 0) return true;
+    if (DiagnosticReports.ErrorCount != 0) return true;
     StepEnd end = BuildGlobalEntryFunctions();
-    if (end == StepEnd::GoOn && ErrorCount != 0) end = StepEnd::UnitEnded;
+    if (end == StepEnd::GoOn && DiagnosticReports.ErrorCount != 0) end = StepEnd::UnitEnded;
     if (end == StepEnd::GoOn) end = CompileReachedFunctions();
     if (end == StepEnd::Stopped) return false;
-    if (end == StepEnd::UnitEnded || ErrorCount != 0) return true;
+    if (end == StepEnd::UnitEnded || DiagnosticReports.ErrorCount != 0) return true;
     std::vector<uint32_t> slotImage;
     if (!BuildVtableSlotImage(slotImage)) return true;
     std::vector<SymbolRecord*> externals;

@@ -18,18 +18,18 @@ void SetCurrentTokenPosition(const Token& token) {
 // A preprocessing error ends the input whatever a lookahead decides, so it is
 // never held; all further reporting stops.
 void ReportPreprocessingError() {
-    std::vector<ErrorRecord>* held = HeldDiagnostics;
-    HeldDiagnostics = nullptr;
+    std::vector<ErrorRecord>* held = DiagnosticReports.HeldDiagnostics;
+    DiagnosticReports.HeldDiagnostics = nullptr;
     ReportDiagnostic(Preprocessor.error);
-    HeldDiagnostics = held;
-    ReportingStopped = 1;
+    DiagnosticReports.HeldDiagnostics = held;
+    DiagnosticReports.ReportingStopped = 1;
 }
 
 // Reads the next token for a parser. False at end of input, once reporting is
 // stopped (the input has ended for good), and after a preprocessing error,
 // which is reported here and stops all further reporting.
 bool ReadStreamToken(Token& out) {
-    if (ReportingStopped) return false;
+    if (DiagnosticReports.ReportingStopped) return false;
     int32_t r = GetNextToken(Preprocessor, out);
     if (r == TokenDelivered) {
         SetCurrentTokenPosition(out);
@@ -93,7 +93,7 @@ Token* NextParserToken(std::vector<Token>& consumed) {
 bool ReadTokenInto(Token& out) { return ReadStreamToken(out); }
 
 const Token* PeekParserToken() {
-    if (ReportingStopped) return nullptr;
+    if (DiagnosticReports.ReportingStopped) return nullptr;
     int32_t r = TokenDelivered;
     const Token* next = PeekNextToken(Preprocessor, r);
     if (next) {
@@ -105,7 +105,7 @@ const Token* PeekParserToken() {
 }
 
 int32_t ReadTokenOnLine(Token& out, int32_t line) {
-    if (ReportingStopped) return ParseEnd;
+    if (DiagnosticReports.ReportingStopped) return ParseEnd;
     int32_t r = ReadDirectiveToken(Preprocessor, out, line);
     if (r == TokenError) {
         ReportPreprocessingError();

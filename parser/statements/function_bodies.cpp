@@ -184,7 +184,8 @@ bool DestroyAfterExit(BodyCompile& b, ParseOutcome& r) {
 // No code is made for any body once the compile has errors, nor for a body
 // of a speculative template instance that had some.
 bool CompileHasErrors() {
-    return ErrorCount != 0 || (!SpeculationErrorStack.empty() && SpeculationErrorStack.back() != 0);
+    const std::vector<int32_t>& speculations = DiagnosticReports.SpeculationErrorStack;
+    return DiagnosticReports.ErrorCount != 0 || (!speculations.empty() && speculations.back() != 0);
 }
 
 // The goto checks and the check of the return type: false when the body is
@@ -193,7 +194,7 @@ bool CheckBody(BodyCompile& b, ParseOutcome& r) {
     std::vector<ExprNode>& statements = b.body.statements;
     r = ParseParsed;
     if (!CheckGotoTargets(statements, b.events)) return (r = ParseStop), false;
-    if (ErrorCount != 0) return DropBody(b.f), false;
+    if (DiagnosticReports.ErrorCount != 0) return DropBody(b.f), false;
     SymbolRecord* undefined = nullptr;
     if (IsClassObjectType(b.frame.returnType, &undefined)) {
         ErrorRecord error;
@@ -207,7 +208,7 @@ bool CheckBody(BodyCompile& b, ParseOutcome& r) {
                              GetBasicTypeCode(b.frame.returnType) == KindVoid;
     if (!CheckGotoSkipsInitialisation(statements, b.events, returnMayUseChain))
         return (r = ParseStop), false;
-    if (ErrorCount != 0) return DropBody(b.f), false;
+    if (DiagnosticReports.ErrorCount != 0) return DropBody(b.f), false;
     return true;
 }
 

@@ -82,7 +82,7 @@ int32_t ReachOne(SymbolRecord& f, std::vector<SymbolRecord*>& callees) {
     if (!f.pendingBody) return 0;
     // Bodies made before the first error (or by the class parser) get no code
     // after it: the compile keeps no half-made code.
-    if (ErrorCount != 0) {
+    if (DiagnosticReports.ErrorCount != 0) {
         DeleteFunctionBodyRecord(f.pendingBody);
         return 0;
     }

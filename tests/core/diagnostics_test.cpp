@@ -72,7 +72,7 @@ protected:
 TEST_F(ReportTest, EmptyRecordStopsWithoutDelivering) {
     ErrorRecord e;
     EXPECT_TRUE(ReportDiagnostic(e));
-    EXPECT_EQ(ErrorCount, 0);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 0);
     EXPECT_TRUE(Deliveries.empty());
 }
 
@@ -88,7 +88,7 @@ TEST_F(ReportTest, OneLineBlockAndLocation) {
     EXPECT_EQ(d.files[0], "a.cpp");
     EXPECT_EQ(d.lineNumbers[0], 3);
     EXPECT_EQ(d.columns[0], 4);
-    EXPECT_EQ(ErrorCount, 1);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
 }
 
 TEST_F(ReportTest, TwoLinesPointAtTheRelatedDefinition) {
@@ -116,28 +116,28 @@ TEST_F(ReportTest, HostAnswerStopsOnItsLowByte) {
     EXPECT_FALSE(ReportDiagnostic(Error(11, "b")));
     HostAnswer = 0;
     EXPECT_FALSE(ReportDiagnostic(Error(11, "c")));
-    EXPECT_EQ(ErrorCount, 3);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 3);
     EXPECT_EQ(Deliveries.size(), 3u);
 }
 
 TEST_F(ReportTest, StoppedReportingDeliversNothing) {
-    ReportingStopped = 1;
+    DiagnosticReports.ReportingStopped = 1;
     EXPECT_FALSE(ReportDiagnostic(Error(1, "x")));
-    EXPECT_EQ(ErrorCount, 0);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 0);
     EXPECT_TRUE(Deliveries.empty());
 }
 
 TEST_F(ReportTest, SpeculationCountsExceptNestingTooDeep) {
-    SpeculationErrorStack.push_back(0);
-    SpeculationErrorStack.push_back(0);
+    DiagnosticReports.SpeculationErrorStack.push_back(0);
+    DiagnosticReports.SpeculationErrorStack.push_back(0);
     EXPECT_FALSE(ReportDiagnostic(Error(99, "x")));
     EXPECT_FALSE(ReportDiagnostic(Error(1, "x")));
-    EXPECT_EQ(SpeculationErrorStack, (std::vector<int32_t>{0, 2}));
-    EXPECT_EQ(ErrorCount, 0);
+    EXPECT_EQ(DiagnosticReports.SpeculationErrorStack, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 0);
     EXPECT_TRUE(Deliveries.empty());
 
     ReportDiagnostic(Error(kNestingTooDeep, ""));
-    EXPECT_EQ(ErrorCount, 1);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
     ASSERT_EQ(Deliveries.size(), 1u);
     EXPECT_EQ(Deliveries[0].code, 268);
 }
@@ -166,16 +166,16 @@ TEST_F(ReportTest, NestingGuardReportsOnceAndStopsReporting) {
     NestingGuardBase = reinterpret_cast<uintptr_t>(&base);
     EXPECT_FALSE(NestingGuard());
     CurrentTokenPosition = SourcePosition{1, 12, 5};
-    SpeculationErrorStack.push_back(0);
+    DiagnosticReports.SpeculationErrorStack.push_back(0);
     EXPECT_TRUE(GuardAfterDeepFrame());
     ASSERT_EQ(Deliveries.size(), 1u);
     EXPECT_EQ(Deliveries[0].code, 268);
     EXPECT_EQ(Deliveries[0].lineNumbers[0], 12);
     EXPECT_EQ(Deliveries[0].columns[0], 5);
-    EXPECT_EQ(ReportingStopped, 1);
+    EXPECT_EQ(DiagnosticReports.ReportingStopped, 1);
     EXPECT_TRUE(GuardAfterDeepFrame());
     EXPECT_EQ(Deliveries.size(), 1u);
-    SpeculationErrorStack.clear();
+    DiagnosticReports.SpeculationErrorStack.clear();
 }
 
 // ---- composition -----------------------------------------------------------

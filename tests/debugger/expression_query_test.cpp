@@ -243,8 +243,8 @@ int32_t VOREL_CDECL CountingDiagnostic(int32_t, const char*, const char* const*,
 TEST_F(ExpressionQueryTest, AQueryUsesNoCallbackOfAnEarlierCompileAndCleanReporting) {
     diagnosticsDelivered = 0;
     DiagnosticCallback = CountingDiagnostic;
-    ReportingStopped = 1;
-    ErrorCount = 7;
+    DiagnosticReports.ReportingStopped = 1;
+    DiagnosticReports.ErrorCount = 7;
     // deep enough for the nesting guard, which reports on the spot
     std::string deep(200000, '(');
     Answer a = Evaluate(InMain, (deep + "1").c_str());
@@ -252,8 +252,8 @@ TEST_F(ExpressionQueryTest, AQueryUsesNoCallbackOfAnEarlierCompileAndCleanReport
     EXPECT_EQ(a.error, MessageOf(kUnfinishedExpression));
     EXPECT_EQ(diagnosticsDelivered, 0);
     EXPECT_EQ(DiagnosticCallback, CountingDiagnostic);
-    EXPECT_EQ(ReportingStopped, 1);
-    EXPECT_EQ(ErrorCount, 7);
+    EXPECT_EQ(DiagnosticReports.ReportingStopped, 1);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 7);
     EXPECT_EQ(Evaluate(InMain, "N::counter").result, 2);
     DiagnosticCallback = nullptr;
     ResetDiagnostics();

@@ -180,7 +180,7 @@ TEST_F(ClassParserTest, DeepNestingStopsWithTheDepthDiagnostic) {
     ArmNestingGuard();
     EXPECT_EQ(ParseUnit(anonymous), ParseEnd);
     EXPECT_EQ(Codes(), std::vector<int32_t>{268});
-    EXPECT_EQ(ReportingStopped, 1u);
+    EXPECT_EQ(DiagnosticReports.ReportingStopped, 1u);
     EXPECT_TRUE(ClassesBeingDefined.empty());
 
     // Named classes inside classes wait for their first use: no depth at all.

@@ -202,7 +202,7 @@ TEST_F(ParameterListTest, DeepNestingEndsAtTheDepthGuard) {
         }
         NestingGuardBase = 0;
         EXPECT_EQ(r, ParseEnd) << c.head;
-        EXPECT_EQ(ReportingStopped, 1) << c.head;
+        EXPECT_EQ(DiagnosticReports.ReportingStopped, 1) << c.head;
         ResetDiagnostics();
     }
 }

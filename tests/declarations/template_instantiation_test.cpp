@@ -173,7 +173,7 @@ TEST_F(TemplateInstanceTest, TooDeepNestingReportsOnceAndStopsReporting) {
     EXPECT_EQ(Codes(), std::vector<int32_t>{kNestingTooDeep});
     ASSERT_FALSE(Delivery.empty());
     EXPECT_EQ(Delivery[0].lineNumbers[0], 7);
-    EXPECT_EQ(ReportingStopped, 1u);
+    EXPECT_EQ(DiagnosticReports.ReportingStopped, 1u);
     EXPECT_EQ(GlobalSpace.children.size(), children);
 
     // The compile is ending: nothing more is instantiated or parsed.

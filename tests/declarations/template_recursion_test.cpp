@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override {
         NestingGuardBase = savedGuardBase_;
-        ReportingStopped = 0;
+        DiagnosticReports.ReportingStopped = 0;
         UnitTest::TearDown();
     }
     static int32_t Count(uint32_t code) {
@@ -92,8 +92,8 @@ TEST_F(TemplateSourceTest, EndlessRecursiveInstantiationEndsWithOneDepthError) {
         SCOPED_TRACE(text);
         Compile(text);
         EXPECT_EQ(Count(kNestingTooDeep), 1);
-        EXPECT_EQ(ReportingStopped, 1);
-        ReportingStopped = 0;
+        EXPECT_EQ(DiagnosticReports.ReportingStopped, 1);
+        DiagnosticReports.ReportingStopped = 0;
     }
 }
 

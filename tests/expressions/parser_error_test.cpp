@@ -88,15 +88,15 @@ TEST_F(ExpressionTest, GroupsWhoseParenthesesFailAreParsedOnce) {
             NestingGuardBase = 0;
             if (count == 10000) {
                 EXPECT_EQ(r, ParseEnd);
-                EXPECT_EQ(ErrorCount, 1);
-                EXPECT_EQ(ReportingStopped, 1);
+                EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
+                EXPECT_EQ(DiagnosticReports.ReportingStopped, 1);
             } else {
                 EXPECT_GT(r, 0);
                 EXPECT_EQ(error.code, 5u);
                 EXPECT_EQ(error.column, std::strlen(group) - 1);  // the group's inner "("
                 EXPECT_EQ(error.secondText, ")");
                 EXPECT_EQ(consumed.size(), 0u);
-                EXPECT_EQ(ErrorCount, 0);
+                EXPECT_EQ(DiagnosticReports.ErrorCount, 0);
             }
             ResetDiagnostics();
         }

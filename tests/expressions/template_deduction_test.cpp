@@ -94,7 +94,7 @@ TEST_F(TemplateDeductionTest, UndeducibleAndFailingTemplatesAreNoCandidates) {
     EXPECT_EQ(Resolve("k", {"1"}), nullptr);
     EXPECT_TRUE(k.recordList.empty());
     EXPECT_TRUE(Delivery.empty());
-    EXPECT_TRUE(SpeculationErrorStack.empty());
+    EXPECT_TRUE(DiagnosticReports.SpeculationErrorStack.empty());
 }
 
 TEST_F(TemplateDeductionTest, TemplateIdPatternFindsTheInstanceAmongTheBases) {
@@ -141,7 +141,7 @@ TEST_F(TemplateDeductionTest, TemplateIdPatternFindsTheInstanceAmongTheBases) {
     SymbolRecord* instance = DeduceFunctionTemplateArguments(&GlobalSpace, &f, call);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(PrintedName(*instance), "f<double>");
-    EXPECT_TRUE(SpeculationErrorStack.empty());
+    EXPECT_TRUE(DiagnosticReports.SpeculationErrorStack.empty());
 }
 
 }  // namespace

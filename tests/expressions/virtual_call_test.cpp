@@ -193,8 +193,8 @@ TEST(DiagnosticHoldTest, HeldReportsAreDeliveredOnceOrDropped) {
         DeliverHeldDiagnostics(outer.held);
     }
     EXPECT_EQ(Codes, std::vector<int32_t>{273});
-    EXPECT_EQ(ErrorCount, 1);
-    EXPECT_EQ(HeldDiagnostics, nullptr);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
+    EXPECT_EQ(DiagnosticReports.HeldDiagnostics, nullptr);
     DiagnosticCallback = nullptr;
 }
 

@@ -87,7 +87,7 @@ TEST_F(SinkTest, StopsAfterTheSetNumberOfErrors) {
     EXPECT_FALSE(ReportDiagnostic(Error(1, "a")));
     EXPECT_TRUE(ReportDiagnostic(Error(1, "b")));
     EXPECT_TRUE(ReportDiagnostic(Error(1, "c")));
-    EXPECT_EQ(ErrorCount, 3);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 3);
 
     ResetDiagnosticSink();  // the default goes on, however many arrive
     DiagnosticSink.out = capture;

@@ -189,8 +189,8 @@ TEST_F(PreprocessorTest, BadInputEndsWithOneDiagnostic) {
         EXPECT_EQ(Captured()[0].code, c.code);
         EXPECT_EQ(Captured()[0].line, c.line);
         EXPECT_EQ(Captured()[0].column, c.column);
-        EXPECT_EQ(ErrorCount, 1);
-        EXPECT_TRUE(ReportingStopped);
+        EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
+        EXPECT_TRUE(DiagnosticReports.ReportingStopped);
         if (c.code == 233) {
             EXPECT_EQ(Preprocessor.error.number, c.number);
         }

@@ -174,7 +174,7 @@ TEST_F(PreprocessorTest, PeekingAtAPreprocessingErrorReportsItOnce) {
     EXPECT_EQ(NextText(), "<end>");
     ASSERT_EQ(Captured().size(), 1u);
     EXPECT_EQ(Captured()[0].code, 234);
-    EXPECT_TRUE(ReportingStopped);
+    EXPECT_TRUE(DiagnosticReports.ReportingStopped);
 }
 
 TEST_F(PreprocessorTest, NestedReplaysRestoreTheStreamExactly) {
@@ -205,7 +205,7 @@ TEST_F(PreprocessorTest, NestedReplaysRestoreTheStreamExactly) {
     EndTokenReplay(outerSaved);
 
     EXPECT_EQ(Texts(ReadAll()), (Texts_{"b", "c"}));
-    EXPECT_FALSE(ReportingStopped);
+    EXPECT_FALSE(DiagnosticReports.ReportingStopped);
     EXPECT_TRUE(Captured().empty());
 }
 
@@ -305,7 +305,7 @@ TEST_F(PreprocessorTest, PreprocessingErrorEndsTheInputOnce) {
     EXPECT_EQ(Captured()[0].code, 234);
     EXPECT_EQ(Captured()[0].line, 1);
     EXPECT_EQ(Captured()[0].column, 2);
-    EXPECT_EQ(ErrorCount, 1);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
     EXPECT_EQ(CurrentTokenPosition.column, 0);  // still at a
 }
 
@@ -323,7 +323,7 @@ TEST_F(PreprocessorTest, PreprocessingErrorInsideALookaheadIsDeliveredAtOnce) {
     EXPECT_EQ(Captured()[0].code, 234);
     EXPECT_EQ(Captured()[0].column, 6);
     EXPECT_TRUE(hold.held.empty());
-    EXPECT_EQ(ErrorCount, 1);
+    EXPECT_EQ(DiagnosticReports.ErrorCount, 1);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ protected:
     // The goto checks in the order the function-body compiler runs them.
     bool CheckJumps(bool returnMayUseChain = false) {
         if (!CheckGotoTargets(body, events)) return false;
-        if (ErrorCount != 0) return true;
+        if (DiagnosticReports.ErrorCount != 0) return true;
         return CheckGotoSkipsInitialisation(body, events, returnMayUseChain);
     }
 
