@@ -21,6 +21,16 @@ const std::string kRuntime = ProgramsFileText("runtime.h");
 
 using EndToEndTest = CompileTest;
 
+// Reads a target file and the header of its debug part.
+::testing::AssertionResult ReadImageAndDebugHeader(const std::vector<uint8_t>& file,
+                                                   TargetImage& image, DebugPartHeader& header) {
+    std::string error;
+    if (!ReadTargetImage(file, image, error)) return ::testing::AssertionFailure() << error;
+    if (!ReadDebugPartHeader(image.debugPart, header))
+        return ::testing::AssertionFailure() << "the debug part's header does not read";
+    return ::testing::AssertionSuccess();
+}
+
 // A statement the code generator cannot make code for (a cast from a virtual
 // base down to its derived class) fails the compile with 191 and leaves no
 // target, rather than dropping the statement and running the rest.
@@ -232,10 +242,8 @@ TEST_F(EndToEndTest, LineRecordsOfAnInClassBodyNameItsOwnLines) {
                                             "int main() { P p; return p.h(1) + p.g(2); }\n",
                                             1);
     TargetImage image;
-    std::string error;
-    ASSERT_TRUE(ReadTargetImage(file, image, error)) << error;
     DebugPartHeader header;
-    ASSERT_TRUE(ReadDebugPartHeader(image.debugPart, header));
+    ASSERT_TRUE(ReadImageAndDebugHeader(file, image, header));
     std::vector<uint32_t> lines;
     for (const DebugLineRecord& l : header.lines) lines.push_back(l.line);
     std::sort(lines.begin(), lines.end());
@@ -274,10 +282,8 @@ TEST_F(EndToEndTest, TheDebugFunctionsAreReadWithTheirScopes) {
         "  return b.Area() + geo::helper(1) + i.Get() + larger(1, 2); }\n",
         1);
     TargetImage image;
-    std::string error;
-    ASSERT_TRUE(ReadTargetImage(file, image, error)) << error;
     DebugPartHeader header;
-    ASSERT_TRUE(ReadDebugPartHeader(image.debugPart, header));
+    ASSERT_TRUE(ReadImageAndDebugHeader(file, image, header));
     std::vector<DebugFunctionRecord> functions;
     ASSERT_TRUE(ReadDebugFunctions(image.debugPart, header, functions));
     std::vector<std::string> names;
